@@ -1,0 +1,18 @@
+# quorbis_layer(NAME [DEPENDS lower...]): a static library of every .cpp in the
+# current folder (main.cpp excepted), with the repository root as include root.
+function(quorbis_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(quorbis_${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(quorbis_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(quorbis_${name} ${scope} ${PROJECT_SOURCE_DIR})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(quorbis_${name} ${scope} quorbis_${dep})
+  endforeach()
+endfunction()

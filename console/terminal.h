@@ -1,0 +1,40 @@
+// The boundary between the program and the outside world, and the Console
+// that the program talks to.
+#pragma once
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace quorbis {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Make the terminal show `screen` (cells, cursor position and shape). Called
+  // once before every key wait and at the end of the run.
+  virtual void Show(const Screen& screen) = 0;
+  // Block until a key arrives (no busy waiting).
+  virtual PcKey WaitKey() = 0;
+  virtual void Bell() = 0;
+};
+
+// The screen, the keyboard and the terminal that shows them.
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Shows the screen, waits for a key and lets the keyboard note it (Ins
+  // flips the Insert state before the key is delivered).
+  PcKey ReadKey();
+  void Beep() { terminal_.Bell(); }
+  void Present() { terminal_.Show(screen_); }
+
+ private:
+  Terminal& terminal_;
+  Screen screen_;
+};
+
+}  // namespace quorbis

@@ -1,0 +1,43 @@
+// The file operations the program calls by name. Names are DOS names and go
+// through the resolver. None of these prints, asks or throws: the copy and
+// the delete give a DOS extended error code (0 success), the tests a flag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/dos_names.h"
+
+namespace quorbis {
+
+// DOS extended error code for an errno (ENOENT 2, ENOTDIR 3, EACCES 5, ...).
+int16_t DosErrorFromErrno(int err);
+
+class FileOperations {
+ public:
+  explicit FileOperations(DriveMap drives);
+
+  DriveMap& drives() { return drives_; }
+  const DriveMap& drives() const { return drives_; }
+
+  // The host path of a DOS name; nothing when its drive maps nowhere.
+  std::optional<std::string> Resolve(std::string_view name) const;
+
+  // Copies source to destination (replacing it) and gives the destination the
+  // source's modification time. Stores the code in `code` and returns it.
+  int16_t CopyFile(std::string_view source, std::string_view destination, int16_t& code);
+  int16_t DeleteFile(std::string_view name, int16_t& code);
+  bool FileExists(std::string_view name) const;  // can be opened for reading; not a directory
+  bool DirExists(std::string_view name) const;
+
+ private:
+  DriveMap drives_;
+  std::vector<char> copyBuffer_;  // allocated once for the run
+};
+
+// Full path of the running executable, in its own case.
+std::string ProgramPath();
+
+}  // namespace quorbis
