@@ -6,7 +6,6 @@
 // field update rules.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,7 +61,7 @@ constexpr FieldInfo DirPath(std::string_view name, int offset, std::string_view 
 
 // Every field of ForumRecord, in record order. Bytes 182-198 are reserved for
 // the board and, like every NUL after a text or flag, never written.
-inline constexpr std::array<FieldInfo, 38> ForumFields{{
+inline constexpr FieldInfo ForumFields[] = {
     {"ForumName", 0, 21, FieldKind::Text, 20, "Forum Name", -1, 0, false, "", 0, 0, 0},
     detail::DirPath("ForumDirPath", 21, "Forum Directory Path", 3),
     detail::DirPath("GenDirPath", 52, "Gen Directory Path", 4),
@@ -115,7 +114,7 @@ inline constexpr std::array<FieldInfo, 38> ForumFields{{
     detail::Integer("ForumSysopLevel", 209, "Forum Sysop Level", 2, 'F', detail::LevelPrompt, 3, 999),
     detail::Integer("AssistantSysopLevel", 211, "Assistant Sysop Level", 2, 'G',
                     detail::LevelPrompt, 3, 999),
-}};
+};
 
 inline constexpr int ReservedOffset = 182;
 inline constexpr int ReservedSize = 17;

@@ -1,0 +1,53 @@
+#include "bench_board.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "startup/records.h"
+
+namespace quorbis::bench {
+
+namespace {
+
+struct BenchBoard {
+  std::string directory;
+
+  BenchBoard() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorbis-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory = pattern;
+    std::string record(RecordSize, '\0');
+    for (const FieldInfo& field : ForumFields) {
+      if (field.kind == FieldKind::Flag) record[field.offset] = 'N';
+      if (field.kind == FieldKind::Text || field.kind == FieldKind::Path) {
+        record.replace(field.offset, field.width, std::string(field.width, ' '));
+      }
+    }
+    std::ofstream out(directory + "/FORUM.DAT", std::ios::binary);
+    for (int n = 1; n <= LargestForumCount; ++n) {
+      const std::string name = "Forum " + std::to_string(n);
+      record.replace(0, name.size(), name);
+      out.write(record.data(), RecordSize);
+    }
+    if (!out) throw std::runtime_error("cannot write the benchmark board");
+  }
+  ~BenchBoard() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  }
+};
+
+}  // namespace
+
+const std::string& BenchDirectory() {
+  static const BenchBoard board;
+  return board.directory;
+}
+
+std::string BenchPath(const std::string& name) { return BenchDirectory() + "/" + name; }
+
+}  // namespace quorbis::bench

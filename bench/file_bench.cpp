@@ -1,0 +1,60 @@
+// Copying the largest forum data file: ours against a copy_file_range loop,
+// the fastest copy the kernel offers.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "bench_board.h"
+#include "support/file_ops.h"
+
+namespace quorbis::bench {
+namespace {
+
+void CopyFileRangeLoop(const std::string& source, const std::string& destination) {
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) throw std::runtime_error("open failed");
+  while (copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) > 0) {
+  }
+  close(in);
+  close(out);
+}
+
+void BM_CopyFile(benchmark::State& state) {
+  FileOperations files{DriveMap{}};
+  const std::string source = BenchPath("FORUM.DAT");
+  const std::string destination = BenchPath("COPY.DAT");
+  for (auto _ : state) {
+    int16_t code = 0;
+    files.CopyFile(source, destination, code);
+    if (code != 0) state.SkipWithError("CopyFile failed");
+  }
+}
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFileRangeBaseline(benchmark::State& state) {
+  const std::string source = BenchPath("FORUM.DAT");
+  const std::string destination = BenchPath("COPY.DAT");
+  for (auto _ : state) CopyFileRangeLoop(source, destination);
+}
+BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond);
+
+// The save's limit: the same copy, one fsync and one rename.
+void BM_SaveBaseline(benchmark::State& state) {
+  const std::string source = BenchPath("FORUM.DAT");
+  const std::string temporary = BenchPath("SAVE.TMP");
+  const std::string destination = BenchPath("SAVED.DAT");
+  for (auto _ : state) {
+    CopyFileRangeLoop(source, temporary);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    fsync(fd);
+    close(fd);
+    rename(temporary.c_str(), destination.c_str());
+  }
+}
+BENCHMARK(BM_SaveBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorbis::bench

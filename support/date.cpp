@@ -1,0 +1,75 @@
+#include "support/date.h"
+
+#include "support/text.h"
+
+namespace quorbis {
+
+namespace {
+
+constexpr int MonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+// Month lengths as character codes minus 20: "3" 31, "2" 30, "1" 29, "0" 28.
+constexpr std::string_view LeapMonthLengths = "313232332323";
+constexpr std::string_view CommonMonthLengths = "303232332323";
+
+bool Leap(unsigned year) { return (year % 4 == 0 && year % 100 > 0) || year % 400 == 0; }
+
+}  // namespace
+
+int IsLeapYear(int16_t year) { return Leap(static_cast<uint16_t>(year)) ? 1 : 0; }
+
+void DateToSerial(int16_t month, int16_t day, int16_t year, int32_t& serial) {
+  unsigned fullYear = static_cast<uint16_t>(year);
+  if (fullYear < 100) fullYear += 1900;
+  serial = MonthStart[month - 1] + (day - 1);
+  if (Leap(fullYear) && month > 2) serial += 1;
+  for (unsigned y = fullYear - 1; y >= 1899 && y < fullYear; --y) serial += Leap(y) ? 366 : 365;
+}
+
+void DATER2A(int16_t& month, int16_t& day, int16_t& year, int32_t serial) {
+  int32_t rest = serial;
+  int32_t y = 1899;
+  while (rest >= 365) {
+    rest -= Leap(static_cast<unsigned>(y)) ? 366 : 365;
+    ++y;
+  }
+  if (rest < 0) {  // 31 December of a leap year
+    month = 12;
+    day = 31;
+    year = static_cast<int16_t>(y - 1);
+    return;
+  }
+  rest += 1;
+  const std::string_view lengths =
+      Leap(static_cast<unsigned>(y)) ? LeapMonthLengths : CommonMonthLengths;
+  int m = 1;
+  while (CharCodeAt(lengths, m) - 20 < rest) {
+    rest -= CharCodeAt(lengths, m) - 20;
+    ++m;
+  }
+  month = static_cast<int16_t>(m);
+  day = static_cast<int16_t>(rest);
+  year = static_cast<int16_t>(y);
+}
+
+int16_t CheckDate(int16_t month, int16_t day, int16_t year, int16_t& invalid) {
+  unsigned fullYear = static_cast<uint16_t>(year);
+  if (fullYear <= 99) fullYear += 1900;
+  const unsigned m = static_cast<uint16_t>(month);
+  const unsigned d = static_cast<uint16_t>(day);
+  invalid = -1;
+  if (m >= 1 && m <= 12 && d >= 1 && d <= 32 && fullYear >= 1900 && fullYear <= 5000) {
+    int32_t serial = 0;
+    DateToSerial(static_cast<int16_t>(m), static_cast<int16_t>(d), static_cast<int16_t>(fullYear),
+                 serial);
+    int16_t backMonth = 0, backDay = 0, backYear = 0;
+    DATER2A(backMonth, backDay, backYear, serial);
+    if (static_cast<unsigned>(backMonth) == m && static_cast<unsigned>(backDay) == d &&
+        static_cast<uint16_t>(backYear) == fullYear) {
+      invalid = 0;
+    }
+  }
+  return invalid;
+}
+
+}  // namespace quorbis
