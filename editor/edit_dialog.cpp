@@ -1,5 +1,6 @@
 #include "editor/edit_dialog.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -65,7 +66,7 @@ std::string ReadEntry(ForumSession& session, int width, int16_t length, int16_t 
   std::string text(static_cast<size_t>(width), ' ');
   int16_t exitCode = 0;
   editor.Edit(text, length, classMask, false, session.InputAttribute, exitCode);
-  text.resize(static_cast<size_t>(length < 0 ? 0 : length));
+  text.resize(std::min(static_cast<size_t>(std::max<int>(length, 0)), text.size()));
   return text;
 }
 
