@@ -70,11 +70,10 @@ std::string ReadEntry(ForumSession& session, int width, int16_t length, int16_t 
   return text;
 }
 
-// mm/dd/yy: slashes at 3 and 6, and a date that exists in 1900..1999.
+// mm/dd/yy: the first slash the third character, the next one the sixth, and
+// a date that exists (two-digit years are 1900..1999).
 bool IsValidDate(std::string_view value) {
-  const size_t first = value.find('/');
-  if (first != 2) return false;
-  if (value.find('/', 3) != 5) return false;
+  if (value.find('/') != 2 || value.find('/', 3) != 5) return false;
   const std::optional<int16_t> month = RoundToInt16(TextToNumber(value.substr(0, 2)));
   const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
   const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
