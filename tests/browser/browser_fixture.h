@@ -78,6 +78,9 @@ class BrowserTest : public ::testing::Test {
 
   // `records` are the working copy's records; `forumCount` may exceed them.
   void MakeBoard(const std::vector<RecordBuilder>& records, int32_t forumCount) {
+    list_.reset();
+    session_.reset();
+    workFile_.Close();
     std::string data;
     for (const RecordBuilder& record : records) data += record.bytes();
     WriteWholeFile(workPath_, data);
