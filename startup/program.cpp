@@ -79,7 +79,7 @@ int Program::StartAndBrowse() {
       return Refuse(ExitStartupRefused, "Cannot Read " + configPath + " (Configuration) File!");
     case ConfigReadResult::TooShort:
       return Refuse(ExitStartupRefused,
-                    "Incomplete " + configPath + " (Configuration) File, Forum Count Missing!");
+                    "Incomplete " + configPath + " (Configuration) File!");
   }
   // The list always starts with forum 1, so a board without forums ends here.
   if (config.forumCount == 0) {
