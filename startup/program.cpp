@@ -105,7 +105,7 @@ int Program::StartAndBrowse() {
     return Refuse(ExitStartupRefused, "Cannot Find " + forumDataPath + " (Forum Data) File!");
   }
   fileErrorCode = 0;
-  if (files_.CopyFile(forumDataPath, workPath, fileErrorCode) != 0) {
+  if (files_.CopyFile(forumDataPath, workPath, fileErrorCode, &copiedForumData_) != 0) {
     return Refuse(ExitStartupRefused,
                   "Cannot Create " + workPath + " (Temporary Forum Data) File!");
   }
@@ -142,15 +142,15 @@ int Program::Shutdown(bool changed, const std::string& workPath,
   ClearToEndOfScreen(screen);
   PrintPrompt(console_, "Save New FORUM.DAT? [Y/N], [Enter] = No : ", "Y");
 
-  LineEditor& editor = *lineEditor_;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 0);
-  std::string answer = "N ";
-  int16_t answerLength = 1;
-  int16_t exitCode = 0;
-  editor.Edit(answer, answerLength, ClassLetter, false, inputAttribute_, exitCode);
-  if (answer.empty() || answer[0] != 'Y') return ExitNormal;
+  if (!AskYesNo()) return ExitNormal;
+
+  const std::optional<std::string> hostWork = files_.Resolve(workPath);
+  const std::optional<std::string> hostForumData = files_.Resolve(forumDataPath);
+  if (hostForumData && !ReplaceAnywayIfChanged(*hostForumData)) {
+    screen.LineEnd();
+    ShowMessage(console_, "Your Changes Are Kept In " + workPath);
+    return ExitNormal;
+  }
 
   screen.SetColour(13, 0);
   screen.LineEnd();
@@ -158,8 +158,6 @@ int Program::Shutdown(bool changed, const std::string& workPath,
 
   // The working copy replaces the forum data file in one rename, so the file
   // is always either the old or the new content.
-  const std::optional<std::string> hostWork = files_.Resolve(workPath);
-  const std::optional<std::string> hostForumData = files_.Resolve(forumDataPath);
   ReplaceResult result{ReplaceOutcome::TargetRefused, 0};
   if (hostWork && hostForumData) result = ReplaceFileSafely(*hostWork, *hostForumData);
   switch (result.outcome) {
@@ -171,6 +169,34 @@ int Program::Shutdown(bool changed, const std::string& workPath,
       return Refuse(ExitSaveFailed, "Cannot Copy " + workPath + " (Temporary Forum Data) File!");
   }
   return ExitSaveFailed;
+}
+
+bool Program::AskYesNo() {
+  LineEditor& editor = *lineEditor_;
+  editor.SetEditorStyle(" ", 0, 0, 0, 0);
+  editor.SetEditorEntry(1, 1);
+  editor.SetEditorKeys(1, 0);
+  std::string answer = "N ";
+  int16_t answerLength = 1;
+  int16_t exitCode = 0;
+  editor.Edit(answer, answerLength, ClassLetter, false, inputAttribute_, exitCode);
+  return !answer.empty() && answer[0] == 'Y';
+}
+
+// Another node or a maintenance program may have rewritten the forum data
+// file since it was copied; replacing it then would lose that change unless
+// the sysop says so. A file that is gone is left to the replace to report.
+bool Program::ReplaceAnywayIfChanged(const std::string& hostForumData) {
+  if (CompareWithFingerprint(hostForumData, copiedForumData_) != FileComparison::Changed) {
+    return true;
+  }
+  Screen& screen = console_.screen();
+  screen.Locate(21, 1);
+  ClearToEndOfScreen(screen);
+  PrintPrompt(console_,
+              "FORUM.DAT Was Changed By Another Program! Replace It Anyway? [Y/N], [Enter] = No : ",
+              "Y");
+  return AskYesNo();
 }
 
 int Program::Refuse(int status, const std::string& message) {

@@ -10,6 +10,7 @@
 #include "console/line_editor.h"
 #include "console/terminal.h"
 #include "support/dos_names.h"
+#include "support/file_fingerprint.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 
@@ -42,6 +43,8 @@ class Program {
   int Refuse(int status, const std::string& message);
   int InvalidCommandLine();
   int Shutdown(bool changed, const std::string& workPath, const std::string& forumDataPath);
+  bool AskYesNo();  // the save question's answer field: true for Y
+  bool ReplaceAnywayIfChanged(const std::string& hostForumData);
   int FatalErrorHandler(int number);
 
   Console console_;
@@ -52,6 +55,7 @@ class Program {
   WorkFile workFile_;
   uint8_t inputAttribute_ = 15;
   bool saved_ = false;  // the forum data file was replaced
+  FileFingerprint copiedForumData_;  // the forum data file as the working copy was made
 };
 
 // The command tail: the arguments joined by single blanks, leading blanks

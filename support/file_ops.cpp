@@ -122,7 +122,7 @@ std::optional<std::string> FileOperations::Resolve(std::string_view name) const 
 }
 
 int16_t FileOperations::CopyFile(std::string_view source, std::string_view destination,
-                                 int16_t& code) {
+                                 int16_t& code, FileFingerprint* sourceSeen) {
   code = [&]() -> int16_t {
     if (UpToNul(source).empty() || UpToNul(destination).empty()) return 2;
     const std::optional<std::string> from = Resolve(source);
@@ -147,6 +147,7 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     Descriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.ok()) return DosErrorFromErrno(errno);
 
+    ContentChecksum checksum;
     while (true) {
       const ssize_t got = ::read(in.get(), copyBuffer_.data(), copyBuffer_.size());
       if (got < 0) {
@@ -154,6 +155,7 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
         return DosErrorFromErrno(errno);
       }
       if (got == 0) break;
+      if (sourceSeen != nullptr) checksum.Add(copyBuffer_.data(), static_cast<size_t>(got));
       const int written = WriteAll(out.get(), copyBuffer_.data(), static_cast<size_t>(got));
       if (written == -1) return WriteFaultCode;
       if (written != 0) return DosErrorFromErrno(written);
@@ -164,6 +166,10 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     futimens(out.get(), times);
     if (const int closeError = out.Close()) return DosErrorFromErrno(closeError);
+    if (sourceSeen != nullptr) {
+      *sourceSeen = {sourceInfo.st_size, sourceInfo.st_mtim.tv_sec, sourceInfo.st_mtim.tv_nsec,
+                     checksum.value()};
+    }
     return 0;
   }();
   return code;

@@ -1,0 +1,149 @@
+// The forum data file rewritten by another program while the sysop edits the
+// working copy: the save asks before it replaces that change.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "startup/program_fixture.h"
+#include "support/file_fingerprint.h"
+
+namespace quorbis::testing {
+namespace {
+
+const std::string EditThird = "3\rb\ry\r";  // forum 3's item B set to Y
+const std::string ReplaceQuestion =
+    "FORUM.DAT Was Changed By Another Program! Replace It Anyway? [Y/N], [Enter] = No : ";
+
+std::string Edited(std::string bytes) {
+  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
+  return bytes;
+}
+
+void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class ChangedMeanwhileTest : public ProgramTest {};
+
+TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
+  const std::string other = MakeForumData(3).replace(40, 5, "OTHER");  // same size
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // while the save question waits
+    std::string answer;               // to the replace question, if asked
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "", true},
+      {"touched, content the same", [&] { SetTime(forumData_, 900'000'000, 0); }, "Y\r", true},
+      {"content changed, size and time kept",
+       [&] {
+         WriteWholeFile(forumData_, other);
+         SetTime(forumData_, 800'000'000, 0);
+       },
+       "N\r", false},
+      {"content changed, answer Enter",
+       [&] {
+         WriteWholeFile(forumData_, other);
+         SetTime(forumData_, 800'000'000, 0);
+       },
+       "\r", false},
+      {"grown by a forum, answer Y",
+       [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "Y\r", true},
+      {"grown by a forum, answer N",
+       [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "n\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(forumData_, original_.bytes);
+    SetTime(forumData_, 800'000'000, 0);
+    terminal_.At(EditThird.size() + 2, c.meanwhile);
+
+    EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
+
+    EXPECT_EQ(terminal_.keysLeft(), 0u);
+    const bool asked = !c.answer.empty();
+    if (asked) {
+      EXPECT_EQ(ShownFrom(21, 22).substr(0, ReplaceQuestion.size()), ReplaceQuestion);
+      EXPECT_EQ(int{terminal_.shown().At(21, 1).attribute}, 0x0E);
+    } else {
+      EXPECT_EQ(Shown(21), "Save New FORUM.DAT? [Y/N], [Enter] = No : Y");
+    }
+    const int nextRow = asked ? 23 : 22;
+    const FileStamp work = Stamp(workCopy_);
+    EXPECT_EQ(work.bytes, Edited(original_.bytes));
+    if (c.replaces) {
+      EXPECT_EQ(Stamp(forumData_), work);
+      EXPECT_EQ(Shown(nextRow), "Saving Changes...");
+    } else {
+      // Both kept: the other program's file as it left it, the edits beside the program.
+      const FileStamp kept = Stamp(forumData_);
+      EXPECT_NE(kept.bytes, original_.bytes);
+      EXPECT_NE(kept.bytes, work.bytes);
+      EXPECT_EQ(ShownFrom(nextRow, 25), "Your Changes Are Kept In " + workCopy_);
+      EXPECT_EQ(int{terminal_.shown().At(nextRow, 1).attribute}, 0x0D);
+    }
+    EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "forum.dat"}));
+    EXPECT_EQ(terminal_.bells(), 0);
+  }
+}
+
+TEST_F(ChangedMeanwhileTest, AFileChangedWhileTheWorkingCopyWasMadeCountsAsChanged) {
+  // The fingerprint is of the bytes copied, so a rewrite between the copy
+  // and a later look cannot hide behind an unchanged size and time.
+  FileOperations files{DriveMap{}};
+  FileFingerprint seen;
+  int16_t code = 0;
+  ASSERT_EQ(files.CopyFile(forumData_, workCopy_, code, &seen), 0);
+  EXPECT_EQ(seen.size, static_cast<int64_t>(original_.bytes.size()));
+  EXPECT_EQ(seen.modifiedSeconds, original_.seconds);
+  EXPECT_EQ(CompareWithFingerprint(forumData_, seen), FileComparison::Same);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    FileComparison expected;
+  };
+  const Case cases[] = {
+      {"one byte, time kept",
+       [&] {
+         std::string bytes = original_.bytes;
+         bytes[RecordSize + 7] ^= 1;
+         WriteWholeFile(forumData_, bytes);
+         SetTime(forumData_, original_.seconds, original_.nanoseconds);
+       },
+       FileComparison::Changed},
+      {"time a nanosecond later", [&] { SetTime(forumData_, original_.seconds, 1); },
+       FileComparison::Changed},
+      {"cut short, time kept",
+       [&] {
+         WriteWholeFile(forumData_, original_.bytes.substr(0, 2 * RecordSize));
+         SetTime(forumData_, original_.seconds, original_.nanoseconds);
+       },
+       FileComparison::Changed},
+      {"removed", [&] { std::filesystem::remove(forumData_); }, FileComparison::Missing},
+      {"a directory now",
+       [&] {
+         std::filesystem::remove(forumData_);
+         std::filesystem::create_directory(forumData_);
+       },
+       FileComparison::Missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(forumData_);
+    WriteWholeFile(forumData_, original_.bytes);
+    SetTime(forumData_, original_.seconds, original_.nanoseconds);
+    ASSERT_EQ(CompareWithFingerprint(forumData_, seen), FileComparison::Same);
+    c.change();
+    EXPECT_EQ(CompareWithFingerprint(forumData_, seen), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quorbis::testing
