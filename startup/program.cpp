@@ -96,7 +96,10 @@ int Program::StartAndBrowse() {
   if (files_.FileExists(workPath)) {
     const std::optional<std::string> hostWork = files_.Resolve(workPath);
     const bool inUse = hostWork && WorkFile::IsLockedByAnother(*hostWork);
-    if (inUse || files_.DeleteFile(workPath, fileErrorCode) != 0) {
+    // A configuration naming the working copy as the forum data file must
+    // not have the forum data deleted as a left-over copy.
+    const bool isForumData = files_.IsSameFile(workPath, forumDataPath);
+    if (inUse || isForumData || files_.DeleteFile(workPath, fileErrorCode) != 0) {
       return Refuse(ExitStartupRefused,
                     "Cannot Delete " + workPath + " (Temporary Forum Data) File!");
     }

@@ -213,6 +213,16 @@ bool FileOperations::DirExists(std::string_view name) const {
   return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FileOperations::IsSameFile(std::string_view name, std::string_view other) const {
+  if (UpToNul(name).empty() || UpToNul(other).empty()) return false;
+  const std::optional<std::string> first = Resolve(name);
+  const std::optional<std::string> second = Resolve(other);
+  if (!first || !second) return false;
+  struct stat firstInfo, secondInfo;
+  return lstat(first->c_str(), &firstInfo) == 0 && stat(second->c_str(), &secondInfo) == 0 &&
+         firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+}
+
 std::string ProgramPath() {
   char* resolved = realpath("/proc/self/exe", nullptr);  // allocated: no length limit
   if (resolved == nullptr) return {};

@@ -35,6 +35,9 @@ class FileOperations {
   int16_t DeleteFile(std::string_view name, int16_t& code);
   bool FileExists(std::string_view name) const;  // can be opened for reading; not a directory
   bool DirExists(std::string_view name) const;
+  // True when `name` itself (a symbolic link not followed) is the file that
+  // `other` names, so that deleting `name` would delete `other`'s content.
+  bool IsSameFile(std::string_view name, std::string_view other) const;
 
  private:
   DriveMap drives_;
