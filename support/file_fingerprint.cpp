@@ -5,18 +5,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace quorbis {
 
+namespace {
+
+constexpr uint64_t FnvPrime = 0x100000001b3ULL;
+
+uint64_t Mix(uint64_t value, uint64_t word) { return (value ^ word) * FnvPrime; }
+
+uint64_t WordAt(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 void ContentChecksum::Add(const char* data, size_t size) {
-  constexpr uint64_t Prime = 0x100000001b3ULL;
-  uint64_t value = value_;
-  for (size_t i = 0; i < size; ++i) {
-    value ^= static_cast<uint8_t>(data[i]);
-    value *= Prime;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  while (size > 0 && (pendingCount_ > 0 || size < 8)) {
+    pending_[pendingCount_++] = *bytes++;
+    --size;
+    if (pendingCount_ == 8) {
+      value_ = Mix(value_, WordAt(pending_));
+      pendingCount_ = 0;
+    }
   }
+  uint64_t value = value_;
+  for (; size >= 8; size -= 8, bytes += 8) value = Mix(value, WordAt(bytes));
   value_ = value;
+  for (; size > 0; --size) pending_[pendingCount_++] = *bytes++;
+}
+
+uint64_t ContentChecksum::value() const {
+  uint64_t value = value_;
+  for (size_t i = 0; i < pendingCount_; ++i) value = Mix(value, pending_[i]);
+  return value;
 }
 
 FileComparison CompareWithFingerprint(const std::string& hostPath, const FileFingerprint& earlier) {
