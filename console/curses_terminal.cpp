@@ -173,11 +173,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   g_wakeFd = state->wakeWrite;
   state->InstallSignalHandlers();
 
+  // The terminal type is checked on its own first: newterm would not say
+  // why it failed (and leaks what it had set up).
+  int found = 0;
+  if (setupterm(nullptr, state->fd, &found) != OK) {
+    state->RemoveSignalHandlers();
+    g_wakeFd = -1;
+    throw TerminalUnavailable(found == 0 ? std::string("unknown terminal type '") + term + "'"
+                                         : std::string("no terminal description database"));
+  }
+  del_curterm(cur_term);
   state->screen = newterm(nullptr, state->file, state->file);
   if (state->screen == nullptr) {
     state->RemoveSignalHandlers();
     g_wakeFd = -1;
-    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'");
+    throw TerminalUnavailable(std::string("cannot set up terminal type '") + term + "'");
   }
   state->active = true;
 
