@@ -64,6 +64,38 @@ class RenderingTest(unittest.TestCase):
                 self.assertTrue(cells[5][0].blink, "attribute bit 7 blinks")
                 self.assertFalse(cells[3][0].blink)
 
+    def test_terminal_without_colours_still_shows_the_text(self):
+        with probe(term="vt100") as tmux:
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[2], COLOUR_ROWS[3])
+            cells = tmux.cells()
+            self.assertEqual({(c.fg, c.bg) for row in cells for c in row}, {(None, None)})
+            self.assertTrue(word_cell(cells, "LightCyan").bold)
+            self.assertFalse(word_cell(cells, "Cyan").bold)
+            self.assertTrue(cells[0][5].reverse, "a coloured background shows reversed")
+            self.assertFalse(cells[2][0].reverse)
+
+    def test_only_changes_are_sent(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            before = len(tmux.recorded())
+            tmux.send_keys("a")
+            tmux.wait_for("Keys: C097")
+            self.assertLess(len(tmux.recorded()) - before, 60)
+            self.assertGreater(before, 1000, "the first screen is sent whole")
+
+    def test_bell(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            self.assertNotIn(b"\x07", tmux.recorded())
+            tmux.send_keys("C-g")
+            tmux.wait_for("Keys: C007")
+            self.assertIn(b"\x07", tmux.recorded())
+
     def test_cp437_glyphs_show(self):
         with probe() as tmux:
             lines = tmux.wait_for(READY)
@@ -210,6 +242,13 @@ class ExitTest(unittest.TestCase):
             # The shell's line ended on the bottom row and scrolled the screen.
             self.assertEqual(lines[22:24], ["Probe ended.", "MODES-SAME icanon echo STATUS=0"],
                              "the shell goes on below the last line")
+
+    def test_an_exception_nothing_catches_still_restores_the_terminal(self):
+        with TmuxSession(self.SCRIPT) as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("F9")
+            lines = tmux.wait_for("STATUS=")
+            self.assertIn("MODES-SAME icanon echo STATUS=%d" % (128 + signal.SIGABRT), lines)
 
     def test_without_a_terminal_it_says_so(self):
         with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % PROBE, gate=True) as tmux:
