@@ -64,6 +64,38 @@ class RenderingTest(unittest.TestCase):
                 self.assertTrue(cells[5][0].blink, "attribute bit 7 blinks")
                 self.assertFalse(cells[3][0].blink)
 
+    def test_terminal_without_colours_still_shows_the_text(self):
+        with probe(term="vt100") as tmux:
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[2], COLOUR_ROWS[3])
+            cells = tmux.cells()
+            self.assertEqual({(c.fg, c.bg) for row in cells for c in row}, {(None, None)})
+            self.assertTrue(word_cell(cells, "LightCyan").bold)
+            self.assertFalse(word_cell(cells, "Cyan").bold)
+            self.assertTrue(cells[0][5].reverse, "a coloured background shows reversed")
+            self.assertFalse(cells[2][0].reverse)
+
+    def test_only_changes_are_sent(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            before = len(tmux.recorded())
+            tmux.send_keys("a")
+            tmux.wait_for("Keys: C097")
+            self.assertLess(len(tmux.recorded()) - before, 60)
+            self.assertGreater(before, 1000, "the first screen is sent whole")
+
+    def test_bell(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            self.assertNotIn(b"\x07", tmux.recorded())
+            tmux.send_keys("C-g")
+            tmux.wait_for("Keys: C007")
+            self.assertIn(b"\x07", tmux.recorded())
+
     def test_cp437_glyphs_show(self):
         with probe() as tmux:
             lines = tmux.wait_for(READY)
@@ -125,7 +157,8 @@ class KeysTest(unittest.TestCase):
         keys = [("Left", "E075"), ("C-Left", "E115"), ("C-Right", "E116"), ("F1", "E059"),
                 ("BSpace", "C008"), ("Enter", "C013"), ("C-End", "E117"), ("Home", "E071"),
                 ("NPage", "E081"), ("C-s", "C019"), ("é", "C130"), ("M-a", None)]
-        for term in ["xterm-256color", "screen", "tmux-256color", "linux"]:
+        for term in ["xterm-256color", "screen", "screen-256color", "tmux-256color", "linux",
+                     "vt100"]:
             with self.subTest(term=term), probe(term=term) as tmux:
                 tmux.wait_for(READY)
                 tmux.send_keys(*[name for name, _ in keys])
@@ -203,13 +236,21 @@ class ExitTest(unittest.TestCase):
                 self.assertEqual((after.fg, after.bg, after.bold), (None, None, False))
 
     def test_normal_end_puts_the_cursor_below_the_last_line(self):
+        for term in ["xterm-256color", "vt100", "linux"]:
+            with self.subTest(term=term), TmuxSession(self.SCRIPT, term=term) as tmux:
+                tmux.wait_for(READY)
+                tmux.send_keys("F10")
+                lines = tmux.wait_for("STATUS=")
+                # The shell's line ended on the bottom row and scrolled the screen.
+                self.assertEqual(lines[22:25], ["Probe ended.", "MODES-SAME icanon echo STATUS=0", ""],
+                                 "the shell goes on below the last line")
+
+    def test_an_exception_nothing_catches_still_restores_the_terminal(self):
         with TmuxSession(self.SCRIPT) as tmux:
             tmux.wait_for(READY)
-            tmux.send_keys("F10")
+            tmux.send_keys("F9")
             lines = tmux.wait_for("STATUS=")
-            # The shell's line ended on the bottom row and scrolled the screen.
-            self.assertEqual(lines[22:24], ["Probe ended.", "MODES-SAME icanon echo STATUS=0"],
-                             "the shell goes on below the last line")
+            self.assertIn("MODES-SAME icanon echo STATUS=%d" % (128 + signal.SIGABRT), lines)
 
     def test_without_a_terminal_it_says_so(self):
         with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % PROBE, gate=True) as tmux:

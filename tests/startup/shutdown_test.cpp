@@ -102,6 +102,23 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysSoAndLeavesNoTemporaryFile) {
   }
 }
 
+TEST_F(ShutdownTest, MassEditsFromTheCommandLineReachTheSavedFileAndNothingElseChanges) {
+  EXPECT_EQ(Run("1,3\ra\ry\r2-3\rb\ry\rQ\rY\r"), ExitNormal);
+
+  std::string expected = original_.bytes;
+  for (int forum : {1, 3}) {
+    expected.replace(static_cast<size_t>(RecordOffset(forum) + 114), 2, std::string("Y\0", 2));
+  }
+  for (int forum : {2, 3}) {
+    expected.replace(static_cast<size_t>(RecordOffset(forum) + 116), 2, std::string("Y\0", 2));
+  }
+  EXPECT_EQ(ReadWholeFile(forumData_), expected);
+  const Screen last = terminal_.CommandScreens().back();
+  EXPECT_EQ(last.RowText(10).substr(32, 4), "Y  N");
+  EXPECT_EQ(last.RowText(11).substr(32, 4), "N  Y");
+  EXPECT_EQ(last.RowText(12).substr(32, 4), "Y  Y");
+}
+
 TEST_F(ShutdownTest, ASecondRunOnTheSameWorkingCopyIsRefusedAndTheFirstSavesItsEdit) {
   int secondStatus = -1;
   std::string secondMessage;
