@@ -268,6 +268,10 @@ class TmuxSession:
                                 "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
         return int(y) + 1, int(x) + 1, flag == "1"
 
+    def title(self) -> str:
+        """The pane's title, which a program sets with an OSC sequence."""
+        return self._tmux("display-message", "-p", "-t", self.target, "#{pane_title}").strip()
+
     def pane_pid(self) -> int:
         return int(self._tmux("display-message", "-p", "-t", self.target, "#{pane_pid}"))
 

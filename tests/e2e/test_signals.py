@@ -1,0 +1,136 @@
+"""The program ended by SIGTERM, SIGHUP, SIGINT and SIGQUIT at the command line,
+in the edit dialog and at the save question: the terminal's modes are back
+(echo and canonical input, as stty in the pane reports them), the forum data
+file is as it was, and the exit status is 128 + the signal.
+
+Every case runs in a tmux server of its own, all at once.
+"""
+
+import os
+import shlex
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_harness  # noqa: E402
+from journeys import config, record  # noqa: E402
+from tmux_harness import TmuxSession, built, descendants_named  # noqa: E402
+
+PROGRAM = built("quorbis")
+COMMAND_LINE = " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg"
+SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]
+
+
+class Board:
+    """A board of three forums and a copy of the program, in a directory of
+    its own, so that cases in parallel never share a working copy."""
+
+    def __init__(self, root):
+        self.root = root
+        self.board = os.path.join(root, "C", "ORV")
+        os.makedirs(self.board)
+        os.makedirs(os.path.join(root, "bin"))
+        self.program = os.path.join(root, "bin", "quorbis")
+        try:
+            os.link(PROGRAM, self.program)
+        except OSError:
+            shutil.copy2(PROGRAM, self.program)
+        with open(os.path.join(self.board, "VIVEDI.CNF"), "wb") as f:
+            f.write(config("C:\\ORV", 3))
+        self.forum_data = os.path.join(self.board, "FORUM.DAT")
+        with open(self.forum_data, "wb") as f:
+            f.write(b"".join(record(n) for n in (1, 2, 3)))
+        os.utime(self.forum_data, ns=(800_000_000 * 10**9, 800_000_000 * 10**9))
+
+    def stamp(self):
+        with open(self.forum_data, "rb") as f:
+            return f.read(), os.stat(self.forum_data).st_mtime_ns
+
+    def session(self):
+        """The program in tmux; when it ends, the pane's terminal modes go to a file."""
+        self.stty = os.path.join(self.root, "stty")
+        command = ('before=$(stty -g); %s %s; status=$?; after=$(stty -g); stty -a > %s; '
+                   '[ "$before" = "$after" ] && echo MODES-SAME >> %s; exit $status') % (
+            shlex.quote(self.program), shlex.quote(self.board), shlex.quote(self.stty),
+            shlex.quote(self.stty))
+        return TmuxSession(command)
+
+    def modes(self):
+        """The pane's terminal modes after the run, and MODES-SAME when they
+        are all as they were before it."""
+        try:
+            with open(self.stty) as f:
+                return f.read().replace(";", " ").split()
+        except FileNotFoundError:
+            return []
+
+
+def to_command_line(tmux):
+    tmux.wait_until(lambda: tmux.lines()[20] == COMMAND_LINE, "the command line")
+
+
+def to_edit_dialog(tmux):
+    to_command_line(tmux)
+    tmux.send_text("3")
+    tmux.send_keys("Enter")
+    tmux.wait_for("Enter Flag To Edit [A-P]")
+
+
+def to_save_question(tmux):
+    to_command_line(tmux)
+    for keys in ("3", "b", "y"):
+        tmux.send_text(keys)
+        tmux.send_keys("Enter")
+    tmux.wait_until(lambda: tmux.lines()[11][35:36] == "Y", "the edit in the list")
+    tmux.send_text("Q")
+    tmux.send_keys("Enter")
+    tmux.wait_for("Save New FORUM.DAT? [Y/N]")
+
+
+PLACES = {"command line": to_command_line, "edit dialog": to_edit_dialog,
+          "save question": to_save_question}
+
+
+def run_case(root, place, signo):
+    """One run ended by `signo` at `place`; what the test checks, as a dict."""
+    board = Board(root)
+    before = board.stamp()
+    with board.session() as tmux:
+        PLACES[place](tmux)
+        processes = descendants_named(tmux.pane_pid(), "quorbis")
+        if len(processes) != 1:
+            return {"error": "program processes: %r" % processes}
+        os.kill(processes[0], signo)
+        deadline = time.monotonic() + 5
+        while tmux.exit_status() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return {"status": tmux.exit_status(), "modes": board.modes(),
+                "unchanged": board.stamp() == before, "screen": tmux.screen_text()}
+
+
+@unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
+@unittest.skipUnless(os.access(PROGRAM, os.X_OK), "the program is not built")
+class SignalTest(unittest.TestCase):
+    def test_a_signal_restores_the_terminal_and_leaves_the_forum_data_alone(self):
+        cases = [(place, signo) for place in PLACES for signo in SIGNALS]
+        with tempfile.TemporaryDirectory(prefix="quorbis-signals-") as root:
+            with ThreadPoolExecutor(max_workers=len(cases)) as pool:
+                futures = {case: pool.submit(run_case, os.path.join(root, "%d" % n), *case)
+                           for n, case in enumerate(cases)}
+            for (place, signo), future in futures.items():
+                with self.subTest(place=place, signal=signal.Signals(signo).name):
+                    result = future.result()
+                    self.assertNotIn("error", result)
+                    self.assertEqual(result["status"], 128 + signo, result["screen"])
+                    for mode in ("echo", "icanon", "isig", "icrnl", "opost", "MODES-SAME"):
+                        self.assertIn(mode, result["modes"])
+                    self.assertTrue(result["unchanged"], "forum data file changed")
+
+
+if __name__ == "__main__":
+    unittest.main()
