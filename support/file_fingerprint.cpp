@@ -34,8 +34,14 @@ void ContentChecksum::Add(const char* data, size_t size) {
       pendingCount_ = 0;
     }
   }
+  // The loop of the 14 MB, written out so that even an unoptimised build
+  // keeps up with the disk.
   uint64_t value = value_;
-  for (; size >= 8; size -= 8, bytes += 8) value = Mix(value, WordAt(bytes));
+  for (; size >= 8; size -= 8, bytes += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    value = (value ^ word) * FnvPrime;
+  }
   value_ = value;
   for (; size > 0; --size) pending_[pendingCount_++] = *bytes++;
 }

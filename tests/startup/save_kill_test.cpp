@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -48,80 +49,135 @@ class SaveKillTest : public ProgramTest {
     WriteConfig(MakeConfig("C:\\ORV", "FORUM", ForumCount));
   }
 
-  // The program in a child process: forum 3's flag B toggled from `from`,
-  // quit, save. It writes one byte to `ready` when the save's answer is
-  // about to be given, and ends with the run's status.
-  pid_t StartSavingRun(char from, int ready) {
-    const pid_t child = fork();
-    if (child != 0) return child;
+  // Writes the forum data file with the time of the copy the run made.
+  void PutForumData(const std::string& bytes) {
+    WriteWholeFile(forumData_, bytes);
+    const struct timespec times[2] = {{800'000'000, 0}, {800'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, forumData_.c_str(), times, 0), 0);
+  }
+
+  // A run in a child process that edits forum 3, quits and answers the save
+  // question. Once it waits for the answer's last key it writes one byte to
+  // `reports`, and from then on serves saves: for each byte read from
+  // `orders` it forks a process that goes on from that key into the save,
+  // and writes to `reports` that process's id at once and its wait status
+  // when it has ended. The end of `orders` ends it. So every save starts
+  // from the same state, without a 14 MB start-up each time.
+  pid_t StartSaveServer(int orders, int reports, std::initializer_list<int> parentsEnds) {
+    const pid_t server = fork();
+    if (server != 0) return server;
+    for (int end : parentsEnds) ::close(end);  // else `orders` would never end
     RecordingTerminal terminal;
-    const std::string keys = std::string("3\rb\r") + (from == 'Y' ? "n" : "y") + "\rQ\rY\r";
+    const std::string keys = "3\rb\ry\rQ\rY\r";
     terminal.Type(keys);
-    terminal.At(keys.size() - 1, [ready] {
-      const char byte = 1;
-      if (::write(ready, &byte, 1) != 1) _exit(100);
+    terminal.At(keys.size() - 1, [orders, reports] {
+      const char ready = 'r';
+      if (::write(reports, &ready, 1) != 1) _exit(101);
+      char order;
+      while (::read(orders, &order, 1) == 1) {
+        const pid_t save = fork();
+        if (save == 0) return;  // into the save
+        int status = -1;
+        if (save < 0 || ::write(reports, &save, sizeof save) != sizeof save ||
+            ::waitpid(save, &status, 0) != save ||
+            ::write(reports, &status, sizeof status) != sizeof status) {
+          _exit(101);
+        }
+      }
+      _exit(0);
     });
-    Program program(terminal, programDir_ + "/quorbis", {boardDir_}, DriveMap{});
-    _exit(program.Run());
+    try {
+      Program program(terminal, programDir_ + "/quorbis", {boardDir_}, DriveMap{});
+      _exit(program.Run());
+    } catch (...) {
+      _exit(103);  // never back into the test in a forked process
+    }
   }
 
   std::unique_ptr<SmallDisk> disk_;
 };
 
 TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
-  // The two contents a save turns into each other.
-  std::string withN = MakeForumData(ForumCount);
-  std::string withY = withN;
-  withY[static_cast<size_t>(RecordOffset(3)) + FlagB] = 'Y';
-  WriteWholeFile(forumData_, withN);
-  char current = 'N';
+  {
+    // The forums as MakeForumData makes them, but one record built and then
+    // renamed: 65,535 builders are slow in a sanitizer build.
+    const std::string model = RecordBuilder(1).bytes();
+    std::string data;
+    data.reserve(static_cast<size_t>(ForumCount) * RecordSize);
+    for (int forum = 1; forum <= ForumCount; ++forum) {
+      std::string name = "Forum " + std::to_string(forum);
+      name.resize(20, ' ');
+      data += model;
+      data.replace(static_cast<size_t>(RecordOffset(forum)), name.size(), name);
+    }
+    PutForumData(data);
+  }
 
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  auto waitReady = [&] {
-    char byte = 0;
-    return ::read(pipeEnds[0], &byte, 1) == 1;
+  // The server is forked while this process holds no 14 MB text, so that
+  // its own forks stay cheap.
+  int orders[2], reports[2];
+  ASSERT_EQ(::pipe(orders), 0);
+  ASSERT_EQ(::pipe(reports), 0);
+  const pid_t server = StartSaveServer(orders[0], reports[1], {orders[1], reports[0]});
+  ASSERT_GT(server, 0);
+  ::close(orders[0]);
+  ::close(reports[1]);
+
+  char ready = 0;
+  ASSERT_EQ(::read(reports[0], &ready, 1), 1) << "the run ended before its save question";
+
+  // The two contents: forum 3's flag B as N before the save, Y after it.
+  const std::string before = ReadQuickly(forumData_);
+  std::string after = before;
+  after[static_cast<size_t>(RecordOffset(3)) + FlagB] = 'Y';
+  // One save, killed after `delay` unless that is negative; its wait status.
+  auto save = [&](std::chrono::microseconds delay) -> std::optional<int> {
+    const char go = 'g';
+    pid_t process = 0;
+    int status = 0;
+    if (::write(orders[1], &go, 1) != 1) return std::nullopt;
+    if (::read(reports[0], &process, sizeof process) != sizeof process) return std::nullopt;
+    if (delay.count() >= 0) {
+      std::this_thread::sleep_for(delay);
+      ::kill(process, SIGKILL);
+    }
+    if (::read(reports[0], &status, sizeof status) != sizeof status) return std::nullopt;
+    return status;
   };
 
-  // One uninterrupted save gives the span over which the kills fall.
-  const pid_t first = StartSavingRun(current, pipeEnds[1]);
-  ASSERT_TRUE(waitReady());
-  const Clock::time_point saveStart = Clock::now();
-  int status = 0;
-  ASSERT_EQ(::waitpid(first, &status, 0), first);
-  const auto span = Clock::now() - saveStart;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitNormal) << status;
-  ASSERT_TRUE(ReadWholeFile(forumData_) == withY);
-  current = 'Y';
+  // Uninterrupted saves give the span over which the kills fall.
+  auto span = std::chrono::microseconds::max();
+  for (int calibration = 0; calibration < 3; ++calibration) {
+    const Clock::time_point start = Clock::now();
+    const std::optional<int> whole = save(std::chrono::microseconds(-1));
+    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+    ASSERT_TRUE(whole && WIFEXITED(*whole) && WEXITSTATUS(*whole) == ExitNormal);
+    ASSERT_TRUE(ReadQuickly(forumData_) == after);
+    PutForumData(before);  // as the run copied it, so that the next save asks nothing
+  }
 
   std::random_device seeds;
   const unsigned seed = seeds();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int64_t> delay(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(span).count() * 11 / 10);
+  std::uniform_int_distribution<int64_t> delays(0, span.count() * 11 / 10);
   int killedBeforeRename = 0, killedAfterRename = 0, finished = 0, temporariesLeft = 0;
   for (int kill = 0; kill < Kills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
-    const pid_t child = StartSavingRun(current, pipeEnds[1]);
-    ASSERT_TRUE(waitReady());
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const bool killed = WIFSIGNALED(status);
+    const std::optional<int> status = save(std::chrono::microseconds(delays(random)));
+    ASSERT_TRUE(status);
+    const bool killed = WIFSIGNALED(*status);
     if (!killed) {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitNormal) << status;
+      ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == ExitNormal) << *status;
       ++finished;
     }
 
-    const std::string after = ReadQuickly(forumData_);
-    const bool old = after == (current == 'Y' ? withY : withN);
-    const bool saved = after == (current == 'Y' ? withN : withY);
-    ASSERT_TRUE(old || saved) << "forum data file of " << after.size() << " bytes";
+    const std::string content = ReadQuickly(forumData_);
+    const bool saved = content == after;
+    ASSERT_TRUE(saved || content == before) << "forum data file of " << content.size() << " bytes";
     if (killed) ++(saved ? killedAfterRename : killedBeforeRename);
-    if (saved) current = current == 'Y' ? 'N' : 'Y';
+    if (saved) PutForumData(before);
 
-    // A save killed before its rename leaves its temporary copy; remove it
-    // for the next round.
+    // A save killed before its rename leaves its temporary copy.
     for (const std::string& name : Listing(boardDir_)) {
       if (name != "VIVEDI.CNF" && name != "forum.dat") {
         fs::remove(boardDir_ + "/" + name);
@@ -129,16 +185,16 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
       }
     }
   }
-  ::close(pipeEnds[0]);
-  ::close(pipeEnds[1]);
-  RecordProperty("killed_before_rename", killedBeforeRename);
-  RecordProperty("killed_after_rename", killedAfterRename);
-  RecordProperty("finished", finished);
+  ::close(orders[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(server, &status, 0), server);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(reports[0]);
+
   std::printf("%d kills: %d before the rename, %d after it, %d saves finished first, "
               "%d temporary copies left; save span %lld us\n",
               Kills, killedBeforeRename, killedAfterRename, finished, temporariesLeft,
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::microseconds>(span).count()));
+              static_cast<long long>(span.count()));
   // Kills that fell inside the save, or the test proved nothing.
   EXPECT_GT(killedBeforeRename, 0);
 }
