@@ -5,8 +5,9 @@
 # the repository root) and runs each for SECONDS seconds, as many at once as
 # the machine has cores. Each target works on a fresh copy of its seed corpus
 # in BUILD_DIR/fuzz-corpus/<name>/; crash inputs land in
-# BUILD_DIR/fuzz-artifacts/<name>/ and logs in BUILD_DIR/fuzz-logs/. Nothing
-# is written into the repository. Prints each target's executions and fails
+# BUILD_DIR/fuzz-artifacts/<name>/, logs in BUILD_DIR/fuzz-logs/ and the
+# targets' temporary files (TMPDIR) in BUILD_DIR/fuzz-tmp/<name>/. Nothing is
+# written into the repository. Prints each target's executions and fails
 # when any target crashed, hung, leaked or broke an invariant.
 #
 # FUZZ_CXX names the compiler (default: clang++, else clang++-14).
@@ -45,17 +46,18 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 1
 fi
 
-rm -rf "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
+rm -rf "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs" "$build/fuzz-tmp"
 mkdir -p "$build/fuzz-logs"
 
 # One run: the seed corpus copied, libFuzzer's exit status kept beside the log.
 run_one() {
   local program=$1 name=${1##*/fuzz_}
   local corpus=$build/fuzz-corpus/$name artifacts=$build/fuzz-artifacts/$name
-  mkdir -p "$corpus" "$artifacts"
+  local scratch=$build/fuzz-tmp/$name
+  mkdir -p "$corpus" "$artifacts" "$scratch"
   if [ -d "$here/corpus/$name" ]; then cp -R "$here/corpus/$name/." "$corpus/"; fi
   local status=0
-  (cd "$build" && "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$build" && TMPDIR=$scratch "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus") \
     >"$build/fuzz-logs/$name.log" 2>&1 || status=$?
   echo "$status" >"$build/fuzz-logs/$name.status"
