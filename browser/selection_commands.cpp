@@ -43,7 +43,7 @@ void SelectionCommands::HandlePageCommand() {
     // What was typed before TAB is dropped; "X" draws the same page again.
     session_.FieldDisplay = static_cast<int16_t>(session_.FieldDisplay + 1);
     if (session_.FieldDisplay > 5) session_.FieldDisplay = 0;
-    commandText = "X";
+    commandText.assign(1, 'X');
   }
 
   const bool comma = Contains(commandText, ',');

@@ -236,10 +236,13 @@ TEST_F(LineEditorTest, EditingKeys) {
        Keys{Right, Right, CtrlQ, CtrlY, Enter}, "ab", 13, 3},
       {"Ctrl-End deletes to end", Holding("abcdef", 10), false, Keys{Right, Right, CtrlEnd, Enter},
        "ab", 13, 3},
+      {"Ctrl-Q other key is consumed", Holding("ab", 10), false, Keys{CtrlQ} + T("xx") + Enter,
+       "xb", 13, 2},
       {"Ctrl-Q Enter is consumed", Holding("ab", 10), false, Keys{CtrlQ, Enter, Enter}, "ab", 13, 1},
       {"Ctrl-Q Esc is consumed", Holding("ab", 10), false, Keys{CtrlQ, Esc, Esc}, "ab", 27, 1},
+      // F10's scan code is the code of 'D': as a second key it still means nothing.
       {"Ctrl-Q extended key is consumed", Holding("ab", 10), false,
-       Keys{CtrlQ, Del, Enter}, "ab", 13, 1},
+       Keys{CtrlQ, PcKey::Extended(Scan::F10), Enter}, "ab", 13, 1},
       {"Ctrl-Q D to end, Ctrl-Q S to start", Holding("ab", 10), false,
        Keys{CtrlQ} + T("D") + T("x") + Keys{CtrlQ, CtrlS} + T("y") + Enter, "ybx", 13, 2},
       {"Ctrl-Q C and R without special exits", Holding("ab", 10), false,
@@ -470,14 +473,15 @@ TEST_F(LineEditorTest, BellsOnlyWhenTheirOptionIsSet) {
     int beepOnRefusal;
     int beepWhenFull;
     int bells;
-  } cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 1}, {1, 1, 3}};
+  } cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 2}, {1, 1, 4}};
   for (const auto& c : cases) {
     SetShiftStates(ShiftStates{});
     terminal_ = MemoryTerminal();
     // '1' refused by the mask and 'c' past the last cell refused by the
-    // filter; 'd' refused in insert mode because the field is full.
+    // filter; 'd' refused in insert mode because the field is full, and so
+    // is '9': the full test comes before the filter.
     terminal_.Type("1").Press(End).Press(Right).Type("c").Press(Left).Type("b");
-    terminal_.Press(CtrlV).Press(Home).Type("d").Press(Enter);
+    terminal_.Press(CtrlV).Press(Home).Type("d9").Press(Enter);
     LineEditor editor(console_, false);
     editor.SetEditorStyle(" ", 0, c.beepOnRefusal, c.beepWhenFull, 0);
     editor.SetEditorEntry(1, 0);

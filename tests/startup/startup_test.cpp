@@ -95,7 +95,9 @@ TEST_F(StartupTest, RefusalsShowOneMessageAndLeaveTheForumDataFileAlone) {
     EXPECT_EQ(terminal_.bells(), 1);
     EXPECT_EQ(terminal_.keysWaited(), 0);
     EXPECT_EQ(Stamp(forumData_), original_);
-    if (!c.workCopyMade) EXPECT_FALSE(std::filesystem::exists(work));
+    if (!c.workCopyMade) {
+      EXPECT_FALSE(std::filesystem::exists(work));
+    }
     otherRun.reset();
   }
   // The other run's working copy was not touched.

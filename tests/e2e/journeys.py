@@ -1,0 +1,307 @@
+"""What the journey tests share: boards on disk, copies of the program, the
+record layout, and one program run in tmux.
+
+Each journey copies build/quorbis into a directory of its own, so that runs in
+parallel never share a working copy (TMPFORUM.DAT lies beside the program).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BUILD = os.path.abspath(os.environ.get("QUORBIS_BUILD_DIR") or os.path.join(HERE, "..", "..", "build"))
+PROGRAM = os.path.join(BUILD, "quorbis")
+DEMO_TOOL = os.path.join(BUILD, "make_demo_board")
+RECORD = 213
+DEMO_FORUMS = 40
+TIMEOUT = 10.0
+
+# Offsets and sizes of the record fields the journeys touch.
+FIELDS = {
+    "ForumName": (0, 21), "ForumDirPath": (21, 31), "GenDirPath": (52, 31),
+    "UploadDirPath": (83, 31), "KeepUploadsInForum": (116, 2), "SubscriptionDate": (126, 9),
+    "MessageFileName": (137, 9), "CommentsToMain": (146, 2), "LevelToJoin": (164, 2),
+    "LevelReadComments": (172, 2), "MaxMessageLines": (174, 2), "ExtendTimeFactor": (176, 2),
+    "QuoteCharacter": (178, 4),
+}
+
+# The columns of each field display, as the list draws them.
+FLAG_OFFSETS = [114, 116, 118, 120, 122, 124, 135, 146, 148, 150, 152, 154, 156, 158, 160, 199]
+INTEGER_OFFSETS = {1: [162, 164, 166, 168, 170, 172, 174], 2: [207, 201, 203, 205, 176, 209, 211]}
+TEXT_COLUMNS = {3: ((21, 30), (178, 3)), 4: ((52, 30), (137, 8)), 5: ((83, 30), (126, 8))}
+
+
+# Screen texts.
+PROMPT = " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg"
+STATUS_LINE = " Use TAB Key To Change Field Display     * Unchangeable - Not Being Used By ORV"
+SAVE_QUESTION = "Save New FORUM.DAT? [Y/N], [Enter] = No :"
+ANY_KEY = "Press [Any Key] To Continue"
+ITEM_PROMPT = {0: "Enter Flag To Edit [A-P], [Enter] = Abort :",
+               1: "Enter Item To Edit [A-G], [Enter] = Abort :",
+               2: "Enter Item To Edit [A-G], [Enter] = Abort :",
+               3: "Enter Item To Edit [A-B], [Enter] = Abort :",
+               4: "Enter Item To Edit [A-B], [Enter] = Abort :",
+               5: "Enter Item To Edit [A-B], [Enter] = Abort :"}
+# The first legend row of each display, which tells them apart.
+LEGEND = {
+    0: " A-Keep U/L Private  E-All Mail Private  I-Show News If New  M-Allow Msg Kill",
+    1: " A-Days In Subscription*    D-Level For Private U/L   G-Maximum Msg Lines",
+    2: " A-Additional Time          D-Additional Security     G-Assistant Sysop Level",
+    3: " A-Forum Directory Path",
+    4: " A-Gen Directory Path",
+    5: " A-Upload Directory Path",
+}
+
+
+def count_line(count):
+    text = "Configured Forums : %d" % count
+    return " " * ((80 - len(text)) // 2) + text
+
+
+def need_tools(test):
+    """Skips a test case class when tmux or the built program is missing."""
+    if shutil.which("tmux") is None:
+        return unittest.skip("tmux is not installed")(test)
+    if not os.access(PROGRAM, os.X_OK):
+        return unittest.skip("no program at %s" % PROGRAM)(test)
+    return test
+
+
+def glyphs(raw):
+    """Bytes as the terminal shows them in a UTF-8 locale: CP437 glyphs, NUL blank."""
+    return raw.replace(b"\0", b" ").decode("cp437")
+
+
+def text_field(value, width):
+    """A text field's bytes: the value blank-padded to width, then NUL."""
+    return value.encode("cp437").ljust(width)[:width] + b"\0"
+
+
+def flag_field(letter):
+    return letter.encode("ascii") + b"\0"
+
+
+def integer_field(value):
+    return struct.pack("<H", value)
+
+
+def field(data, forum, name):
+    offset, size = FIELDS[name]
+    start = (forum - 1) * RECORD + offset
+    return data[start:start + size]
+
+
+def with_field(data, forum, name, value):
+    """The forum data with one field of one forum replaced by `value` (its bytes)."""
+    offset, size = FIELDS[name]
+    assert len(value) == size, (name, value)
+    start = (forum - 1) * RECORD + offset
+    return data[:start] + value + data[start + size:]
+
+
+def forum_row(record, number, display):
+    """The list row of one forum, trailing blanks dropped."""
+    name = glyphs(record[0:20]).rstrip(" ")
+    row = " " + str(number).rjust(6)[-6:] + "  " + name + "." * (23 - len(name))
+    if display == 0:
+        row += "  ".join(glyphs(record[o:o + 1]) for o in FLAG_OFFSETS)
+    elif display in INTEGER_OFFSETS:
+        values = [struct.unpack_from("<h", record, o)[0] for o in INTEGER_OFFSETS[display]]
+        row += "  ".join(str(v).rjust(3)[-3:] for v in values)
+    else:
+        (first, first_width), (second, second_width) = TEXT_COLUMNS[display]
+        row += glyphs(record[first:first + first_width]) + "  " + glyphs(record[second:second + second_width])
+    return row.rstrip()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def config(directory, count, name="FORUM"):
+    """A VIVEDI.CNF of 1024 bytes with the forum data's name, directory and count."""
+    data = bytearray(b"\0" * 1024)
+    data[77:85] = name.encode("ascii").ljust(8)
+    data[232:257] = directory.encode("ascii").ljust(25)
+    data[613:615] = struct.pack("<H", count)
+    return bytes(data)
+
+
+def record(number, **texts):
+    """A plain forum record: flags N, integers 0, texts blank, fields given by name."""
+    data = bytearray(RECORD)
+    for offset in FLAG_OFFSETS:
+        data[offset:offset + 2] = b"N\0"
+    for name, (offset, size) in FIELDS.items():
+        if size > 2:
+            data[offset:offset + size] = text_field("", size - 1)
+    data[0:21] = text_field("Forum %d" % number, 20)
+    for name, value in texts.items():
+        offset, size = FIELDS[name]
+        data[offset:offset + size] = text_field(value, size - 1)
+    return bytes(data)
+
+
+class Workspace:
+    """A temporary directory for one journey, removed at the end."""
+
+    def __init__(self, test):
+        self._tmp = tempfile.TemporaryDirectory(prefix="quorbis-e2e-")
+        test.addCleanup(self._tmp.cleanup)
+        self.root = self._tmp.name
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def demo_board(self):
+        """The demo board under root/demo; returns its board directory (…/C/ORV)."""
+        subprocess.run([DEMO_TOOL, self.path("demo")], check=True, capture_output=True, timeout=30)
+        return self.path("demo", "C", "ORV")
+
+    def program(self, *directory):
+        """A copy of the program in the given directory (default: root/bin)."""
+        target = self.path(*(directory or ("bin",)))
+        os.makedirs(target, exist_ok=True)
+        copy = os.path.join(target, "quorbis")
+        shutil.copy2(PROGRAM, copy)
+        return copy
+
+
+class Run:
+    """One run of the program in a tmux session of its own at 80x25, UTF-8.
+
+    The program's exit status is written to a file by the shell that starts it;
+    the pane stays open afterwards so that its last screen can be read.
+    """
+
+    def __init__(self, test, workspace, program, args=(), cwd=None, env=None):
+        self.socket = "quorbis-e2e-%d-%s" % (os.getpid(), os.path.basename(workspace.root))
+        self.status_file = workspace.path("exit-status")
+        environment = {"LANG": "C.UTF-8", "TERM": "xterm-256color"}
+        environment.update(env or {})
+        settings = " ".join("%s='%s'" % item for item in environment.items())
+        command = "cd '%s' && env %s %s; echo $? > '%s'.tmp && mv '%s'.tmp '%s'; exec sleep 600" % (
+            cwd or workspace.root, settings, " ".join("'%s'" % a for a in [program, *args]),
+            self.status_file, self.status_file, self.status_file)
+        self._tmux("new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", command)
+        test.addCleanup(self.close)
+
+    def _tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              check=True, capture_output=True, text=True, timeout=10).stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+
+    def rows(self):
+        """The 25 screen rows as text, trailing blanks dropped; row 1 is rows()[1]."""
+        lines = self._tmux("capture-pane", "-p", "-t", "0").split("\n")[:25]
+        return [""] + [line.rstrip() for line in lines] + [""] * (25 - len(lines))
+
+    def row(self, number):
+        return self.rows()[number]
+
+    def send(self, *keys):
+        """tmux key names: Enter, Tab, Escape, BSpace, Left, ..."""
+        self._tmux("send-keys", "-t", "0", *keys)
+
+    def type(self, text):
+        self._tmux("send-keys", "-t", "0", "-l", text)
+
+    def wait(self, predicate, what):
+        """Polls the screen until predicate(rows) holds; fails with the screen after TIMEOUT."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            rows = self.rows()
+            if predicate(rows):
+                return rows
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(rows[1:])))
+            time.sleep(0.02)
+
+    def wait_row(self, number, text):
+        """Waits until row `number` starts with `text`."""
+        return self.wait(lambda rows: rows[number].startswith(text), "row %d: %r" % (number, text))
+
+    def wait_text(self, text):
+        return self.wait(lambda rows: any(text in row for row in rows), repr(text))
+
+    def exit_status(self):
+        """Waits for the program to end and gives its exit status."""
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(self.status_file):
+            if time.monotonic() > deadline:
+                raise AssertionError("program still running; screen:\n%s" % "\n".join(self.rows()[1:]))
+            time.sleep(0.02)
+        with open(self.status_file) as f:
+            return int(f.read())
+
+
+class ForumScreen:
+    """The list and the edit dialog of one run, driven key by key.
+
+    Keeps track of the field display, so that show() can TAB to any of them.
+    """
+
+    def __init__(self, run):
+        self.run = run
+        self.display = 0
+        run.wait(lambda rows: rows[21] == PROMPT, "the command line")
+
+    def ready(self, what="the command line"):
+        """Waits for the list to be drawn again with an empty command line."""
+        return self.run.wait(lambda rows: rows[21] == PROMPT and rows[22] == ">" and rows[23] == ""
+                             and rows[5] == LEGEND[self.display], what)
+
+    def show(self, display):
+        while self.display != display:
+            self.run.send("Tab")
+            self.display = (self.display + 1) % 6
+            self.ready("display %d" % self.display)
+
+    def edit(self, command, item, value=None, header=None, prompt=None, message=None, keys=1):
+        """Types a command, an item letter and a value, each ended with Enter.
+
+        header and prompt: rows 21 and 23 expected while the value is asked for.
+        message: the row-21 message expected instead of the edit, answered with
+        `keys` key presses. Gives the screen once the list is drawn again.
+        """
+        run = self.run
+        run.type(command)
+        run.send("Enter")
+        run.wait(lambda rows: rows[23].startswith(ITEM_PROMPT[self.display]), "the item prompt")
+        run.type(item)
+        run.send("Enter")
+        if value is not None:
+            run.wait(lambda rows: rows[23].startswith(prompt or "") and "No Change :" in rows[23]
+                     and (header is None or rows[21] == header),
+                     "the value prompt %r under %r" % (prompt, header))
+            run.type(value)
+            run.send("Enter")
+        if message is not None:
+            for _ in range(keys):
+                run.wait(lambda rows: rows[21] == message and rows[22] == ANY_KEY, repr(message))
+                run.type("x")
+        return self.ready("the list after editing %s" % command)
+
+    def quit(self, answer=None):
+        """Q, and the answer to the save question (None: no question expected)."""
+        run = self.run
+        run.type("Q")
+        if answer is not None:
+            run.wait(lambda rows: rows[21].startswith(SAVE_QUESTION), "the save question")
+            if answer:
+                run.type(answer)
+            run.send("Enter")
+        return run.exit_status()

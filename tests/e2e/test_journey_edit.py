@@ -1,0 +1,130 @@
+"""Journeys through the edit dialog on the demo board: one edit of every kind
+of field, mass edits over a list and a range, refused values, and both answers
+to the save question. Every change is checked in the working copy at once and
+in the forum data file after the end."""
+import os
+import unittest
+
+from journeys import (RECORD, ForumScreen, Run, Workspace, field, flag_field, forum_row,
+                      integer_field, need_tools, read, text_field, with_field)
+
+
+def other_flag(data, forum, name):
+    return "N" if field(data, forum, name)[:1] == b"Y" else "Y"
+
+
+@need_tools
+class Editing(unittest.TestCase):
+    def start(self):
+        ws = Workspace(self)
+        board = ws.demo_board()
+        self.forum_data = os.path.join(board, "FORUM.DAT")
+        self.work_copy = ws.path("bin", "TMPFORUM.DAT")
+        self.original = read(self.forum_data)
+        self.original_mtime = os.stat(self.forum_data).st_mtime_ns
+        os.utime(self.forum_data, ns=(self.original_mtime - 10**10,) * 2)
+        self.original_mtime -= 10**10
+        return ForumScreen(Run(self, ws, ws.program(), [board]))
+
+    def assert_rows(self, rows, data, display):
+        for number in range(1, 11):
+            record = data[(number - 1) * RECORD:number * RECORD]
+            self.assertEqual(rows[9 + number], forum_row(record, number, display), number)
+
+    def test_one_edit_of_every_kind_of_field_then_save(self):
+        screen = self.start()
+        data = self.original
+        name = lambda forum: data[(forum - 1) * RECORD:(forum - 1) * RECORD + 20].decode("cp437").rstrip()
+        flag = other_flag(data, 3, "KeepUploadsInForum")
+        # display, forum, item typed, value typed, field, its new bytes, label, value prompt
+        edits = [
+            (0, 3, "B", flag, "KeepUploadsInForum", flag_field(flag), "Keep Uploads In Forum",
+             "Set Flag To [Y] or [N], [Enter] = No Change :"),
+            (1, 4, "b", "50", "LevelToJoin", integer_field(50), "Level To Join Forum",
+             "Enter Level [0-999], [Enter] = No Change :"),
+            (2, 8, "E", "7", "ExtendTimeFactor", integer_field(7), "Extend Time By Factor",
+             "Enter Time Factor [0-9], [Enter] = No Change :"),
+            (3, 5, "B", "#", "QuoteCharacter", text_field("#", 3), "Quote Character",
+             "Enter Quote Character [3 Char Max], [Enter] = No Change :"),
+            (3, 5, "A", "c:\\orv\\archive", "ForumDirPath", text_field("C:\\ORV\\ARCHIVE", 30),
+             "Forum Directory Path", "Enter Path [30 Chars], [Enter] = No Change :"),
+            (4, 6, "B", "comms", "MessageFileName", text_field("COMMS", 8), "Message File Name",
+             "Enter Message File Name [8 Chars], [Enter] = No Change :"),
+            (5, 7, "B", "12/31/95", "SubscriptionDate", text_field("12/31/95", 8), "Subscription Date",
+             "Enter Subscription Date [mm/dd/yy], [Enter] = No Change :"),
+        ]
+        for display, forum, item, value, name_of_field, stored, label, prompt in edits:
+            with self.subTest(field=name_of_field):
+                screen.show(display)
+                header = "Editing Forum #%d - %s - %s" % (forum, name(forum), label)
+                rows = screen.edit(str(forum), item, value, header=header, prompt=prompt)
+                data = with_field(data, forum, name_of_field, stored)
+                self.assert_rows(rows, data, display)
+                self.assertEqual(read(self.work_copy), data)
+        self.assertEqual(read(self.forum_data), self.original)
+        self.assertEqual(screen.quit("Y"), 0)
+        self.assertTrue(any("Saving Changes..." in row for row in screen.run.rows()))
+        self.assertEqual(read(self.forum_data), data)
+        self.assertEqual(os.stat(self.forum_data).st_mtime_ns // 10**9,
+                         os.stat(self.work_copy).st_mtime_ns // 10**9)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(self.forum_data))),
+                         ["ARCHIVE", "FORUM.DAT", "GEN", "MSGS", "UPLOAD", "VIVEDI.CNF"])
+
+    def test_mass_edits_over_a_list_and_a_range(self):
+        screen = self.start()
+        data = self.original
+        rows = screen.edit("1,5,9", "h", "y",
+                           header="Editing Forums : [1,5,9] - Field H - Comments To Main")
+        for forum in (1, 5, 9):
+            data = with_field(data, forum, "CommentsToMain", flag_field("Y"))
+        self.assert_rows(rows, data, 0)
+        screen.show(1)
+        rows = screen.edit("3-7", "F", "77",
+                           header="Editing Forums : [3-7] - Field F - Level To Read Comments")
+        for forum in range(3, 8):
+            data = with_field(data, forum, "LevelReadComments", integer_field(77))
+        self.assert_rows(rows, data, 1)
+        self.assertEqual(read(self.work_copy), data)
+        self.assertEqual(screen.quit("Y"), 0)
+        self.assertEqual(read(self.forum_data), data)
+
+    def test_refused_values_write_nothing_and_ask_no_save_question(self):
+        screen = self.start()
+        missing = "Subdirectory Does Not Exist."
+        invalid_date = "Date Is Invalid..."
+        # display, command, item, value, message, keys to answer it
+        refusals = [
+            (0, "2", "A", "X", None, 0),
+            (1, "1", "G", "900", None, 0),
+            (3, "1", "A", "C:\\ORV\\NOWHERE", missing, 1),
+            (3, "1-3", "A", "C:\\NOWHERE", missing, 3),  # once for every forum
+            (4, "1,2", "B", None, "You Cannot Mass Edit Message File Names...", 1),
+            (5, "1", "B", "02/30/95", invalid_date, 1),
+            (5, "1", "B", "1/31/95", invalid_date, 1),
+        ]
+        for display, command, item, value, message, keys in refusals:
+            with self.subTest(display=display, command=command, value=value):
+                screen.show(display)
+                rows = screen.edit(command, item, value, message=message, keys=keys)
+                self.assert_rows(rows, self.original, display)
+        self.assertEqual(read(self.work_copy), self.original)
+        self.assertEqual(screen.quit(None), 0)
+        self.assertFalse(any("Save New" in row for row in screen.run.rows()))
+        self.assertEqual(read(self.forum_data), self.original)
+        self.assertEqual(os.stat(self.forum_data).st_mtime_ns, self.original_mtime)
+
+    def test_answering_no_keeps_the_forum_data_file(self):
+        for answer in ["N", ""]:
+            with self.subTest(answer=answer):
+                screen = self.start()
+                flag = other_flag(self.original, 1, "KeepUploadsInForum")
+                screen.edit("1", "B", flag)
+                self.assertEqual(screen.quit(answer), 0)
+                self.assertEqual(read(self.forum_data), self.original)
+                self.assertEqual(os.stat(self.forum_data).st_mtime_ns, self.original_mtime)
+                self.assertEqual(read(self.work_copy),
+                                 with_field(self.original, 1, "KeepUploadsInForum", flag_field(flag)))
+
+
+if __name__ == "__main__":
+    unittest.main()
