@@ -194,17 +194,20 @@ class KeysTest(unittest.TestCase):
             self.assertEqual(shapes, [b"3", b"1", b"3", b"0"])
 
     def test_terminal_without_shape_control_gets_no_shape_sequences(self):
-        with probe(term="screen", gate=True) as tmux:
-            tmux.record()
-            tmux.release()
-            tmux.wait_for(READY)
-            tmux.send_keys("IC")
-            tmux.wait_for("Insert: ON")
-            tmux.send_keys("F10")
-            tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
-            output = tmux.recorded()
-            self.assertNotRegex(output, rb"\x1b\[\d* q")
-            self.assertIn(b"\x1b[34l", output, "screen's very visible cursor for insert")
+        # Insert mode then shows the terminal's "very visible" cursor.
+        for term, very_visible in [("screen", b"\x1b[34l"), ("linux", b"\x1b[?25h\x1b[?8c")]:
+            with self.subTest(term=term), probe(term=term, gate=True) as tmux:
+                tmux.record()
+                tmux.release()
+                tmux.wait_for(READY)
+                self.assertNotIn(very_visible, tmux.recorded())
+                tmux.send_keys("IC")
+                tmux.wait_for("Insert: ON")
+                tmux.send_keys("F10")
+                tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
+                output = tmux.recorded()
+                self.assertNotRegex(output, rb"\x1b\[\d* q")
+                self.assertIn(very_visible, output)
 
 
 @unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
