@@ -28,7 +28,7 @@ def word_cell(cells, word):
     for row, text in COLOUR_ROWS.items():
         names = text.split()
         if word in names:
-            column = len(" ".join(names[: names.index(word)])) + (1 if names.index(word) else 0)
+            column = len(" ".join(names[: names.index(word)] + [""]))
             return cells[row - 1][column]
     raise KeyError(word)
 
@@ -55,9 +55,9 @@ class RenderingTest(unittest.TestCase):
                     cell = word_cell(cells, name)
                     self.assertEqual((cell.fg, cell.bg, cell.bold), (colour, BLACK, bold), name)
                 title = cells[0][5]
-                bright_white = (WHITE + BRIGHT, False) if expected is sixteen else (WHITE, True)
-                self.assertEqual((title.fg, title.bg, title.bold), bright_white[:1] + (BLUE,) +
-                                 bright_white[1:])
+                white_on_blue = (WHITE + BRIGHT, BLUE, False) if expected is sixteen else (
+                    WHITE, BLUE, True)
+                self.assertEqual((title.fg, title.bg, title.bold), white_on_blue)
                 backgrounds = [cells[4][1 + 5 * n].bg for n in range(8)]
                 self.assertEqual(backgrounds, [BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW,
                                                WHITE])
