@@ -2,9 +2,6 @@
 
 #include <curses.h>
 #include <term.h>
-// term.h defines lower-case macros for every capability; none are used here.
-#undef lines
-#undef columns
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <iterator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <cwchar>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
@@ -65,16 +64,31 @@ void OnTerminate() {
   std::abort();
 }
 
-void WriteAll(int fd, const char* text) {
-  if (text == nullptr) return;
-  size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
+    text.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+// Sends a capability string as it is meant, without its padding delays
+// ("$<5>"), which curses would turn into a pause rather than send.
+void SendCapability(int fd, const char* capability) {
+  if (capability == nullptr) return;
+  std::string text;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    text += *p;
+  }
+  WriteAll(fd, text);
 }
 
 // A string capability of the terminal, or nullptr when it has none.
@@ -94,7 +108,8 @@ struct CursesTerminal::State {
   int wakeRead = -1;
   int wakeWrite = -1;
   termios original{};
-  struct sigaction previous[5]{};
+  struct sigaction previous[std::size(kEndSignals) + 1]{};
+  bool handlersInstalled = false;
   bool active = false;  // the terminal is ours
 
   std::array<wchar_t, 256> glyphs{};
@@ -118,6 +133,7 @@ struct CursesTerminal::State {
 
 CursesTerminal::State::~State() {
   Close();
+  RemoveSignalHandlers();
   if (screen != nullptr) delscreen(screen);
   if (file != nullptr) std::fclose(file);  // closes fd
   if (wakeRead >= 0) close(wakeRead);
@@ -125,6 +141,10 @@ CursesTerminal::State::~State() {
 }
 
 void CursesTerminal::State::InstallSignalHandlers() {
+  g_pendingSignal = 0;
+  g_resized = 0;
+  g_wakeFd = wakeWrite;
+  handlersInstalled = true;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -134,9 +154,12 @@ void CursesTerminal::State::InstallSignalHandlers() {
 }
 
 void CursesTerminal::State::RemoveSignalHandlers() {
+  if (!handlersInstalled) return;
+  handlersInstalled = false;
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &previous[i++], nullptr);
   sigaction(SIGWINCH, &previous[i], nullptr);
+  g_wakeFd = -1;
 }
 
 std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
@@ -168,16 +191,19 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
 
   // Our handlers go in first: curses then leaves SIGINT, SIGTERM and
   // SIGWINCH alone (it only takes over signals still at their defaults).
-  g_pendingSignal = 0;
-  g_resized = 0;
-  g_wakeFd = state->wakeWrite;
   state->InstallSignalHandlers();
 
+  // The terminal type is checked on its own first: newterm would not say
+  // why it failed (and leaks what it had set up).
+  int found = 0;
+  if (setupterm(nullptr, state->fd, &found) != OK) {
+    throw TerminalUnavailable(found == 0 ? std::string("unknown terminal type '") + term + "'"
+                                         : std::string("no terminal description database"));
+  }
+  del_curterm(cur_term);
   state->screen = newterm(nullptr, state->file, state->file);
   if (state->screen == nullptr) {
-    state->RemoveSignalHandlers();
-    g_wakeFd = -1;
-    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'");
+    throw TerminalUnavailable(std::string("cannot set up terminal type '") + term + "'");
   }
   state->active = true;
 
@@ -187,7 +213,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   refresh();
   char* enterAlternate = Capability("smcup");
   char* leaveAlternate = Capability("rmcup");
-  WriteAll(state->fd, leaveAlternate);
+  SendCapability(state->fd, leaveAlternate);
   if (enterAlternate != nullptr) enterAlternate[0] = '\0';
   if (leaveAlternate != nullptr) leaveAlternate[0] = '\0';
   clearok(curscr, TRUE);
@@ -269,17 +295,16 @@ void CursesTerminal::State::Close() noexcept {
   refresh();
   if (shapeSent != Shape::Unknown && !shapeControl.empty()) {
     // Shape 0 is the terminal's own default (its Se would force a block).
-    WriteAll(fd, tiparm(shapeControl.c_str(), 0));
+    SendCapability(fd, tiparm(shapeControl.c_str(), 0));
   }
   endwin();  // leaves the cursor on the bottom line
   if (below < LINES) {
-    if (const char* address = Capability("cup")) WriteAll(fd, tiparm(address, below, 0));
+    if (const char* address = Capability("cup")) SendCapability(fd, tiparm(address, below, 0));
   } else {
     WriteAll(fd, "\r\n");
   }
   tcsetattr(fd, TCSADRAIN, &original);
   RemoveSignalHandlers();
-  g_wakeFd = -1;
 }
 
 void CursesTerminal::State::Resize() {
@@ -297,7 +322,7 @@ void CursesTerminal::State::SendShape(Shape shape) {
   shapeSent = shape;
   if (!shapeControl.empty()) {
     // Blinking block, blinking underline, like the PC's hardware cursor.
-    WriteAll(fd, tiparm(shapeControl.c_str(), shape == Shape::Block ? 1 : 3));
+    SendCapability(fd, tiparm(shapeControl.c_str(), shape == Shape::Block ? 1 : 3));
   }
 }
 

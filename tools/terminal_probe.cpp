@@ -7,9 +7,12 @@
 //   row 17     a name holding ESC [ 2 J as data
 //   row 20     the last ten keys: Cnnn a character code, Ennn an extended key
 //   row 21     the Insert state; the cursor is a block in insert mode
-// F10 ends it. Exit status 0, or 128 + the signal that ended it.
+// Ctrl-G rings the bell, F9 throws an exception that nothing catches (the
+// terminal must still be given back), F10 ends the probe. Exit status 0, or
+// 128 + the signal that ended it.
 #include <cstdio>
 #include <deque>
+#include <stdexcept>
 #include <string>
 
 #include "console/curses_terminal.h"
@@ -89,6 +92,8 @@ int main() {
       DrawState(console.screen(), keys);
       PcKey key = console.ReadKey();
       if (key == PcKey::Extended(Scan::F10)) break;
+      if (key == PcKey::Extended(Scan::F1 + 8)) throw std::runtime_error("F9 pressed");
+      if (key == PcKey::Char(7)) console.Beep();
       keys.push_back(key);
       if (keys.size() > 10) keys.pop_front();
     }
