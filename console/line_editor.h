@@ -58,11 +58,15 @@ class LineEditor {
             uint8_t FieldAttribute, int16_t& ExitCode);
 
   Console& console() { return console_; }
+  // How often Edit gave the time slice away (once after every key it read
+  // while a multitasker is present).
+  int timeSlicesReleased() const { return timeSlicesReleased_; }
 
  private:
   Console& console_;
   bool multitaskerPresent_;
   EditorOptions options_;
+  int timeSlicesReleased_ = 0;
 };
 
 }  // namespace quorbis

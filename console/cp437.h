@@ -1,0 +1,23 @@
+// The PC character set: what each byte looks like on a terminal, and which
+// byte a typed character stands for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace quorbis::cp437 {
+
+// The Unicode glyph of a byte; 0x00 and 0x20 are both the blank.
+char32_t ToUnicode(uint8_t byte);
+
+// For terminals that cannot show Unicode: bytes 32-126 as they are, every
+// other byte a printable ASCII character that looks like it (box lines become
+// '-', '|' and '+', accented letters their base letter, 0x00 a blank).
+char AsciiStandIn(uint8_t byte);
+
+// The byte whose glyph is `glyph`, if any. ASCII 32-126 is itself; a blank is
+// 0x20, never 0x00. A few look-alike code points (Greek small beta, micro,
+// ohm) give the byte of their twin.
+std::optional<uint8_t> FromUnicode(char32_t glyph);
+
+}  // namespace quorbis::cp437

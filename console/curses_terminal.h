@@ -1,0 +1,52 @@
+// The real terminal: the program's Screen shown on the controlling terminal
+// through ncursesw, and the terminal's input decoded into PC keys.
+//
+// It does not switch to the terminal's alternate screen, so the last screen
+// stays visible when the program ends; on the way out the cursor goes to the
+// line below the last written one with normal colours and its usual shape,
+// and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
+// SIGINT and SIGQUIT make the next key wait throw SignalExit.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "console/terminal.h"
+
+namespace quorbis {
+
+// There is no terminal to run on (no controlling terminal, TERM unset or
+// unknown); what() says which.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CursesTerminal : public Terminal {
+ public:
+  // Takes over the controlling terminal (/dev/tty). Only one can be open at
+  // a time (a second Open throws std::logic_error).
+  static std::unique_ptr<CursesTerminal> Open();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void Show(const Screen& screen) override;
+  PcKey WaitKey() override;
+  void Bell() override;
+
+  // Gives the terminal back as it was found. Safe to call more than once;
+  // after it Show does nothing and WaitKey throws std::logic_error.
+  void Restore() noexcept;
+  // Restore() on the open terminal, if any: for a std::terminate handler or
+  // the error trap, which do not hold the object.
+  static void RestoreOpenTerminal() noexcept;
+
+  struct State;
+
+ private:
+  explicit CursesTerminal(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quorbis

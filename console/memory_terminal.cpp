@@ -1,0 +1,28 @@
+#include "console/memory_terminal.h"
+
+namespace quorbis {
+
+MemoryTerminal::MemoryTerminal(std::vector<PcKey> script) : script_(script.begin(), script.end()) {}
+
+MemoryTerminal& MemoryTerminal::Type(std::string_view typed) {
+  for (char byte : typed) script_.push_back(PcKey::Char(static_cast<uint8_t>(byte)));
+  return *this;
+}
+
+MemoryTerminal& MemoryTerminal::Press(PcKey key) {
+  script_.push_back(key);
+  return *this;
+}
+
+void MemoryTerminal::Show(const Screen& screen) { shown_ = screen; }
+
+PcKey MemoryTerminal::WaitKey() {
+  // Every wait counts, also the one that finds the script empty.
+  ++keysWaited_;
+  if (script_.empty()) throw ScriptExhausted();
+  const PcKey key = script_.front();
+  script_.pop_front();
+  return key;
+}
+
+}  // namespace quorbis

@@ -1,0 +1,265 @@
+"""The real terminal, seen from outside: the terminal probe in tmux."""
+
+import os
+import re
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_harness  # noqa: E402
+from tmux_harness import TmuxSession, built, descendants_named  # noqa: E402
+
+PROBE = built("terminal_probe")
+READY = "Press keys; F10 quits."
+
+# terminal colour numbers as tmux reports them
+BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE = range(8)
+BRIGHT = 8
+
+# Where the probe puts things (1-based rows and columns).
+COLOUR_ROWS = {3: "Blue Green Cyan Red Magenta Brown LightGrey",
+               4: "DarkGrey LightBlue LightGreen LightCyan LightRed LightMagenta Yellow White"}
+GLYPH_ROW, NAME_ROW, KEYS_ROW, INSERT_ROW = 8, 17, 20, 21
+
+
+def word_cell(cells, word):
+    """The first cell of a colour name on the probe's colour rows."""
+    for row, text in COLOUR_ROWS.items():
+        names = text.split()
+        if word in names:
+            column = len(" ".join(names[: names.index(word)])) + (1 if names.index(word) else 0)
+            return cells[row - 1][column]
+    raise KeyError(word)
+
+
+def probe(**options):
+    return TmuxSession([PROBE], **options)
+
+
+@unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
+class RenderingTest(unittest.TestCase):
+    def test_pc_colours_arrive_as_the_terminals_colours(self):
+        # (PC colour name, terminal colour, bold) with 16 colours, then with 8.
+        sixteen = [("Blue", BLUE, False), ("Brown", YELLOW, False), ("Red", RED, False),
+                   ("Cyan", CYAN, False), ("LightGrey", WHITE, False),
+                   ("LightCyan", CYAN + BRIGHT, False), ("DarkGrey", BLACK + BRIGHT, False),
+                   ("Yellow", YELLOW + BRIGHT, False), ("White", WHITE + BRIGHT, False)]
+        eight = [(name, colour & 7, colour >= BRIGHT) for name, colour, _ in sixteen]
+        for term, expected in [("xterm-256color", sixteen), ("tmux-256color", sixteen),
+                               ("xterm", eight), ("screen", eight), ("linux", eight)]:
+            with self.subTest(term=term), probe(term=term) as tmux:
+                tmux.wait_for(READY)
+                cells = tmux.cells()
+                for name, colour, bold in expected:
+                    cell = word_cell(cells, name)
+                    self.assertEqual((cell.fg, cell.bg, cell.bold), (colour, BLACK, bold), name)
+                title = cells[0][5]
+                bright_white = (WHITE + BRIGHT, False) if expected is sixteen else (WHITE, True)
+                self.assertEqual((title.fg, title.bg, title.bold), bright_white[:1] + (BLUE,) +
+                                 bright_white[1:])
+                backgrounds = [cells[4][1 + 5 * n].bg for n in range(8)]
+                self.assertEqual(backgrounds, [BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW,
+                                               WHITE])
+                self.assertTrue(cells[5][0].blink, "attribute bit 7 blinks")
+                self.assertFalse(cells[3][0].blink)
+
+    def test_terminal_without_colours_still_shows_the_text(self):
+        with probe(term="vt100") as tmux:
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[2], COLOUR_ROWS[3])
+            cells = tmux.cells()
+            self.assertEqual({(c.fg, c.bg) for row in cells for c in row}, {(None, None)})
+            self.assertTrue(word_cell(cells, "LightCyan").bold)
+            self.assertFalse(word_cell(cells, "Cyan").bold)
+            self.assertTrue(cells[0][5].reverse, "a coloured background shows reversed")
+            self.assertFalse(cells[2][0].reverse)
+
+    def test_only_changes_are_sent(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            before = len(tmux.recorded())
+            tmux.send_keys("a")
+            tmux.wait_for("Keys: C097")
+            self.assertLess(len(tmux.recorded()) - before, 60)
+            self.assertGreater(before, 1000, "the first screen is sent whole")
+
+    def test_bell(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            self.assertNotIn(b"\x07", tmux.recorded())
+            tmux.send_keys("C-g")
+            tmux.wait_for("Keys: C007")
+            self.assertIn(b"\x07", tmux.recorded())
+
+    def test_cp437_glyphs_show(self):
+        with probe() as tmux:
+            lines = tmux.wait_for(READY)
+            glyphs = [lines[GLYPH_ROW - 1 + n].ljust(32) for n in range(8)]
+            self.assertEqual(glyphs[0], " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")
+            self.assertEqual(glyphs[1], bytes(range(32, 64)).decode("cp437"))
+            self.assertEqual(glyphs[3], bytes(range(96, 127)).decode("cp437") + "⌂")
+            for n in range(4, 8):
+                # 0xFF is a no-break space
+                expected = bytes(range(32 * n, 32 * n + 32)).decode("cp437").replace("\xa0", " ")
+                self.assertEqual(glyphs[n].replace("\xa0", " "), expected, "row of 0x%02X" % (32 * n))
+
+    def test_ascii_stand_ins_outside_utf8(self):
+        with probe(locale="C") as tmux:
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[GLYPH_ROW - 1][:32], " oo****.#o#oo!!*><|!PS_|^v><L-^v")
+            self.assertEqual(lines[GLYPH_ROW + 4][16:21], ".:#|+", "0xB0-0xB4")
+            self.assertEqual(lines[NAME_ROW - 1], "Name: <[2J end")
+            self.assertTrue(all(ord(c) < 128 for line in lines for c in line))
+
+    def test_escape_sequence_in_data_shows_as_glyphs(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[NAME_ROW - 1], "Name: ←[2J end")
+            self.assertEqual(lines[0].strip(), "Quorbis terminal probe", "the screen was not cleared")
+            self.assertIn("←[2J end".encode(), tmux.recorded())
+            # No data byte below 32 reached the terminal as a control code:
+            # the only ESC in the probe's data is shown as an arrow.
+            self.assertNotIn(b"\x1b[2J end", tmux.recorded())
+
+    def test_larger_terminal_shows_the_screen_at_the_top_left(self):
+        with probe(width=100, height=30) as tmux:
+            lines = tmux.wait_for(READY)
+            self.assertTrue(lines[0].startswith(" Quorbis terminal probe"))
+            self.assertEqual(tmux.cells()[0][0].bg, BLUE)
+            self.assertTrue(all(len(line) <= 80 for line in lines), "nothing right of column 80")
+            self.assertEqual(lines[22], READY)
+
+    def test_smaller_terminal_shows_a_notice_and_keeps_state_and_keys(self):
+        with probe() as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("IC")
+            tmux.wait_for("Insert: ON")
+            tmux.resize(60, 20)
+            tmux.wait_for("Please enlarge the terminal")
+            tmux.send_keys("a", "b")
+            tmux.resize(80, 25)
+            lines = tmux.wait_for("E082 C097 C098")
+            self.assertEqual(lines[INSERT_ROW - 1], "Insert: ON")
+            self.assertTrue(lines[0].startswith(" Quorbis terminal probe"))
+            self.assertEqual(lines[NAME_ROW - 1], "Name: ←[2J end")
+
+
+@unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
+class KeysTest(unittest.TestCase):
+    def test_keys_decode_into_pc_keys(self):
+        keys = [("Left", "E075"), ("C-Left", "E115"), ("C-Right", "E116"), ("F1", "E059"),
+                ("BSpace", "C008"), ("Enter", "C013"), ("C-End", "E117"), ("Home", "E071"),
+                ("NPage", "E081"), ("C-s", "C019"), ("é", "C130"), ("M-a", None)]
+        for term in ["xterm-256color", "screen", "tmux-256color", "linux"]:
+            with self.subTest(term=term), probe(term=term) as tmux:
+                tmux.wait_for(READY)
+                tmux.send_keys(*[name for name, _ in keys])
+                tmux.send_keys("z")  # after the Alt key, which shows nothing
+                expected = " ".join(code for _, code in keys if code) + " C122"
+                lines = tmux.wait_for(expected.split()[-1])
+                # only the last ten keys show
+                self.assertEqual(lines[KEYS_ROW - 1], "Keys: " + " ".join(expected.split()[-10:]))
+
+    def test_esc_then_a_letter_are_two_keys(self):
+        with probe() as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("Escape")
+            tmux.wait_for("Keys: C027")
+            tmux.send_keys("x")
+            tmux.wait_for("Keys: C027 C120")
+
+    def test_insert_switches_between_underline_and_block_cursor(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            self.assertEqual(tmux.cursor(), (23, 24, True))
+            tmux.send_keys("IC")
+            tmux.wait_for("Insert: ON")
+            tmux.send_keys("IC")
+            tmux.wait_for("Insert: OFF")
+            tmux.send_keys("F10")
+            tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
+            shapes = re.findall(rb"\x1b\[(\d+) q", tmux.recorded())
+            # underline (3) at start, block (1) for insert, underline again,
+            # the terminal's own shape (0) at the end
+            self.assertEqual(shapes, [b"3", b"1", b"3", b"0"])
+
+    def test_terminal_without_shape_control_gets_no_shape_sequences(self):
+        with probe(term="screen", gate=True) as tmux:
+            tmux.record()
+            tmux.release()
+            tmux.wait_for(READY)
+            tmux.send_keys("IC")
+            tmux.wait_for("Insert: ON")
+            tmux.send_keys("F10")
+            tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
+            output = tmux.recorded()
+            self.assertNotRegex(output, rb"\x1b\[\d* q")
+            self.assertIn(b"\x1b[34l", output, "screen's very visible cursor for insert")
+
+
+@unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
+class ExitTest(unittest.TestCase):
+    # The probe runs from a shell that reports afterwards whether the terminal
+    # modes are what they were before, and the probe's exit status.
+    SCRIPT = ('before=$(stty -g); %s; status=$?; after=$(stty -g); '
+              'if [ "$before" = "$after" ]; then same=MODES-SAME; else same=MODES-CHANGED; fi; '
+              'modes=$(stty -a | tr " ;" "\\n\\n" | grep -x -e icanon -e -icanon -e echo -e -echo '
+              '| tr "\\n" " "); echo "$same ${modes}STATUS=$status"' % PROBE)
+
+    def test_signals_restore_the_terminal_and_leave_the_last_screen(self):
+        for signo in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]:
+            with self.subTest(signal=signo.name), TmuxSession(self.SCRIPT) as tmux:
+                tmux.wait_for(READY)
+                tmux.send_keys("IC", "q")
+                tmux.wait_for("C113")
+                probes = descendants_named(tmux.pane_pid(), "terminal_probe")
+                self.assertEqual(len(probes), 1)
+                os.kill(probes[0], signo)
+                lines = tmux.wait_for("STATUS=")
+                # the shell's line comes right below the last written row
+                self.assertEqual(lines[23], "MODES-SAME icanon echo STATUS=%d" % (128 + signo))
+                # the last screen is still there, above the shell's output
+                self.assertTrue(lines[0].startswith(" Quorbis terminal probe"))
+                self.assertEqual(lines[22], READY)
+                # normal colours again for what follows
+                after = tmux.cells()[23][0]
+                self.assertEqual((after.fg, after.bg, after.bold), (None, None, False))
+
+    def test_normal_end_puts_the_cursor_below_the_last_line(self):
+        with TmuxSession(self.SCRIPT) as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("F10")
+            lines = tmux.wait_for("STATUS=")
+            # The shell's line ended on the bottom row and scrolled the screen.
+            self.assertEqual(lines[22:24], ["Probe ended.", "MODES-SAME icanon echo STATUS=0"],
+                             "the shell goes on below the last line")
+
+    def test_an_exception_nothing_catches_still_restores_the_terminal(self):
+        with TmuxSession(self.SCRIPT) as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("F9")
+            lines = tmux.wait_for("STATUS=")
+            self.assertIn("MODES-SAME icanon echo STATUS=%d" % (128 + signal.SIGABRT), lines)
+
+    def test_without_a_terminal_it_says_so(self):
+        with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % PROBE, gate=True) as tmux:
+            tmux.release()
+            lines = tmux.wait_for("STATUS=")
+            self.assertIn("terminal_probe: unknown terminal type 'no-such-terminal'", lines)
+            self.assertIn("STATUS=2", lines)
+
+
+if __name__ == "__main__":
+    if not tmux_harness.tmux_available():
+        print("SKIPPED: tmux is not installed; the terminal end-to-end tests need it")
+        sys.exit(77)
+    unittest.main()
