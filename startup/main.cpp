@@ -1,1 +1,64 @@
-int main() { return 0; }
+// quorbis [BOARD-DIRECTORY]: edits the forum definitions of a board on the
+// controlling terminal.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/curses_terminal.h"
+#include "startup/program.h"
+#include "support/dos_names.h"
+#include "support/file_ops.h"
+
+namespace {
+
+// Exit statuses beside those of quorbis::Program::Run and 128 + a signal.
+constexpr int ExitNoTerminal = 5;
+constexpr int ExitUnexpected = 6;
+
+constexpr std::string_view Usage =
+    "Usage: quorbis [BOARD-DIRECTORY]\n"
+    "Edits the forum definitions of an ORV board on this terminal.\n"
+    "\n"
+    "BOARD-DIRECTORY is the directory that holds VIVEDI.CNF; without it the\n"
+    "directory of the program itself is used. The working copy TMPFORUM.DAT is\n"
+    "made beside the program. QUORBIS_DRIVE_C (and _D, ...) name the host\n"
+    "directories that stand for the drives of the board's DOS paths.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr std::string_view Version = "quorbis 1.4.0\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    const std::string_view text = arguments[0] == "--help" ? Usage : Version;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  // The terminal lives inside the try block, so that it is given back before
+  // anything is reported, on every way out.
+  try {
+    std::unique_ptr<quorbis::CursesTerminal> terminal = quorbis::CursesTerminal::Open();
+    quorbis::Program program(*terminal, quorbis::ProgramPath(), std::move(arguments),
+                             quorbis::DriveMap::FromEnvironment());
+    return program.Run();
+  } catch (const quorbis::SignalExit& exit) {
+    return 128 + exit.signal;
+  } catch (const quorbis::TerminalUnavailable& error) {
+    std::fprintf(stderr, "quorbis: %s\n", error.what());
+    return ExitNoTerminal;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quorbis: %s\n", error.what());
+    return ExitUnexpected;
+  } catch (...) {
+    std::fprintf(stderr, "quorbis: unexpected failure\n");
+    return ExitUnexpected;
+  }
+}

@@ -33,6 +33,8 @@ class WorkFile {
   // Writes exactly `size` bytes at `offset`; a gap past the end fills with NUL.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
 
+  // Releases the file and its lock; a failure the close reports (data that
+  // never reached the file) throws FatalError. Closing twice does nothing.
   void Close();
 
  private:

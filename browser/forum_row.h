@@ -1,0 +1,21 @@
+// One forum's row of the list: number, name and dots, and the columns of the
+// current field display, taken from the record's bytes as stored.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "startup/records.h"
+
+namespace quorbis {
+
+// The fields a display lists, in the order of their item letters.
+std::vector<const FieldInfo*> DisplayColumns(int fieldDisplay);
+
+// Draws the row of forum `number` at the cursor from its RecordSize bytes and
+// ends it with a line end.
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay);
+
+}  // namespace quorbis

@@ -1,0 +1,43 @@
+// The command line under the list: one command per completed page, a forum
+// number, a comma list, a range, a page move, TAB or Q.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "browser/list_state.h"
+#include "editor/forum_session.h"
+
+namespace quorbis {
+
+enum class PageMove { Same, Previous, Next };
+
+class SelectionCommands {
+ public:
+  SelectionCommands(ForumSession& session, ListState& state, EditForumHook editForum)
+      : session_(session), state_(state), editForum_(std::move(editForum)) {}
+
+  // Shows the prompt on rows 21-22, reads one command and carries it out.
+  void HandlePageCommand();
+
+  // Carries out a command without separators: P, Q, empty (next page) or a
+  // forum number.
+  void DispatchSelection(std::string_view token);
+  // A command with commas and no dash: marks each listed forum.
+  void ListCommand(std::string_view commandText);
+  // A command with a dash and no comma: marks the forums from a to b.
+  void RangeCommand(std::string_view commandText);
+
+  // Leaves ListPosition at the forum before the first forum of the page to
+  // draw next.
+  void MovePage(PageMove move);
+
+ private:
+  void ClearMarks();
+
+  ForumSession& session_;
+  ListState& state_;
+  EditForumHook editForum_;
+};
+
+}  // namespace quorbis

@@ -1,0 +1,167 @@
+#include "editor/edit_dialog.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "console/screen_primitives.h"
+#include "editor/field_rules.h"
+#include "editor/prompt_lines.h"
+#include "startup/records.h"
+#include "support/date.h"
+#include "support/text.h"
+
+namespace quorbis {
+
+namespace {
+
+constexpr int Black = 0;
+constexpr int LightGrey = 7;
+constexpr int LightGreen = 10;
+constexpr int LightCyan = 11;
+constexpr int LightRed = 12;
+constexpr int White = 15;
+
+constexpr int DialogRow = 21;
+
+void PrintIn(Screen& screen, int colour, std::string_view text) {
+  screen.SetColour(colour, Black);
+  screen.Print(text);
+}
+
+// Cursor to the first row of the dialogue area, rows 21 to 25 blanked.
+void ClearDialogue(Screen& screen) {
+  screen.Locate(DialogRow, 1);
+  ClearToEndOfScreen(screen);
+}
+
+std::string_view ItemPrompt(int16_t display) {
+  if (display == 0) return "Enter Flag To Edit [A-P]";
+  if (display == 1 || display == 2) return "Enter Item To Edit [A-G]";
+  return "Enter Item To Edit [A-B]";
+}
+
+// "Editing Forum #n - " for one forum, "Editing Forums : [selection]" for a
+// mass edit; the name (or the field letter) is the caller's.
+void PrintSingleHeaderStart(Screen& screen, int32_t forumNumber) {
+  PrintIn(screen, LightCyan, "Editing Forum #");
+  PrintIn(screen, LightRed, LongToText(forumNumber));
+  PrintIn(screen, LightGrey, " - ");
+}
+
+void PrintMassHeader(Console& console, std::string_view selectionText) {
+  std::string header = "Editing Forums : [";
+  header += selectionText;
+  header += ']';
+  PrintPrompt(console, header, "C");
+}
+
+// Both inputs of the dialog use the same options, set just before each call.
+// The exit code is not looked at: Esc ends an input like Enter.
+std::string ReadEntry(ForumSession& session, int width, int16_t length, int16_t classMask) {
+  LineEditor& editor = session.lineEditor;
+  editor.SetEditorStyle(" ", 0, 0, 0, 0);
+  editor.SetEditorEntry(1, 0);
+  editor.SetEditorKeys(1, 0);
+  std::string text(static_cast<size_t>(width), ' ');
+  int16_t exitCode = 0;
+  editor.Edit(text, length, classMask, false, session.InputAttribute, exitCode);
+  text.resize(std::min(static_cast<size_t>(std::max<int>(length, 0)), text.size()));
+  return text;
+}
+
+// mm/dd/yy: the first slash the third character, the next one the sixth, and
+// a date that exists (two-digit years are 1900..1999).
+bool IsValidDate(std::string_view value) {
+  if (value.find('/') != 2 || value.find('/', 3) != 5) return false;
+  const std::optional<int16_t> month = RoundToInt16(TextToNumber(value.substr(0, 2)));
+  const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
+  const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
+  if (!month || !day || !year) return false;
+  int16_t invalid = 0;
+  return CheckDate(*month, *day, *year, invalid) == 0;
+}
+
+void ShowRefusal(Console& console, std::string_view message) {
+  ClearDialogue(console.screen());
+  ShowMessage(console, message);
+  WaitAnyKey(console);
+}
+
+}  // namespace
+
+void EditForum(ForumSession& session, int32_t forumNumber, std::string_view forumName,
+               std::string_view selectionText) {
+  Console& console = session.console;
+  Screen& screen = console.screen();
+  const bool massEdit = !selectionText.empty();
+  const int16_t display = session.FieldDisplay;
+
+  ClearDialogue(screen);
+  if (massEdit) {
+    PrintMassHeader(console, selectionText);
+  } else {
+    PrintSingleHeaderStart(screen, forumNumber);
+    PrintIn(screen, LightGreen, forumName);
+  }
+  screen.LineEnd();
+  screen.LineEnd();
+
+  std::string prompt(ItemPrompt(display));
+  prompt += ", [Enter] = Abort : ";
+  PrintPrompt(console, prompt, "Y");
+  const std::string entry = ReadEntry(session, 2, 1, ClassLetter);
+  if (entry.size() != 1 || entry[0] < 'A' || entry[0] > LastItemLetter(display)) return;
+  const char item = entry[0];
+  const FieldInfo* field = FindField(display, item);
+  if (field == nullptr || !field->changeable) return;
+
+  ClearDialogue(screen);
+  if (massEdit && display == 4 && item == 'B') {
+    ShowMessage(console, "You Cannot Mass Edit Message File Names...");
+    WaitAnyKey(console);
+    return;
+  }
+
+  if (massEdit) {
+    PrintMassHeader(console, selectionText);
+    PrintIn(screen, LightGrey, " - ");
+    PrintIn(screen, LightCyan, "Field ");
+    PrintIn(screen, LightRed, std::string_view(&item, 1));
+  } else {
+    PrintSingleHeaderStart(screen, forumNumber);
+    PrintIn(screen, LightGreen, TrimTrailingBlanks(forumName.substr(0, 20)));
+  }
+  PrintIn(screen, LightGrey, " - ");
+  PrintIn(screen, White, field->label);
+  screen.LineEnd();
+  screen.LineEnd();
+
+  PrintPrompt(console, field->valuePrompt, "Y");
+  const std::string typed = ReadEntry(session, field->inputWidth,
+                                      static_cast<int16_t>(field->inputWidth),
+                                      static_cast<int16_t>(field->classMask));
+  const std::string newValue(TrimBlanks(typed));
+  if (newValue.empty()) return;
+
+  if (display == 5 && item == 'B' && !IsValidDate(newValue)) {
+    ShowRefusal(console, "Date Is Invalid...");
+    return;
+  }
+
+  if (!massEdit) {
+    ApplyFieldChange(session, item, newValue, forumNumber);
+    return;
+  }
+  // The marks may have been sized for another count; never read past them.
+  const int64_t marked = static_cast<int64_t>(session.SelectionMarks.size()) - 1;
+  const int32_t last = session.ForumCount < marked ? session.ForumCount
+                                                   : static_cast<int32_t>(marked);
+  for (int32_t forum = 1; forum <= last; ++forum) {
+    if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) {
+      ApplyFieldChange(session, item, newValue, forum);
+    }
+  }
+}
+
+}  // namespace quorbis

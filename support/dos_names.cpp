@@ -1,0 +1,173 @@
+#include "support/dos_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace quorbis {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// The drive letter of a name that begins with "X:", else 0.
+char DriveOf(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return AsciiUpper(name[0]);
+  return 0;
+}
+
+std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+// A directory path without trailing separators ("/" stays "/").
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string Join(const std::string& directory, std::string_view component) {
+  if (directory.empty()) return std::string(component);
+  if (directory.back() == '/') return directory + std::string(component);
+  return directory + "/" + std::string(component);
+}
+
+// The entry of `directory` that `component` names: the exact spelling when it
+// exists, else the first case-insensitive match in byte order, else the
+// component as spelled.
+std::string MatchComponent(const std::string& directory, std::string_view component) {
+  const std::string dir = directory.empty() ? "." : directory;
+  const std::string exact = Join(dir, component);
+  struct stat info;
+  if (fstatat(AT_FDCWD, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return std::string(component);
+  }
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return std::string(component);
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view entryName(entry->d_name);
+    if (entryName == "." || entryName == "..") continue;
+    if (EqualsIgnoringAsciiCase(entryName, component) && (!best || entryName < *best)) {
+      best = std::string(entryName);
+    }
+  }
+  closedir(stream);
+  return best ? *best : std::string(component);
+}
+
+}  // namespace
+
+DriveMap DriveMap::FromEnvironment(const std::function<const char*(const char*)>& lookup) {
+  const auto read = [&](const std::string& variable) -> const char* {
+    return lookup ? lookup(variable.c_str()) : std::getenv(variable.c_str());
+  };
+  DriveMap map;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const char lower = static_cast<char>(letter - 'A' + 'a');
+    const char* value = read(std::string("QUORBIS_DRIVE_") + letter);
+    if (value == nullptr || *value == '\0') value = read(std::string("QUORBIS_DRIVE_") + lower);
+    // An empty value maps nothing: it would silently make the drive the
+    // current directory.
+    if (value != nullptr && *value != '\0') map.SetRoot(letter, value);
+  }
+  return map;
+}
+
+void DriveMap::SetRoot(char drive, std::string hostDirectory) {
+  if (!IsAsciiLetter(drive)) return;
+  roots_[AsciiUpper(drive) - 'A'] = WithoutTrailingSlashes(std::move(hostDirectory));
+}
+
+std::optional<std::string> DriveMap::Root(char drive) const {
+  if (!IsAsciiLetter(drive)) return std::nullopt;
+  return roots_[AsciiUpper(drive) - 'A'];
+}
+
+void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDirectory) {
+  std::string_view directory = UpToNul(configDirectory);
+  while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
+  const char drive = DriveOf(directory);
+  if (drive == 0 || Root(drive) || bbsDir.empty()) return;
+
+  std::error_code error;
+  std::filesystem::path candidate =
+      std::filesystem::absolute(std::filesystem::path(bbsDir), error).lexically_normal();
+  if (error) return;
+  while (true) {
+    std::string root = WithoutTrailingSlashes(candidate.string());
+    DriveMap trial;
+    trial.SetRoot(drive, root);
+    const std::optional<std::string> resolved = ResolveDosName(directory, trial);
+    struct stat info;
+    if (resolved && stat(resolved->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      SetRoot(drive, std::move(root));
+      return;
+    }
+    if (!candidate.has_relative_path()) return;  // the host's root was tried last
+    candidate = WithoutTrailingSlashes(candidate.string());
+    candidate = candidate.parent_path();
+  }
+}
+
+std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap& drives) {
+  name = UpToNul(name);
+
+  // Where the name starts, and how far '..' may climb: a drive's root and the
+  // host's root are floors; a relative name may climb above the current
+  // directory.
+  std::string base;
+  bool mayClimbAboveBase = false;
+  if (const char drive = DriveOf(name)) {
+    const std::optional<std::string> root = drives.Root(drive);
+    if (!root) return std::nullopt;
+    base = *root;
+    name.remove_prefix(2);
+  } else if (!name.empty() && IsSeparator(name.front())) {
+    base = "/";
+  } else {
+    mayClimbAboveBase = true;
+  }
+
+  std::vector<std::string> components;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::string_view component = name.substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!components.empty() && components.back() != "..") {
+        components.pop_back();
+      } else if (mayClimbAboveBase) {
+        components.emplace_back("..");
+      }
+      continue;
+    }
+    components.emplace_back(component);
+  }
+
+  // Match each component in the directory its predecessors lead to.
+  std::string path = base;
+  for (const std::string& component : components) {
+    path = Join(path, component == ".." ? component : MatchComponent(path, component));
+  }
+  return path.empty() ? std::string(".") : path;
+}
+
+}  // namespace quorbis

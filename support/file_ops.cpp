@@ -1,0 +1,218 @@
+#include "support/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+// On DOS a device failure (drive not ready, write-protected disk, ...) stopped
+// inside the system service and asked the user what to do unless the
+// operation captured it first. POSIX reports such failures as an errno of the
+// failing call (EIO, ENOSPC, ...), which is mapped like any other failure, so
+// these operations need no capture of their own and never ask.
+
+namespace quorbis {
+
+namespace {
+
+constexpr size_t CopyBufferSize = 16384;
+
+// The code for a write that could store nothing more: the disk is full.
+constexpr int16_t WriteFaultCode = 29;
+constexpr int16_t GeneralFailureCode = 31;
+constexpr int16_t PathNotFoundCode = 3;
+
+std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+// Closes a descriptor exactly once; a close that fails after writes is
+// reported by the caller that asks for it.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now; the errno of a failed close, else 0.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return errno;
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes all of `size` bytes; 0, an errno, or -1 when the file system took
+// no more bytes without saying why.
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return -1;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTEMPTY: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EXDEV: return 17;
+    case ENXIO:
+    case ENODEV: return 20;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return 21;
+#endif
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return WriteFaultCode;
+    case EBUSY:
+    case ETXTBSY: return 32;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return 33;
+    case EEXIST: return 80;
+    case EINVAL: return 87;
+    // EIO and whatever else: asked only about failures, so never 0.
+    default: return GeneralFailureCode;
+  }
+}
+
+FileOperations::FileOperations(DriveMap drives)
+    : drives_(std::move(drives)), copyBuffer_(CopyBufferSize) {}
+
+std::optional<std::string> FileOperations::Resolve(std::string_view name) const {
+  return ResolveDosName(name, drives_);
+}
+
+int16_t FileOperations::CopyFile(std::string_view source, std::string_view destination,
+                                 int16_t& code) {
+  code = [&]() -> int16_t {
+    if (UpToNul(source).empty() || UpToNul(destination).empty()) return 2;
+    const std::optional<std::string> from = Resolve(source);
+    const std::optional<std::string> to = Resolve(destination);
+    if (!from || !to) return PathNotFoundCode;
+
+    Descriptor in(OpenRetrying(from->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.ok()) return DosErrorFromErrno(errno);
+    struct stat sourceInfo;
+    if (fstat(in.get(), &sourceInfo) != 0) return DosErrorFromErrno(errno);
+    // DOS refuses to open a directory as a file, before the destination is
+    // touched.
+    if (S_ISDIR(sourceInfo.st_mode)) return DosErrorFromErrno(EISDIR);
+    // The source is open deny-write on DOS, so creating the same file fails
+    // with a sharing violation instead of cutting the source to nothing.
+    struct stat destinationInfo;
+    if (stat(to->c_str(), &destinationInfo) == 0 && destinationInfo.st_dev == sourceInfo.st_dev &&
+        destinationInfo.st_ino == sourceInfo.st_ino) {
+      return 32;
+    }
+
+    Descriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out.ok()) return DosErrorFromErrno(errno);
+
+    while (true) {
+      const ssize_t got = ::read(in.get(), copyBuffer_.data(), copyBuffer_.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return DosErrorFromErrno(errno);
+      }
+      if (got == 0) break;
+      const int written = WriteAll(out.get(), copyBuffer_.data(), static_cast<size_t>(got));
+      if (written == -1) return WriteFaultCode;
+      if (written != 0) return DosErrorFromErrno(written);
+    }
+
+    in.Close();
+    // A failure to set the time is ignored: the copy keeps the time of its writing.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+    futimens(out.get(), times);
+    if (const int closeError = out.Close()) return DosErrorFromErrno(closeError);
+    return 0;
+  }();
+  return code;
+}
+
+int16_t FileOperations::DeleteFile(std::string_view name, int16_t& code) {
+  code = [&]() -> int16_t {
+    if (UpToNul(name).empty()) return 2;
+    const std::optional<std::string> path = Resolve(name);
+    if (!path) return PathNotFoundCode;
+    if (::unlink(path->c_str()) != 0) return DosErrorFromErrno(errno);
+    return 0;
+  }();
+  return code;
+}
+
+bool FileOperations::FileExists(std::string_view name) const {
+  if (UpToNul(name).empty()) return false;
+  const std::optional<std::string> path = Resolve(name);
+  if (!path) return false;
+  // Non-blocking, so that a named pipe without a writer does not hold us up.
+  Descriptor file(OpenRetrying(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.ok()) return false;
+  struct stat info;
+  return fstat(file.get(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool FileOperations::DirExists(std::string_view name) const {
+  name = UpToNul(name);
+  if (name.empty()) return false;
+  if (name.find_first_of("?*") != std::string_view::npos) return false;
+  if (name == "\\") return true;  // the root of the current drive
+
+  struct stat info;
+  if (name.size() >= 2 && name[1] == ':' && (name.size() == 2 || name.substr(2) == "\\")) {
+    const std::optional<std::string> root = drives_.Root(name[0]);
+    return root && stat(root->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  const std::optional<std::string> path = Resolve(name);
+  return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ProgramPath() {
+  char* resolved = realpath("/proc/self/exe", nullptr);  // allocated: no length limit
+  if (resolved == nullptr) return {};
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+}  // namespace quorbis

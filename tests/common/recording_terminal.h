@@ -1,0 +1,49 @@
+// An in-memory terminal that keeps the screen of every key wait and can run
+// an action while the program waits for a given key (to change files from
+// outside, or to start a second program, in the middle of a run).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "console/memory_terminal.h"
+
+namespace quorbis::testing {
+
+class RecordingTerminal : public MemoryTerminal {
+ public:
+  // `action` runs when the program waits for its key number `wait` (from 0).
+  void At(size_t wait, std::function<void()> action) { actions_[wait] = std::move(action); }
+
+  PcKey WaitKey() override {
+    const size_t wait = screens_.size();
+    screens_.push_back(shown());
+    if (const auto it = actions_.find(wait); it != actions_.end()) it->second();
+    return MemoryTerminal::WaitKey();
+  }
+
+  // The screen as shown at each key wait, in order.
+  const std::vector<Screen>& screens() const { return screens_; }
+
+  // The screens of the waits at which the command line stood empty: one per
+  // page shown.
+  std::vector<Screen> CommandScreens() const {
+    std::vector<Screen> pages;
+    for (const Screen& screen : screens_) {
+      const std::string row = screen.RowText(22);
+      if (row.rfind('>', 0) == 0 && row.find_first_not_of(' ', 1) == std::string::npos &&
+          screen.row() == 22 && screen.column() == 2) {
+        pages.push_back(screen);
+      }
+    }
+    return pages;
+  }
+
+ private:
+  std::vector<Screen> screens_;
+  std::map<size_t, std::function<void()>> actions_;
+};
+
+}  // namespace quorbis::testing
