@@ -5,15 +5,18 @@ in the forum data file after the end."""
 import os
 import unittest
 
-from journeys import (RECORD, ForumScreen, Run, Workspace, field, flag_field, forum_row,
-                      integer_field, need_tools, read, text_field, with_field)
+from journeys import (main, RECORD, ForumScreen, Run, Workspace, field, flag_field, forum_row,
+                      integer_field, read, text_field, with_field)
+
+
+# PC colours as tmux reports them on a 16-colour terminal.
+LIGHT_CYAN, LIGHT_RED, GREY, LIGHT_GREEN, WHITE, YELLOW, LIGHT_MAGENTA = 14, 9, 7, 10, 15, 11, 13
 
 
 def other_flag(data, forum, name):
     return "N" if field(data, forum, name)[:1] == b"Y" else "Y"
 
 
-@need_tools
 class Editing(unittest.TestCase):
     def start(self):
         ws = Workspace(self)
@@ -53,11 +56,20 @@ class Editing(unittest.TestCase):
             (5, 7, "B", "12/31/95", "SubscriptionDate", text_field("12/31/95", 8), "Subscription Date",
              "Enter Subscription Date [mm/dd/yy], [Enter] = No Change :"),
         ]
+
+        def header_colours(cells):
+            # "Editing Forum #3 - New Users - Keep Uploads In Forum" over "Set Flag To [Y] ..."
+            picked = [cells[21][c - 1].fg for c in (1, 16, 18, 20, 30, 32)]
+            self.assertEqual(picked, [LIGHT_CYAN, LIGHT_RED, GREY, LIGHT_GREEN, GREY, WHITE])
+            self.assertEqual([cells[23][c - 1].fg for c in (1, 13, 14, 15)],
+                             [YELLOW, YELLOW, LIGHT_RED, YELLOW])
+
         for display, forum, item, value, name_of_field, stored, label, prompt in edits:
             with self.subTest(field=name_of_field):
                 screen.show(display)
                 header = "Editing Forum #%d - %s - %s" % (forum, name(forum), label)
-                rows = screen.edit(str(forum), item, value, header=header, prompt=prompt)
+                rows = screen.edit(str(forum), item, value, header=header, prompt=prompt,
+                                   look=header_colours if forum == 3 else None)
                 data = with_field(data, forum, name_of_field, stored)
                 self.assert_rows(rows, data, display)
                 self.assertEqual(read(self.work_copy), data)
@@ -127,4 +139,4 @@ class Editing(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -4,8 +4,8 @@ import os
 import subprocess
 import unittest
 
-from journeys import (DEMO_FORUMS, PROGRAM, PROMPT, ForumScreen, Run, Workspace, config,
-                      count_line, need_tools, read, record, text_field, with_field, write)
+from journeys import (main, DEMO_FORUMS, PROGRAM, PROMPT, ForumScreen, Run, Workspace, config,
+                      count_line, read, record, text_field, with_field, write)
 
 INVALID_COMMAND_LINE = [
     "Invalid Command Line!",
@@ -16,7 +16,6 @@ INVALID_COMMAND_LINE = [
 ]
 
 
-@need_tools
 class StartUp(unittest.TestCase):
     def test_a_copy_in_the_board_directory_runs_without_an_argument(self):
         ws = Workspace(self)
@@ -29,6 +28,7 @@ class StartUp(unittest.TestCase):
         self.assertTrue(rows[10].startswith("      1  General Discussion....."), rows[10])
         self.assertEqual(read(os.path.join(board, "TMPFORUM.DAT")), read(os.path.join(board, "FORUM.DAT")))
         run.type("Q")
+        run.send("Enter")
         self.assertEqual(run.exit_status(), 0)
         self.assertFalse(any("Save New" in row for row in run.rows()))
 
@@ -45,7 +45,6 @@ class StartUp(unittest.TestCase):
                 self.assertTrue(rows[1].strip().startswith("Quorbis v1.4"), rows[1])
                 self.assertFalse(os.path.exists(ws.path("bin", "TMPFORUM.DAT")))
                 run.close()
-                os.remove(run.status_file)
 
     def test_a_missing_forum_data_file_is_named_in_dos_form(self):
         ws = Workspace(self)
@@ -68,7 +67,6 @@ class StartUp(unittest.TestCase):
         self.assertNotEqual(run.exit_status(), 0)
         self.assertIn("Cannot Find C:\\ZQXDATA\\FORUM.DAT (Forum Data) File!", run.rows())
         run.close()
-        os.remove(run.status_file)
 
         run = Run(self, ws, program, [ws.path("board")], env={"QUORBIS_DRIVE_C": ws.path("disk")})
         self.assertEqual(run.wait_row(21, PROMPT)[3], count_line(3))
@@ -114,4 +112,4 @@ class CommandLineOptions(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()
