@@ -8,6 +8,7 @@
 
 #include "bench_board.h"
 #include "support/file_ops.h"
+#include "support/safe_replace.h"
 
 namespace quorbis::bench {
 namespace {
@@ -40,6 +41,19 @@ void BM_CopyFileRangeBaseline(benchmark::State& state) {
   for (auto _ : state) CopyFileRangeLoop(source, destination);
 }
 BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond);
+
+// The save: the working copy replaces the forum data file in one rename.
+void BM_SafeReplace(benchmark::State& state) {
+  const std::string source = BenchPath("FORUM.DAT");
+  const std::string destination = BenchPath("SAVED.DAT");
+  CopyFileRangeLoop(source, destination);
+  for (auto _ : state) {
+    if (ReplaceFileSafely(source, destination).outcome != ReplaceOutcome::Replaced) {
+      state.SkipWithError("replace failed");
+    }
+  }
+}
+BENCHMARK(BM_SafeReplace)->Unit(benchmark::kMillisecond);
 
 // The save's limit: the same copy, one fsync and one rename.
 void BM_SaveBaseline(benchmark::State& state) {

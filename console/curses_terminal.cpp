@@ -2,9 +2,6 @@
 
 #include <curses.h>
 #include <term.h>
-// term.h defines lower-case macros for every capability; none are used here.
-#undef lines
-#undef columns
 
 #include <errno.h>
 #include <fcntl.h>
@@ -23,6 +20,7 @@
 #include <cwchar>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
@@ -65,16 +63,31 @@ void OnTerminate() {
   std::abort();
 }
 
-void WriteAll(int fd, const char* text) {
-  if (text == nullptr) return;
-  size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
+    text.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+// Sends a capability string as it is meant, without its padding delays
+// ("$<5>"), which curses would turn into a pause rather than send.
+void SendCapability(int fd, const char* capability) {
+  if (capability == nullptr) return;
+  std::string text;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    text += *p;
+  }
+  WriteAll(fd, text);
 }
 
 // A string capability of the terminal, or nullptr when it has none.
@@ -197,7 +210,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   refresh();
   char* enterAlternate = Capability("smcup");
   char* leaveAlternate = Capability("rmcup");
-  WriteAll(state->fd, leaveAlternate);
+  SendCapability(state->fd, leaveAlternate);
   if (enterAlternate != nullptr) enterAlternate[0] = '\0';
   if (leaveAlternate != nullptr) leaveAlternate[0] = '\0';
   clearok(curscr, TRUE);
@@ -279,11 +292,11 @@ void CursesTerminal::State::Close() noexcept {
   refresh();
   if (shapeSent != Shape::Unknown && !shapeControl.empty()) {
     // Shape 0 is the terminal's own default (its Se would force a block).
-    WriteAll(fd, tiparm(shapeControl.c_str(), 0));
+    SendCapability(fd, tiparm(shapeControl.c_str(), 0));
   }
   endwin();  // leaves the cursor on the bottom line
   if (below < LINES) {
-    if (const char* address = Capability("cup")) WriteAll(fd, tiparm(address, below, 0));
+    if (const char* address = Capability("cup")) SendCapability(fd, tiparm(address, below, 0));
   } else {
     WriteAll(fd, "\r\n");
   }
@@ -307,7 +320,7 @@ void CursesTerminal::State::SendShape(Shape shape) {
   shapeSent = shape;
   if (!shapeControl.empty()) {
     // Blinking block, blinking underline, like the PC's hardware cursor.
-    WriteAll(fd, tiparm(shapeControl.c_str(), shape == Shape::Block ? 1 : 3));
+    SendCapability(fd, tiparm(shapeControl.c_str(), shape == Shape::Block ? 1 : 3));
   }
 }
 

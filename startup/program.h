@@ -35,8 +35,6 @@ class Program {
   // last screen has been shown when it returns.
   int Run();
 
-  Console& console() { return console_; }
-
  private:
   int StartAndBrowse();
   int Refuse(int status, const std::string& message);

@@ -74,6 +74,27 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
+// Lets the kernel copy the rest of `in` to `out` without a trip through the
+// buffer. Returns 0 when it is done or cannot copy between these two files
+// (the buffered loop then carries on from the current offsets), else an errno.
+int CopyInKernel(int in, int out) {
+  constexpr size_t Chunk = size_t{1} << 30;
+  while (true) {
+    const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, Chunk, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return 0;
+    switch (errno) {
+      case EINTR: continue;
+      case EXDEV:
+      case EINVAL:
+      case ENOSYS:
+      case EOPNOTSUPP:
+      case EBADF: return 0;
+      default: return errno;
+    }
+  }
+}
+
 }  // namespace
 
 int16_t DosErrorFromErrno(int err) {
@@ -147,6 +168,9 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     Descriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.ok()) return DosErrorFromErrno(errno);
 
+    // The buffered loop also finishes what the kernel copy left, and reads the
+    // source's end once more should the kernel have stopped early.
+    if (const int error = CopyInKernel(in.get(), out.get())) return DosErrorFromErrno(error);
     while (true) {
       const ssize_t got = ::read(in.get(), copyBuffer_.data(), copyBuffer_.size());
       if (got < 0) {

@@ -157,7 +157,8 @@ class KeysTest(unittest.TestCase):
         keys = [("Left", "E075"), ("C-Left", "E115"), ("C-Right", "E116"), ("F1", "E059"),
                 ("BSpace", "C008"), ("Enter", "C013"), ("C-End", "E117"), ("Home", "E071"),
                 ("NPage", "E081"), ("C-s", "C019"), ("é", "C130"), ("M-a", None)]
-        for term in ["xterm-256color", "screen", "tmux-256color", "linux"]:
+        for term in ["xterm-256color", "screen", "screen-256color", "tmux-256color", "linux",
+                     "vt100"]:
             with self.subTest(term=term), probe(term=term) as tmux:
                 tmux.wait_for(READY)
                 tmux.send_keys(*[name for name, _ in keys])
@@ -235,13 +236,14 @@ class ExitTest(unittest.TestCase):
                 self.assertEqual((after.fg, after.bg, after.bold), (None, None, False))
 
     def test_normal_end_puts_the_cursor_below_the_last_line(self):
-        with TmuxSession(self.SCRIPT) as tmux:
-            tmux.wait_for(READY)
-            tmux.send_keys("F10")
-            lines = tmux.wait_for("STATUS=")
-            # The shell's line ended on the bottom row and scrolled the screen.
-            self.assertEqual(lines[22:24], ["Probe ended.", "MODES-SAME icanon echo STATUS=0"],
-                             "the shell goes on below the last line")
+        for term in ["xterm-256color", "vt100", "linux"]:
+            with self.subTest(term=term), TmuxSession(self.SCRIPT, term=term) as tmux:
+                tmux.wait_for(READY)
+                tmux.send_keys("F10")
+                lines = tmux.wait_for("STATUS=")
+                # The shell's line ended on the bottom row and scrolled the screen.
+                self.assertEqual(lines[22:25], ["Probe ended.", "MODES-SAME icanon echo STATUS=0", ""],
+                                 "the shell goes on below the last line")
 
     def test_an_exception_nothing_catches_still_restores_the_terminal(self):
         with TmuxSession(self.SCRIPT) as tmux:

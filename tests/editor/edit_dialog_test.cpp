@@ -60,6 +60,20 @@ const WriteCase WriteCases[] = {
     {"subscription date", 5, "b\r12/31/95\r", "Editing Forum #2 - Forum 2 - Subscription Date",
      "Enter Subscription Date [mm/dd/yy], [Enter] = No Change : 12/31/95", 126,
      TextBytes("12/31/95", 8)},
+    // Each value field has its field's width and class mask.
+    {"flag field one cell wide", 0, "a\ryn\r", "Editing Forum #2 - Forum 2 - Keep Uploads Private",
+     "Set Flag To [Y] or [N], [Enter] = No Change : Y", 114, std::string("Y\0", 2)},
+    {"sign refused in a level", 1, "b\r-5\r", "Editing Forum #2 - Forum 2 - Level To Join Forum",
+     "Enter Level [0-999], [Enter] = No Change : 5", 164, Le16(5)},
+    {"digit refused in a path", 3, "a\rc:\\orv\\msgs9\r",
+     "Editing Forum #2 - Forum 2 - Forum Directory Path",
+     "Enter Path [30 Chars], [Enter] = No Change : C:\\ORV\\MSGS", 21,
+     TextBytes("C:\\ORV\\MSGS", 30)},
+    {"digits in a file name", 4, "b\rmain2\r", "Editing Forum #2 - Forum 2 - Message File Name",
+     "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN2", 137, TextBytes("MAIN2", 8)},
+    {"letter refused in a date", 5, "b\r1a2/31/95\r", "Editing Forum #2 - Forum 2 - Subscription Date",
+     "Enter Subscription Date [mm/dd/yy], [Enter] = No Change : 12/31/95", 126,
+     TextBytes("12/31/95", 8)},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }

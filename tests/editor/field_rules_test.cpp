@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "editor_fixture.h"
+#include "support/fatal_error.h"
 
 namespace quorbis::testing {
 namespace {
@@ -155,6 +156,13 @@ TEST_F(EditorTest, RecordPastTheEndReadsAsNulAndAWriteExtendsTheFile) {
   expected += std::string("N\0", 2);
   EXPECT_EQ(Bytes(), expected);
   EXPECT_TRUE(session().ChangedFlag);
+}
+
+TEST_F(EditorTest, RefusedFileAccessIsARunTimeFailure) {
+  MakeBoard(1);
+  session().workFile.Close();
+  EXPECT_THROW(ApplyFieldChange(session(), 'A', "Y", 1), FatalError);
+  EXPECT_FALSE(session().ChangedFlag);
 }
 
 TEST_F(EditorTest, ChangedFlagStaysSetAfterLaterNoChange) {

@@ -1,0 +1,189 @@
+#include "support/dos_names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "common/board_fixture.h"
+
+namespace quorbis {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// A drive C: whose host directory holds orv/forum.dat and a few spellings of
+// one name.
+class DosNamesTest : public ::testing::Test {
+ protected:
+  DosNamesTest() {
+    fs::create_directories(root() + "/orv/data");
+    testing::WriteWholeFile(root() + "/orv/forum.dat", "x");
+    for (const char* name : {"Data", "data", "DATA"}) fs::create_directories(root() + "/" + name);
+    drives.SetRoot('C', root());
+  }
+  std::string root() const { return dir / "drive_c"; }
+
+  TempDir dir;
+  DriveMap drives;
+};
+
+TEST_F(DosNamesTest, DriveNamesFindHostFilesWhateverTheirCase) {
+  const struct {
+    std::string name;
+    std::string expected;  // relative to the drive's root
+  } cases[] = {
+      {"C:\\ORV\\FORUM.DAT", "/orv/forum.dat"},
+      {"c:\\orv\\forum.dat", "/orv/forum.dat"},
+      {"C:/Orv//./Forum.Dat", "/orv/forum.dat"},
+      {"C:\\ORV\\DATA", "/orv/data"},
+      // Exact spellings are preferred; otherwise the first in byte order.
+      {"C:\\Data", "/Data"},
+      {"C:\\data", "/data"},
+      {"C:\\dAtA", "/DATA"},
+      // What matches nothing keeps its spelling, so that it can be created.
+      {"C:\\ORV\\NEW.DAT", "/orv/NEW.DAT"},
+      {"C:\\NOPE\\Sub\\FILE", "/NOPE/Sub/FILE"},
+      // The name ends at its first NUL.
+      {std::string("C:\\ORV\\FORUM.DAT\0\\..\\..\\X", 25), "/orv/forum.dat"},
+      {"C:", ""},
+      {"C:\\", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveDosName(c.name, drives), root() + c.expected) << c.name;
+  }
+}
+
+TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
+  const struct {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"C:\\..", ""},
+      {"C:..\\..\\..", ""},
+      {"C:\\..\\..\\ETC\\PASSWD", "/ETC/PASSWD"},
+      {"C:\\ORV\\..\\..\\ORV\\FORUM.DAT", "/orv/forum.dat"},
+      {"C:\\ORV\\DATA\\..\\FORUM.DAT", "/orv/forum.dat"},
+      {"C:/orv/../../../x", "/x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveDosName(c.name, drives), root() + c.expected) << c.name;
+  }
+}
+
+TEST_F(DosNamesTest, UnmappedDriveResolvesToNothing) {
+  EXPECT_EQ(ResolveDosName("D:\\ORV", drives), std::nullopt);
+  EXPECT_EQ(ResolveDosName("d:", drives), std::nullopt);
+  EXPECT_EQ(ResolveDosName("C:\\ORV", DriveMap()), std::nullopt);
+}
+
+TEST_F(DosNamesTest, LeadingSeparatorIsAHostPath) {
+  std::string name = root() + "/ORV/FORUM.DAT";
+  EXPECT_EQ(ResolveDosName(name, drives), root() + "/orv/forum.dat");
+  std::replace(name.begin(), name.end(), '/', '\\');
+  EXPECT_EQ(ResolveDosName(name, drives), root() + "/orv/forum.dat");
+  EXPECT_EQ(ResolveDosName("\\..\\..", drives), "/");
+}
+
+TEST_F(DosNamesTest, OtherNamesAreRelativeToTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root());
+  const struct {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"ORV\\FORUM.DAT", "orv/forum.dat"},
+      {".\\orv\\.\\Forum.dat", "orv/forum.dat"},
+      {"ORV\\..\\..\\X", "../X"},
+      {"..\\..", "../.."},
+      {"ORV\\..", "."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveDosName(c.name, drives), c.expected) << c.name;
+  }
+  fs::current_path(before);
+}
+
+TEST_F(DosNamesTest, LongNamesAreNotCut) {
+  const std::string longName(120, 'L');
+  fs::create_directories(root() + "/" + std::string(120, 'l'));
+  EXPECT_EQ(ResolveDosName("C:\\" + longName + "\\" + longName, drives),
+            root() + "/" + std::string(120, 'l') + "/" + longName);
+}
+
+TEST(DriveMapTest, RootsComeFromEitherCaseOfTheVariable) {
+  const std::map<std::string, std::string> environment = {
+      {"QUORBIS_DRIVE_C", "/host/c/"},
+      {"QUORBIS_DRIVE_d", "/host/d"},
+      {"QUORBIS_DRIVE_E", "/host/upper"},
+      {"QUORBIS_DRIVE_e", "/host/lower"},
+      {"QUORBIS_DRIVE_F", ""},
+  };
+  const DriveMap drives = DriveMap::FromEnvironment([&](const char* name) -> const char* {
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+  });
+  EXPECT_EQ(drives.Root('C'), "/host/c");
+  EXPECT_EQ(drives.Root('c'), "/host/c");
+  EXPECT_EQ(drives.Root('D'), "/host/d");
+  EXPECT_EQ(drives.Root('E'), "/host/upper");
+  EXPECT_EQ(drives.Root('F'), std::nullopt);  // empty: not mapped
+  EXPECT_EQ(drives.Root('Z'), std::nullopt);
+  EXPECT_EQ(drives.Root('1'), std::nullopt);
+}
+
+// The board directory lies somewhere below the host directory of the drive
+// that the configuration's directory field names.
+TEST(DriveMapTest, InferenceFindsTheClosestAncestorHoldingTheDirectory) {
+  TempDir dir;
+  fs::create_directories(dir / "x/y/ORV/DATA");
+  fs::create_directories(dir / "x/y/lower/orv");
+  fs::create_directories(dir / "x/nested/ORV/ORV");
+  const struct {
+    std::string board;
+    std::string configDirectory;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {dir / "x/y/ORV", "C:\\ORV", dir / "x/y"},
+      {dir / "x/y/ORV", "C:\\ORV\\DATA", dir / "x/y"},
+      {dir / "x/y/ORV/DATA", "c:\\orv\\data   ", dir / "x/y"},
+      {dir / "x/y/lower/orv", "C:\\ORV", dir / "x/y/lower"},
+      {dir / "x/y/ORV/", "C:\\", dir / "x/y/ORV"},
+      {dir / "x/nested/ORV", "C:\\ORV", dir / "x/nested/ORV"},  // itself first
+      {dir / "x/y/ORV", "C:\\QUORBIS_NO_SUCH_DIRECTORY_7", std::nullopt},
+      {dir / "x/y/ORV", "\\ORV", std::nullopt},
+      {dir / "x/y/ORV", "ORV", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    DriveMap drives;
+    drives.InferFromBoard(c.board, c.configDirectory);
+    EXPECT_EQ(drives.Root('C'), c.expected) << c.board << " " << c.configDirectory;
+  }
+}
+
+TEST(DriveMapTest, InferenceKeepsARootAlreadyGiven) {
+  TempDir dir;
+  fs::create_directories(dir / "x/ORV");
+  DriveMap drives;
+  drives.SetRoot('c', dir / "elsewhere");
+  drives.InferFromBoard(dir / "x/ORV", "C:\\ORV");
+  EXPECT_EQ(drives.Root('C'), dir / "elsewhere");
+}
+
+TEST(DriveMapTest, InferenceWorksFromARelativeBoardDirectory) {
+  TempDir dir;
+  fs::create_directories(dir / "x/y/ORV");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "x");
+  DriveMap drives;
+  drives.InferFromBoard("y/ORV", "C:\\ORV");
+  fs::current_path(before);
+  ASSERT_TRUE(drives.Root('C'));
+  EXPECT_EQ(fs::path(*drives.Root('C')), fs::canonical(dir / "x/y"));
+}
+
+}  // namespace
+}  // namespace quorbis
