@@ -76,7 +76,7 @@ def main():
 
 
 def glyphs(raw):
-    """Bytes as the terminal shows them in a UTF-8 locale: CP437 glyphs, NUL blank."""
+    """Printable bytes as the terminal shows them in a UTF-8 locale (CP437 glyphs), NUL blank."""
     return raw.replace(b"\0", b" ").decode("cp437")
 
 
@@ -224,6 +224,14 @@ class Run:
         self.session.wait_until(holds, what, TIMEOUT)
         return found
 
+    def wait_rows(self, expected, what):
+        """Waits until every row named in `expected` ({row: text}) shows exactly that text.
+
+        Waiting for the whole of what a test checks, not for a sign that the
+        screen is ready, keeps a half-sent screen from being judged.
+        """
+        return self.wait(lambda rows: all(rows[n] == text for n, text in expected.items()), what)
+
     def wait_row(self, number, text):
         """Waits until row `number` starts with `text`."""
         return self.wait(lambda rows: rows[number].startswith(text), "row %d: %r" % (number, text))
@@ -233,6 +241,17 @@ class Run:
         self.session.wait_until(lambda: self.session.exit_status() is not None,
                                 "the program to end", TIMEOUT)
         return self.session.exit_status()
+
+
+def page_rows(data, first, display):
+    """{row: text} of the list rows 10-19 of the page that starts with forum `first`."""
+    count = len(data) // RECORD
+    rows = {}
+    for row in range(10, 20):
+        number = first + row - 10
+        rows[row] = (forum_row(data[(number - 1) * RECORD:number * RECORD], number, display)
+                     if number <= count else "")
+    return rows
 
 
 class ForumScreen:
@@ -250,6 +269,11 @@ class ForumScreen:
         """Waits for the list to be drawn again with an empty command line."""
         return self.run.wait(lambda rows: rows[21] == PROMPT and rows[22] == ">" and rows[23] == ""
                              and rows[5] == LEGEND[self.display], what)
+
+    def expect_page(self, data, first=1):
+        """Waits until the list rows show `data`'s page of forum `first` in the current display."""
+        return self.run.wait_rows(page_rows(data, first, self.display),
+                                  "page %d in display %d as on disk" % (first, self.display))
 
     def show(self, display):
         while self.display != display:

@@ -3,8 +3,8 @@ displays, each row checked against the bytes on disk."""
 import os
 import unittest
 
-from journeys import (main, LEGEND, PROMPT, RECORD, STATUS_LINE, Run, Workspace, config, forum_row,
-                      read, record, write)
+from journeys import (main, LEGEND, PROMPT, STATUS_LINE, Run, Workspace, config, count_line, page_rows, read,
+                      record, write)
 
 HEAD = " Number  Forum Name             "
 
@@ -16,6 +16,7 @@ SECOND_LEGEND_ROW = {
     4: " B-Messsage File Name",
     5: " B-Subscription Date",
 }
+FLAG_LEGEND_ROW_7 = " C-Auto Re-Join      G-Net Forum         K-Validate Msgs TO: O-Del Exp Members*"
 COLUMN_HEADER = {
     0: HEAD + "A  B  C  D  E  F  G  H  I  J  K  L  M  N  O* P",
     1: HEAD + "  A*   B    C    D    E    F    G",
@@ -50,14 +51,6 @@ FIRST_PAGE_COLOURS = [
 ]
 
 
-def page_rows(data, first, display):
-    """Rows 10-19 of the page that starts with forum `first`."""
-    count = len(data) // RECORD
-    rows = [forum_row(data[(n - 1) * RECORD:n * RECORD], n, display)
-            for n in range(first, min(first + 9, count) + 1)]
-    return rows + [""] * (10 - len(rows))
-
-
 class ForumList(unittest.TestCase):
     def test_enter_and_p_page_across_the_wrap(self):
         ws = Workspace(self)
@@ -67,11 +60,8 @@ class ForumList(unittest.TestCase):
         run = Run(self, ws, ws.program(), [ws.path("board")])
 
         def expect_page(first):
-            rows = run.wait(lambda r: r[10].startswith(" %6d  " % first) and r[21] == PROMPT,
-                            "the page of forum %d" % first)
-            self.assertEqual(rows[10:20], page_rows(data, first, 0))
-            self.assertEqual(rows[20], STATUS_LINE)
-            self.assertEqual(rows[22], ">")
+            run.wait_rows({**page_rows(data, first, 0), 20: STATUS_LINE, 21: PROMPT, 22: ">"},
+                          "the page of forum %d" % first)
 
         expect_page(1)
         for key, first in [("Enter", 11), ("Enter", 21), ("Enter", 1), ("P", 21), ("P", 11),
@@ -89,8 +79,15 @@ class ForumList(unittest.TestCase):
 
     def test_the_list_has_the_pc_colours(self):
         ws = Workspace(self)
-        run = Run(self, ws, ws.program(), [ws.demo_board()])
-        run.wait(lambda rows: rows[21] == PROMPT, "the command line")
+        board = ws.demo_board()
+        data = read(os.path.join(board, "FORUM.DAT"))
+        run = Run(self, ws, ws.program(), [board])
+        # Every character of a cell is sent after its colour: once the text is
+        # all there, so are the colours.
+        expected = {3: count_line(40), 5: LEGEND[0], 7: FLAG_LEGEND_ROW_7, 9: COLUMN_HEADER[0],
+                    **page_rows(data, 1, 0), 20: STATUS_LINE, 21: PROMPT, 22: ">"}
+        run.wait(lambda rows: "Quorbis v1.4" in rows[1] and all(rows[n] == text for n, text in expected.items()),
+                 "the first page")
         cells = run.cells()
         for row, column, char, foreground, background in FIRST_PAGE_COLOURS:
             with self.subTest(row=row, column=column):
@@ -102,7 +99,7 @@ class ForumList(unittest.TestCase):
                 self.assertEqual(cell.bg, TERMINAL_COLOUR[background])
         # The unchangeable column of the levels display is blue, the others light cyan.
         run.send("Tab")
-        run.wait(lambda rows: rows[5] == LEGEND[1] and rows[21] == PROMPT, "display 1")
+        run.wait_rows({5: LEGEND[1], **page_rows(data, 1, 1), 21: PROMPT}, "display 1")
         cells = run.cells()
         self.assertEqual([cells[10][c - 1].fg for c in (35, 40, 65)],
                          [TERMINAL_COLOUR[BLUE], TERMINAL_COLOUR[LIGHT_CYAN], TERMINAL_COLOUR[LIGHT_CYAN]])
@@ -114,13 +111,9 @@ class ForumList(unittest.TestCase):
         run = Run(self, ws, ws.program(), [board])
 
         def expect(first, display):
-            rows = run.wait(lambda r: r[5] == LEGEND[display] and r[9] == COLUMN_HEADER[display]
-                            and r[10].startswith(" %6d  " % first) and r[21] == PROMPT,
-                            "page %d in display %d" % (first, display))
-            with self.subTest(page=first, display=display):
-                self.assertEqual(rows[6], SECOND_LEGEND_ROW[display])
-                self.assertEqual(rows[10:20], page_rows(data, first, display))
-            return rows
+            expected = {5: LEGEND[display], 6: SECOND_LEGEND_ROW[display], 9: COLUMN_HEADER[display],
+                        **page_rows(data, first, display), 21: PROMPT}
+            return run.wait_rows(expected, "page %d in display %d" % (first, display))
 
         expect(1, 0)
         for display in [1, 2, 3, 4, 5, 0]:

@@ -94,8 +94,9 @@ def set_path(run, forum, path):
     """Sets a forum's directory path in display 3, from the first page; then quits and saves."""
     screen = ForumScreen(run)
     screen.show(3)
-    rows = screen.edit(str(forum), "A", path, prompt="Enter Path [30 Chars], [Enter] = No Change :")
-    assert rows[9 + forum][32:].startswith(path.upper()), rows[9 + forum]
+    screen.edit(str(forum), "A", path, prompt="Enter Path [30 Chars], [Enter] = No Change :")
+    screen.run.wait(lambda rows: rows[9 + forum][32:].startswith(path.upper()),
+                    "the new path in forum %d's row" % forum)
     return screen.quit("Y")
 
 
