@@ -38,7 +38,7 @@ class StartUp(unittest.TestCase):
         for argument in [ws.path("no-such-board"), ws.root]:
             with self.subTest(argument=argument):
                 run = Run(self, ws, program, [argument])
-                self.assertNotEqual(run.exit_status(), 0)
+                self.assertEqual(run.exit_status(), 1)
                 rows = run.rows()
                 start = rows.index(INVALID_COMMAND_LINE[0])
                 self.assertEqual(rows[start:start + 5], INVALID_COMMAND_LINE)
@@ -51,7 +51,7 @@ class StartUp(unittest.TestCase):
         board = ws.demo_board()
         os.remove(os.path.join(board, "FORUM.DAT"))
         run = Run(self, ws, ws.program(), [board])
-        self.assertNotEqual(run.exit_status(), 0)
+        self.assertEqual(run.exit_status(), 2)
         self.assertIn("Cannot Find C:\\ORV\\FORUM.DAT (Forum Data) File!", run.rows())
 
     def test_drive_c_given_by_the_environment_serves_data_and_paths(self):
@@ -64,7 +64,7 @@ class StartUp(unittest.TestCase):
 
         # No ancestor of the board holds ZQXDATA: drive C: maps nowhere.
         run = Run(self, ws, program, [ws.path("board")])
-        self.assertNotEqual(run.exit_status(), 0)
+        self.assertEqual(run.exit_status(), 2)
         self.assertIn("Cannot Find C:\\ZQXDATA\\FORUM.DAT (Forum Data) File!", run.rows())
         run.close()
 
