@@ -2,6 +2,8 @@
 // from the working copy as it is drawn, and one command after every page.
 #pragma once
 
+#include <utility>
+
 #include "browser/list_state.h"
 #include "editor/edit_dialog.h"
 #include "editor/forum_session.h"

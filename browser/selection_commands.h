@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "browser/list_state.h"
 #include "editor/forum_session.h"

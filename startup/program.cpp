@@ -78,8 +78,7 @@ int Program::StartAndBrowse() {
     case ConfigReadResult::Unreadable:
       return Refuse(ExitStartupRefused, "Cannot Read " + configPath + " (Configuration) File!");
     case ConfigReadResult::TooShort:
-      return Refuse(ExitStartupRefused,
-                    "Incomplete " + configPath + " (Configuration) File!");
+      return Refuse(ExitStartupRefused, "Incomplete " + configPath + " (Configuration) File!");
   }
   // The list always starts with forum 1, so a board without forums ends here.
   if (config.forumCount == 0) {
@@ -90,24 +89,8 @@ int Program::StartAndBrowse() {
   const std::string workPath = programDir + "/TMPFORUM.DAT";
   files_.drives().InferFromBoard(files_.Resolve(bbsDir).value_or(bbsDir), config.directory);
 
-  // A working copy that another run of the program holds open is that run's
-  // edits: it cannot be deleted, as on a system that keeps open files.
-  int16_t fileErrorCode = 0;
-  if (files_.FileExists(workPath)) {
-    const std::optional<std::string> hostWork = files_.Resolve(workPath);
-    const bool inUse = hostWork && WorkFile::IsLockedByAnother(*hostWork);
-    if (inUse || files_.DeleteFile(workPath, fileErrorCode) != 0) {
-      return Refuse(ExitStartupRefused,
-                    "Cannot Delete " + workPath + " (Temporary Forum Data) File!");
-    }
-  }
-  if (!files_.FileExists(forumDataPath)) {
-    return Refuse(ExitStartupRefused, "Cannot Find " + forumDataPath + " (Forum Data) File!");
-  }
-  fileErrorCode = 0;
-  if (files_.CopyFile(forumDataPath, workPath, fileErrorCode) != 0) {
-    return Refuse(ExitStartupRefused,
-                  "Cannot Create " + workPath + " (Temporary Forum Data) File!");
+  if (const std::optional<int> refused = MakeWorkingCopy(workPath, forumDataPath)) {
+    return *refused;
   }
 
   ForumSession session(console_, *lineEditor_, files_, workFile_, config.forumCount);
@@ -131,6 +114,30 @@ int Program::StartAndBrowse() {
     if (!saved_) throw;
   }
   return status;
+}
+
+std::optional<int> Program::MakeWorkingCopy(const std::string& workPath,
+                                            const std::string& forumDataPath) {
+  // A working copy that another run of the program holds open is that run's
+  // edits: it cannot be deleted, as on a system that keeps open files.
+  int16_t fileErrorCode = 0;
+  if (files_.FileExists(workPath)) {
+    const std::optional<std::string> hostWork = files_.Resolve(workPath);
+    const bool inUse = hostWork && WorkFile::IsLockedByAnother(*hostWork);
+    if (inUse || files_.DeleteFile(workPath, fileErrorCode) != 0) {
+      return Refuse(ExitStartupRefused,
+                    "Cannot Delete " + workPath + " (Temporary Forum Data) File!");
+    }
+  }
+  if (!files_.FileExists(forumDataPath)) {
+    return Refuse(ExitStartupRefused, "Cannot Find " + forumDataPath + " (Forum Data) File!");
+  }
+  fileErrorCode = 0;
+  if (files_.CopyFile(forumDataPath, workPath, fileErrorCode) != 0) {
+    return Refuse(ExitStartupRefused,
+                  "Cannot Create " + workPath + " (Temporary Forum Data) File!");
+  }
+  return std::nullopt;
 }
 
 int Program::Shutdown(bool changed, const std::string& workPath,
@@ -163,7 +170,9 @@ int Program::Shutdown(bool changed, const std::string& workPath,
   ReplaceResult result{ReplaceOutcome::TargetRefused, 0};
   if (hostWork && hostForumData) result = ReplaceFileSafely(*hostWork, *hostForumData);
   switch (result.outcome) {
-    case ReplaceOutcome::Replaced: saved_ = true; return ExitNormal;
+    case ReplaceOutcome::Replaced:
+      saved_ = true;
+      return ExitNormal;
     case ReplaceOutcome::TargetRefused:
       return Refuse(ExitSaveFailed,
                     "Cannot Delete " + forumDataPath + " (Original Forum Data) File!");

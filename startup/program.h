@@ -35,10 +35,12 @@ class Program {
   // last screen has been shown when it returns.
   int Run();
 
-  Console& console() { return console_; }
-
  private:
   int StartAndBrowse();
+  // Start-up's deletion of an old working copy and the copy of the forum data
+  // file; the exit status when that is refused.
+  std::optional<int> MakeWorkingCopy(const std::string& workPath,
+                                     const std::string& forumDataPath);
   int Refuse(int status, const std::string& message);
   int InvalidCommandLine();
   int Shutdown(bool changed, const std::string& workPath, const std::string& forumDataPath);

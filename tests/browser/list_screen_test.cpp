@@ -165,3 +165,22 @@ TEST_F(ListScreenTest, ForumRowColoursMarkTheUnchangeableColumnsBlue) {
 
 }  // namespace
 }  // namespace quorbis::testing
+
+namespace quorbis::testing {
+namespace {
+
+TEST(ListHeader, CountLineIsCentredWithTheRemainderDropped) {
+  const std::pair<int32_t, int> cases[] = {{3, 29}, {25, 29}, {100, 28}, {999, 28}, {65535, 27}};
+  for (const auto& [count, blanks] : cases) {
+    Screen screen;
+    ShowListHeader(screen, 0, count);
+    const std::string expected =
+        std::string(static_cast<size_t>(blanks), ' ') + "Configured Forums : " + std::to_string(count);
+    EXPECT_EQ(screen.RowText(3), Padded(expected)) << count;
+    EXPECT_EQ(screen.row(), 10);
+    EXPECT_EQ(screen.column(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace quorbis::testing

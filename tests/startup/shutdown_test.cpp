@@ -113,7 +113,7 @@ TEST_F(ShutdownTest, MassEditsFromTheCommandLineReachTheSavedFileAndNothingElseC
     expected.replace(static_cast<size_t>(RecordOffset(forum) + 116), 2, std::string("Y\0", 2));
   }
   EXPECT_EQ(ReadWholeFile(forumData_), expected);
-  const Screen& last = terminal_.CommandScreens().back();
+  const Screen last = terminal_.CommandScreens().back();
   EXPECT_EQ(last.RowText(10).substr(32, 4), "Y  N");
   EXPECT_EQ(last.RowText(11).substr(32, 4), "N  Y");
   EXPECT_EQ(last.RowText(12).substr(32, 4), "Y  Y");
