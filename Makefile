@@ -3,9 +3,10 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 DEMO       := $(BUILD)/demo
 
-.PHONY: all build run test demo demo-reset bench clean
+.PHONY: all build run test demo demo-reset bench fuzz clean
 
 all: build
 
@@ -30,6 +31,10 @@ test: build
 bench:
 	$(MAKE) build CMAKE_ARGS="$(CMAKE_ARGS) -DQUORBIS_BENCH=ON" BUILD_TYPE=Release BUILD=$(BUILD)-bench
 	python3 bench/run_bench.py $(BUILD)-bench
+
+# Every libFuzzer target for FUZZ_SECONDS seconds (clang, ASan, UBSan).
+fuzz:
+	bash tests/fuzz/run_fuzz.sh $(FUZZ_SECONDS) $(BUILD)-fuzz
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-*

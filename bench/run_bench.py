@@ -17,6 +17,7 @@ import pty
 import select
 import shutil
 import signal
+import statistics
 import struct
 import subprocess
 import sys
@@ -85,6 +86,19 @@ class PtyProgram:
         self.output += got
         return bytes(got)
 
+    def read_until(self, pattern, limit=30.0):
+        """Reads output until `pattern` has arrived; returns at once then."""
+        got = bytearray()
+        deadline = time.monotonic() + limit
+        while pattern not in got:
+            if time.monotonic() > deadline:
+                raise RuntimeError("%r never arrived" % pattern)
+            ready, _, _ = select.select([self.fd], [], [], 0.5)
+            if ready:
+                got += os.read(self.fd, 65536)
+        self.output += got
+        return bytes(got)
+
     def send(self, data):
         os.write(self.fd, data)
 
@@ -94,15 +108,24 @@ class PtyProgram:
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def wait(self):
-        """Waits for the end; returns the peak resident memory in KiB."""
+        """Reads the output to its end and waits for the program to end;
+        returns the peak resident memory in KiB."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
-            if pid:
-                return usage.ru_maxrss
-            self.read_until_quiet(quiet=0.05, limit=0.2)
-        os.kill(self.pid, signal.SIGKILL)
-        raise RuntimeError("the program did not end")
+            ready, _, _ = select.select([self.fd], [], [], 0.5)
+            if not ready:
+                continue
+            try:
+                if not os.read(self.fd, 65536):
+                    break
+            except OSError:  # the terminal's other side is gone: the program ended
+                break
+        else:
+            os.kill(self.pid, signal.SIGKILL)
+            raise RuntimeError("the program did not end")
+        _, _, usage = os.wait4(self.pid, 0)
+        os.close(self.fd)
+        return usage.ru_maxrss
 
 
 def changed_cells(quorbis, board, keys):
@@ -111,51 +134,60 @@ def changed_cells(quorbis, board, keys):
         import tmux_harness
     except ImportError:
         return None
-    if shutil.which("tmux") is None:
+    if not tmux_harness.tmux_available():
         return None
-    try:
-        with tmux_harness.TmuxSession([quorbis, board]) as session:
-            session.wait_for("Unchangeable")
-            before = session.cells()
-            session.send_keys(*keys)
-            session.wait_for_change(before)
-            after = session.cells()
-    except Exception as error:  # the harness's own failure is no figure
-        print("  (cell count unavailable: %s)" % error, file=sys.stderr)
-        return None
-    return sum(1 for a, b in zip(before, after) if a != b)
+    import shlex
+    command = "cd %s && exec %s %s" % (shlex.quote(board), shlex.quote(quorbis), shlex.quote(board))
+    with tmux_harness.TmuxSession(command) as session:
+        session.wait_for("Unchangeable")
+        before = session.cells()
+        session.send_keys(*keys)
+        session.wait_until(lambda: session.cells() != before, "the screen to change")
+        settled = session.cells()
+        session.wait_until(lambda: session.cells() == settled, "the screen to settle")
+        after = session.cells()
+        session.send_keys("Q", "Enter")
+    return sum(1 for row_a, row_b in zip(before, after) for a, b in zip(row_a, row_b) if a != b)
 
 
-def pty_figures(build, board):
-    quorbis = os.path.join(build, "quorbis")
+def pty_figures(quorbis, board):
     rows = []
 
-    # Start-up to the first page, then Q, against cp of the same file.
-    start = time.monotonic()
-    program = PtyProgram([quorbis, board], board)
-    program.read_until_quiet(until=b"Unchangeable", quiet=0.02)
-    first_page = time.monotonic() - start
-    program.send(b"Q")
-    program.wait()
-    ours = time.monotonic() - start
-    cp_start = time.monotonic()
-    subprocess.run(["cp", os.path.join(board, "FORUM.DAT"), os.path.join(board, "CP.DAT")],
-                   check=True)
-    cp_time = time.monotonic() - cp_start
-    os.unlink(os.path.join(board, "CP.DAT"))
-    rows.append(("start to first page and Q (s)", ours, cp_time, 3.0, "x"))
-    rows.append(("  of which to the first page (s)", first_page, None, None, ""))
+    # Start-up to the first page, then Q, against cp of the same file: the
+    # median of five runs each.
+    totals, first_pages, copies = [], [], []
+    for _ in range(5):
+        start = time.monotonic()
+        program = PtyProgram([quorbis, board], board)
+        program.read_until(b"Unchangeable")
+        first_pages.append(time.monotonic() - start)
+        program.send(b"Q\r")
+        program.wait()
+        totals.append(time.monotonic() - start)
+        copy = os.path.join(board, "CP.DAT")
+        start = time.monotonic()
+        subprocess.run(["cp", os.path.join(board, "FORUM.DAT"), copy], check=True)
+        copies.append(time.monotonic() - start)
+        os.unlink(copy)
+    rows.append(("start to first page and Q (s), cp as baseline", statistics.median(totals),
+                 statistics.median(copies), 3.0, "x"))
+    rows.append(("  of which to the first page (s)", statistics.median(first_pages), None, None, ""))
+
+    # The cells each update changes, seen through tmux (one program at a time:
+    # they share the working copy beside the program).
+    cells = {name: changed_cells(quorbis, board, [key]) for name, key in
+             (("Enter", "Enter"), ("TAB", "Tab"))}
 
     # Output per update, and CPU while waiting at the command line.
     program = PtyProgram([quorbis, board], board)
     program.read_until_quiet(until=b"Unchangeable")
-    for label, keys, tmux_keys in (("Enter: next page", b"\r", ["Enter"]),
-                                   ("TAB: next display", b"\t", ["Tab"])):
+    for name, keys, label in (("Enter", b"\r", "Enter: next page"),
+                              ("TAB", b"\t", "TAB: next display")):
         program.send(keys)
         sent = len(program.read_until_quiet())
-        cells = changed_cells(quorbis, board, tmux_keys)
-        limit = None if cells is None else 2 * cells + 40
-        rows.append(("bytes sent, %s" % label, sent, cells, limit, "cells"))
+        changed = cells[name]
+        limit = None if changed is None else 2 * changed + 40
+        rows.append(("bytes sent, %s (vs cells changed)" % label, sent, changed, limit, "bytes"))
     program.send(b"1")
     typed = len(program.read_until_quiet())
     rows.append(("bytes sent, one typed character", typed, None, 16, "bytes"))
@@ -165,18 +197,18 @@ def pty_figures(build, board):
     time.sleep(5)
     waited = program.cpu_seconds() - before
     rows.append(("CPU while waiting 5 s (s)", waited, 0.0, 0.0, "s"))
-    program.send(b"Q")
+    program.send(b"Q\r")
     program.wait()
 
     # Peak memory while listing all 6,554 pages.
     program = PtyProgram([quorbis, board], board)
     program.read_until_quiet(until=b"Unchangeable")
     pages = (FORUMS + 9) // 10
-    for _ in range(pages):
-        program.send(b"\r")
-        program.read_until_quiet(quiet=0.0005, limit=0.05)
+    for sent in range(0, pages, 50):
+        program.send(b"\r" * min(50, pages - sent))
+        program.read_until_quiet(quiet=0.01, limit=2.0)
     program.read_until_quiet()
-    program.send(b"Q")
+    program.send(b"Q\r")
     peak_kib = program.wait()
     rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 16, "MiB"))
     return rows
@@ -207,23 +239,36 @@ def main():
     pair("save (safe replace) (ms)", "BM_SafeReplace", "BM_SaveBaseline", 1.2)
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
-    pair("draw one full page (ms)", "BM_DrawPage", "BM_DrawPageBaseline", None)
+    pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
 
-    with tempfile.TemporaryDirectory(prefix="quorbis-bench-") as board:
+    with tempfile.TemporaryDirectory(prefix="quorbis-bench-") as work:
+        # The program keeps its working copy beside itself: run a copy of it.
+        board = os.path.join(work, "board")
+        program_dir = os.path.join(work, "program")
+        os.mkdir(board)
+        os.mkdir(program_dir)
+        quorbis = os.path.join(program_dir, "quorbis")
+        shutil.copy2(os.path.join(build, "quorbis"), quorbis)
         with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
             config.write(make_board(board))
-        rows += pty_figures(build, board)
+        rows += pty_figures(quorbis, board)
 
     print()
-    print("%-44s %12s %12s %8s %8s" % ("figure", "ours", "baseline", "ratio", "target"))
+    print("%-50s %10s %10s %10s %12s" % ("figure", "ours", "baseline", "ratio", "target"))
     for label, ours, baseline, target, unit in rows:
         ratio = ""
         if unit == "x" and baseline:
             ratio = "%.2fx" % (ours / baseline)
+        elif unit == "bytes" and baseline:
+            ratio = "%.2f/cell" % (ours / baseline)
+        met = ""
+        if target is not None:
+            value = ours / baseline if unit == "x" and baseline else ours
+            met = " ok" if value <= target + 1e-9 else " MISSED"
         target_text = "" if target is None else (
-            "<=%.1fx" % target if unit == "x" else "<=%g" % target)
+            ("<=%.1fx" % target if unit == "x" else "<=%g" % target) + met)
         baseline_text = "" if baseline is None else "%.3f" % baseline
-        print("%-44s %12.3f %12s %8s %8s" % (label, ours, baseline_text, ratio, target_text))
+        print("%-50s %10.3f %10s %10s %12s" % (label, ours, baseline_text, ratio, target_text))
 
 
 if __name__ == "__main__":

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "console/pc_palette.h"
 #include "support/text.h"
 
 namespace quorbis {
 
 namespace {
 
-constexpr int Black = 0, Blue = 1, LightGrey = 7, LightGreen = 10, LightCyan = 11, White = 15;
 constexpr size_t NameColumns = 23;  // the name and its dots
 
 // The last `width` characters of `text` after `width` blanks: right-aligned.

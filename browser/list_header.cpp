@@ -5,15 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc_palette.h"
 #include "support/text.h"
 
 namespace quorbis {
 
 namespace {
 
-// PC palette numbers used here.
-constexpr int Black = 0, Blue = 1, Red = 4, Brown = 6, LightGrey = 7, LightGreen = 10,
-              LightCyan = 11, LightRed = 12, Yellow = 14, White = 15;
 
 // One piece of a legend row: an entry (letter text, "-", description), or,
 // with an empty letter, a text in yellow (the asterisk of an unchangeable

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/prompt_lines.h"
 #include "support/text.h"
@@ -25,7 +26,7 @@ void SelectionCommands::HandlePageCommand() {
               " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
               "Y");
   screen.LineEnd();
-  screen.SetColour(14, 0);
+  screen.SetColour(Yellow, Black);
   screen.Print(">");
 
   LineEditor& editor = session_.lineEditor;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <iterator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +108,8 @@ struct CursesTerminal::State {
   int wakeRead = -1;
   int wakeWrite = -1;
   termios original{};
-  struct sigaction previous[5]{};
+  struct sigaction previous[std::size(kEndSignals) + 1]{};
+  bool handlersInstalled = false;
   bool active = false;  // the terminal is ours
 
   std::array<wchar_t, 256> glyphs{};
@@ -131,6 +133,7 @@ struct CursesTerminal::State {
 
 CursesTerminal::State::~State() {
   Close();
+  RemoveSignalHandlers();
   if (screen != nullptr) delscreen(screen);
   if (file != nullptr) std::fclose(file);  // closes fd
   if (wakeRead >= 0) close(wakeRead);
@@ -138,6 +141,10 @@ CursesTerminal::State::~State() {
 }
 
 void CursesTerminal::State::InstallSignalHandlers() {
+  g_pendingSignal = 0;
+  g_resized = 0;
+  g_wakeFd = wakeWrite;
+  handlersInstalled = true;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -147,9 +154,12 @@ void CursesTerminal::State::InstallSignalHandlers() {
 }
 
 void CursesTerminal::State::RemoveSignalHandlers() {
+  if (!handlersInstalled) return;
+  handlersInstalled = false;
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &previous[i++], nullptr);
   sigaction(SIGWINCH, &previous[i], nullptr);
+  g_wakeFd = -1;
 }
 
 std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
@@ -181,25 +191,18 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
 
   // Our handlers go in first: curses then leaves SIGINT, SIGTERM and
   // SIGWINCH alone (it only takes over signals still at their defaults).
-  g_pendingSignal = 0;
-  g_resized = 0;
-  g_wakeFd = state->wakeWrite;
   state->InstallSignalHandlers();
 
   // The terminal type is checked on its own first: newterm would not say
   // why it failed (and leaks what it had set up).
   int found = 0;
   if (setupterm(nullptr, state->fd, &found) != OK) {
-    state->RemoveSignalHandlers();
-    g_wakeFd = -1;
     throw TerminalUnavailable(found == 0 ? std::string("unknown terminal type '") + term + "'"
                                          : std::string("no terminal description database"));
   }
   del_curterm(cur_term);
   state->screen = newterm(nullptr, state->file, state->file);
   if (state->screen == nullptr) {
-    state->RemoveSignalHandlers();
-    g_wakeFd = -1;
     throw TerminalUnavailable(std::string("cannot set up terminal type '") + term + "'");
   }
   state->active = true;
@@ -302,7 +305,6 @@ void CursesTerminal::State::Close() noexcept {
   }
   tcsetattr(fd, TCSADRAIN, &original);
   RemoveSignalHandlers();
-  g_wakeFd = -1;
 }
 
 void CursesTerminal::State::Resize() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/field_rules.h"
 #include "editor/prompt_lines.h"
@@ -14,13 +15,6 @@
 namespace quorbis {
 
 namespace {
-
-constexpr int Black = 0;
-constexpr int LightGrey = 7;
-constexpr int LightGreen = 10;
-constexpr int LightCyan = 11;
-constexpr int LightRed = 12;
-constexpr int White = 15;
 
 constexpr int DialogRow = 21;
 

@@ -1,17 +1,11 @@
 #include "editor/prompt_lines.h"
 
+#include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 
 namespace quorbis {
 
 namespace {
-
-constexpr int LightGrey = 7;
-constexpr int LightGreen = 10;
-constexpr int LightCyan = 11;
-constexpr int LightRed = 12;
-constexpr int LightMagenta = 13;
-constexpr int Yellow = 14;
 
 uint8_t OnBlack(int foreground) { return MakeAttribute(foreground, 0); }
 

@@ -5,12 +5,15 @@ Each journey copies build/quorbis into a directory of its own, so that runs in
 parallel never share a working copy (TMPFORUM.DAT lies beside the program).
 """
 import os
+import shlex
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
+
+from tmux_harness import TmuxSession, tmux_available
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(os.environ.get("QUORBIS_BUILD_DIR") or os.path.join(HERE, "..", "..", "build"))
@@ -62,17 +65,18 @@ def count_line(count):
     return " " * ((80 - len(text)) // 2) + text
 
 
-def need_tools(test):
-    """Skips a test case class when tmux or the built program is missing."""
-    if shutil.which("tmux") is None:
-        return unittest.skip("tmux is not installed")(test)
-    if not os.access(PROGRAM, os.X_OK):
-        return unittest.skip("no program at %s" % PROGRAM)(test)
-    return test
+def main():
+    """Runs the journeys of a test file; exit status 77 (skipped) without tmux."""
+    if not tmux_available():
+        print("skipped: tmux is not installed")
+        sys.exit(77)
+    if not os.access(PROGRAM, os.X_OK) or not os.access(DEMO_TOOL, os.X_OK):
+        sys.exit("no built program in %s" % BUILD)
+    unittest.main()
 
 
 def glyphs(raw):
-    """Bytes as the terminal shows them in a UTF-8 locale: CP437 glyphs, NUL blank."""
+    """Printable bytes as the terminal shows them in a UTF-8 locale (CP437 glyphs), NUL blank."""
     return raw.replace(b"\0", b" ").decode("cp437")
 
 
@@ -181,71 +185,73 @@ class Workspace:
 class Run:
     """One run of the program in a tmux session of its own at 80x25, UTF-8.
 
-    The program's exit status is written to a file by the shell that starts it;
-    the pane stays open afterwards so that its last screen can be read.
+    Rows count from 1: rows()[1] is the title bar. The pane stays open after
+    the program ends, so that its last screen can be read.
     """
 
     def __init__(self, test, workspace, program, args=(), cwd=None, env=None):
-        self.socket = "quorbis-e2e-%d-%s" % (os.getpid(), os.path.basename(workspace.root))
-        self.status_file = workspace.path("exit-status")
-        environment = {"LANG": "C.UTF-8", "TERM": "xterm-256color"}
-        environment.update(env or {})
-        settings = " ".join("%s='%s'" % item for item in environment.items())
-        command = "cd '%s' && env %s %s; echo $? > '%s'.tmp && mv '%s'.tmp '%s'; exec sleep 600" % (
-            cwd or workspace.root, settings, " ".join("'%s'" % a for a in [program, *args]),
-            self.status_file, self.status_file, self.status_file)
-        self._tmux("new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", command)
+        command = "cd %s && exec %s" % (shlex.quote(cwd or workspace.root),
+                                        shlex.join([program, *args]))
+        self.session = TmuxSession(command, env=env)
         test.addCleanup(self.close)
 
-    def _tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              check=True, capture_output=True, text=True, timeout=10).stdout
-
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        self.session.kill()
 
     def rows(self):
-        """The 25 screen rows as text, trailing blanks dropped; row 1 is rows()[1]."""
-        lines = self._tmux("capture-pane", "-p", "-t", "0").split("\n")[:25]
-        return [""] + [line.rstrip() for line in lines] + [""] * (25 - len(lines))
+        """The 25 screen rows as text, trailing blanks dropped, with a blank row 0."""
+        return [""] + self.session.lines()
 
-    def row(self, number):
-        return self.rows()[number]
+    def cells(self):
+        """The cells of each row (harness Cells), with an empty row 0; column c is cells[r][c - 1]."""
+        return [[]] + self.session.cells()
 
     def send(self, *keys):
         """tmux key names: Enter, Tab, Escape, BSpace, Left, ..."""
-        self._tmux("send-keys", "-t", "0", *keys)
+        self.session.send_keys(*keys)
 
     def type(self, text):
-        self._tmux("send-keys", "-t", "0", "-l", text)
+        self.session.send_text(text)
 
     def wait(self, predicate, what):
         """Polls the screen until predicate(rows) holds; fails with the screen after TIMEOUT."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            rows = self.rows()
-            if predicate(rows):
-                return rows
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(rows[1:])))
-            time.sleep(0.02)
+        found = []
+
+        def holds():
+            found[:] = self.rows()
+            return predicate(found)
+
+        self.session.wait_until(holds, what, TIMEOUT)
+        return found
+
+    def wait_rows(self, expected, what):
+        """Waits until every row named in `expected` ({row: text}) shows exactly that text.
+
+        Waiting for the whole of what a test checks, not for a sign that the
+        screen is ready, keeps a half-sent screen from being judged.
+        """
+        return self.wait(lambda rows: all(rows[n] == text for n, text in expected.items()), what)
 
     def wait_row(self, number, text):
         """Waits until row `number` starts with `text`."""
         return self.wait(lambda rows: rows[number].startswith(text), "row %d: %r" % (number, text))
 
-    def wait_text(self, text):
-        return self.wait(lambda rows: any(text in row for row in rows), repr(text))
-
     def exit_status(self):
         """Waits for the program to end and gives its exit status."""
-        deadline = time.monotonic() + TIMEOUT
-        while not os.path.exists(self.status_file):
-            if time.monotonic() > deadline:
-                raise AssertionError("program still running; screen:\n%s" % "\n".join(self.rows()[1:]))
-            time.sleep(0.02)
-        with open(self.status_file) as f:
-            return int(f.read())
+        self.session.wait_until(lambda: self.session.exit_status() is not None,
+                                "the program to end", TIMEOUT)
+        return self.session.exit_status()
+
+
+def page_rows(data, first, display):
+    """{row: text} of the list rows 10-19 of the page that starts with forum `first`."""
+    count = len(data) // RECORD
+    rows = {}
+    for row in range(10, 20):
+        number = first + row - 10
+        rows[row] = (forum_row(data[(number - 1) * RECORD:number * RECORD], number, display)
+                     if number <= count else "")
+    return rows
 
 
 class ForumScreen:
@@ -264,18 +270,25 @@ class ForumScreen:
         return self.run.wait(lambda rows: rows[21] == PROMPT and rows[22] == ">" and rows[23] == ""
                              and rows[5] == LEGEND[self.display], what)
 
+    def expect_page(self, data, first=1):
+        """Waits until the list rows show `data`'s page of forum `first` in the current display."""
+        return self.run.wait_rows(page_rows(data, first, self.display),
+                                  "page %d in display %d as on disk" % (first, self.display))
+
     def show(self, display):
         while self.display != display:
             self.run.send("Tab")
             self.display = (self.display + 1) % 6
             self.ready("display %d" % self.display)
 
-    def edit(self, command, item, value=None, header=None, prompt=None, message=None, keys=1):
+    def edit(self, command, item, value=None, header=None, prompt=None, message=None, keys=1,
+             look=None):
         """Types a command, an item letter and a value, each ended with Enter.
 
         header and prompt: rows 21 and 23 expected while the value is asked for.
         message: the row-21 message expected instead of the edit, answered with
-        `keys` key presses. Gives the screen once the list is drawn again.
+        `keys` key presses. look(cells): called with the screen's cells while the
+        value is asked for. Gives the screen once the list is drawn again.
         """
         run = self.run
         run.type(command)
@@ -287,6 +300,8 @@ class ForumScreen:
             run.wait(lambda rows: rows[23].startswith(prompt or "") and "No Change :" in rows[23]
                      and (header is None or rows[21] == header),
                      "the value prompt %r under %r" % (prompt, header))
+            if look is not None:
+                look(run.cells())
             run.type(value)
             run.send("Enter")
         if message is not None:
@@ -299,6 +314,7 @@ class ForumScreen:
         """Q, and the answer to the save question (None: no question expected)."""
         run = self.run
         run.type("Q")
+        run.send("Enter")
         if answer is not None:
             run.wait(lambda rows: rows[21].startswith(SAVE_QUESTION), "the save question")
             if answer:

@@ -5,15 +5,18 @@ in the forum data file after the end."""
 import os
 import unittest
 
-from journeys import (RECORD, ForumScreen, Run, Workspace, field, flag_field, forum_row,
-                      integer_field, need_tools, read, text_field, with_field)
+from journeys import (main, RECORD, ForumScreen, Run, Workspace, field, flag_field, integer_field,
+                      read, text_field, with_field)
+
+
+# PC colours as tmux reports them on a 16-colour terminal.
+LIGHT_CYAN, LIGHT_RED, GREY, LIGHT_GREEN, WHITE, YELLOW, LIGHT_MAGENTA = 14, 9, 7, 10, 15, 11, 13
 
 
 def other_flag(data, forum, name):
     return "N" if field(data, forum, name)[:1] == b"Y" else "Y"
 
 
-@need_tools
 class Editing(unittest.TestCase):
     def start(self):
         ws = Workspace(self)
@@ -25,11 +28,6 @@ class Editing(unittest.TestCase):
         os.utime(self.forum_data, ns=(self.original_mtime - 10**10,) * 2)
         self.original_mtime -= 10**10
         return ForumScreen(Run(self, ws, ws.program(), [board]))
-
-    def assert_rows(self, rows, data, display):
-        for number in range(1, 11):
-            record = data[(number - 1) * RECORD:number * RECORD]
-            self.assertEqual(rows[9 + number], forum_row(record, number, display), number)
 
     def test_one_edit_of_every_kind_of_field_then_save(self):
         screen = self.start()
@@ -53,13 +51,22 @@ class Editing(unittest.TestCase):
             (5, 7, "B", "12/31/95", "SubscriptionDate", text_field("12/31/95", 8), "Subscription Date",
              "Enter Subscription Date [mm/dd/yy], [Enter] = No Change :"),
         ]
+
+        def header_colours(cells):
+            # "Editing Forum #3 - New Users - Keep Uploads In Forum" over "Set Flag To [Y] ..."
+            picked = [cells[21][c - 1].fg for c in (1, 16, 18, 20, 30, 32)]
+            self.assertEqual(picked, [LIGHT_CYAN, LIGHT_RED, GREY, LIGHT_GREEN, GREY, WHITE])
+            self.assertEqual([cells[23][c - 1].fg for c in (1, 13, 14, 15)],
+                             [YELLOW, YELLOW, LIGHT_RED, YELLOW])
+
         for display, forum, item, value, name_of_field, stored, label, prompt in edits:
             with self.subTest(field=name_of_field):
                 screen.show(display)
                 header = "Editing Forum #%d - %s - %s" % (forum, name(forum), label)
-                rows = screen.edit(str(forum), item, value, header=header, prompt=prompt)
+                screen.edit(str(forum), item, value, header=header, prompt=prompt,
+                            look=header_colours if forum == 3 else None)
                 data = with_field(data, forum, name_of_field, stored)
-                self.assert_rows(rows, data, display)
+                screen.expect_page(data)
                 self.assertEqual(read(self.work_copy), data)
         self.assertEqual(read(self.forum_data), self.original)
         self.assertEqual(screen.quit("Y"), 0)
@@ -73,17 +80,15 @@ class Editing(unittest.TestCase):
     def test_mass_edits_over_a_list_and_a_range(self):
         screen = self.start()
         data = self.original
-        rows = screen.edit("1,5,9", "h", "y",
-                           header="Editing Forums : [1,5,9] - Field H - Comments To Main")
+        screen.edit("1,5,9", "h", "y", header="Editing Forums : [1,5,9] - Field H - Comments To Main")
         for forum in (1, 5, 9):
             data = with_field(data, forum, "CommentsToMain", flag_field("Y"))
-        self.assert_rows(rows, data, 0)
+        screen.expect_page(data)
         screen.show(1)
-        rows = screen.edit("3-7", "F", "77",
-                           header="Editing Forums : [3-7] - Field F - Level To Read Comments")
+        screen.edit("3-7", "F", "77", header="Editing Forums : [3-7] - Field F - Level To Read Comments")
         for forum in range(3, 8):
             data = with_field(data, forum, "LevelReadComments", integer_field(77))
-        self.assert_rows(rows, data, 1)
+        screen.expect_page(data)
         self.assertEqual(read(self.work_copy), data)
         self.assertEqual(screen.quit("Y"), 0)
         self.assertEqual(read(self.forum_data), data)
@@ -105,8 +110,8 @@ class Editing(unittest.TestCase):
         for display, command, item, value, message, keys in refusals:
             with self.subTest(display=display, command=command, value=value):
                 screen.show(display)
-                rows = screen.edit(command, item, value, message=message, keys=keys)
-                self.assert_rows(rows, self.original, display)
+                screen.edit(command, item, value, message=message, keys=keys)
+                screen.expect_page(self.original)
         self.assertEqual(read(self.work_copy), self.original)
         self.assertEqual(screen.quit(None), 0)
         self.assertFalse(any("Save New" in row for row in screen.run.rows()))
@@ -127,4 +132,4 @@ class Editing(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -4,8 +4,8 @@ import os
 import subprocess
 import unittest
 
-from journeys import (DEMO_FORUMS, PROGRAM, PROMPT, ForumScreen, Run, Workspace, config,
-                      count_line, need_tools, read, record, text_field, with_field, write)
+from journeys import (main, DEMO_FORUMS, PROGRAM, PROMPT, ForumScreen, Run, Workspace, config,
+                      count_line, read, record, text_field, with_field, write)
 
 INVALID_COMMAND_LINE = [
     "Invalid Command Line!",
@@ -16,7 +16,6 @@ INVALID_COMMAND_LINE = [
 ]
 
 
-@need_tools
 class StartUp(unittest.TestCase):
     def test_a_copy_in_the_board_directory_runs_without_an_argument(self):
         ws = Workspace(self)
@@ -29,6 +28,7 @@ class StartUp(unittest.TestCase):
         self.assertTrue(rows[10].startswith("      1  General Discussion....."), rows[10])
         self.assertEqual(read(os.path.join(board, "TMPFORUM.DAT")), read(os.path.join(board, "FORUM.DAT")))
         run.type("Q")
+        run.send("Enter")
         self.assertEqual(run.exit_status(), 0)
         self.assertFalse(any("Save New" in row for row in run.rows()))
 
@@ -38,21 +38,20 @@ class StartUp(unittest.TestCase):
         for argument in [ws.path("no-such-board"), ws.root]:
             with self.subTest(argument=argument):
                 run = Run(self, ws, program, [argument])
-                self.assertNotEqual(run.exit_status(), 0)
+                self.assertEqual(run.exit_status(), 1)
                 rows = run.rows()
                 start = rows.index(INVALID_COMMAND_LINE[0])
                 self.assertEqual(rows[start:start + 5], INVALID_COMMAND_LINE)
                 self.assertTrue(rows[1].strip().startswith("Quorbis v1.4"), rows[1])
                 self.assertFalse(os.path.exists(ws.path("bin", "TMPFORUM.DAT")))
                 run.close()
-                os.remove(run.status_file)
 
     def test_a_missing_forum_data_file_is_named_in_dos_form(self):
         ws = Workspace(self)
         board = ws.demo_board()
         os.remove(os.path.join(board, "FORUM.DAT"))
         run = Run(self, ws, ws.program(), [board])
-        self.assertNotEqual(run.exit_status(), 0)
+        self.assertEqual(run.exit_status(), 2)
         self.assertIn("Cannot Find C:\\ORV\\FORUM.DAT (Forum Data) File!", run.rows())
 
     def test_drive_c_given_by_the_environment_serves_data_and_paths(self):
@@ -65,10 +64,9 @@ class StartUp(unittest.TestCase):
 
         # No ancestor of the board holds ZQXDATA: drive C: maps nowhere.
         run = Run(self, ws, program, [ws.path("board")])
-        self.assertNotEqual(run.exit_status(), 0)
+        self.assertEqual(run.exit_status(), 2)
         self.assertIn("Cannot Find C:\\ZQXDATA\\FORUM.DAT (Forum Data) File!", run.rows())
         run.close()
-        os.remove(run.status_file)
 
         run = Run(self, ws, program, [ws.path("board")], env={"QUORBIS_DRIVE_C": ws.path("disk")})
         self.assertEqual(run.wait_row(21, PROMPT)[3], count_line(3))
@@ -96,8 +94,9 @@ def set_path(run, forum, path):
     """Sets a forum's directory path in display 3, from the first page; then quits and saves."""
     screen = ForumScreen(run)
     screen.show(3)
-    rows = screen.edit(str(forum), "A", path, prompt="Enter Path [30 Chars], [Enter] = No Change :")
-    assert rows[9 + forum][32:].startswith(path.upper()), rows[9 + forum]
+    screen.edit(str(forum), "A", path, prompt="Enter Path [30 Chars], [Enter] = No Change :")
+    screen.run.wait(lambda rows: rows[9 + forum][32:].startswith(path.upper()),
+                    "the new path in forum %d's row" % forum)
     return screen.quit("Y")
 
 
@@ -114,4 +113,4 @@ class CommandLineOptions(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    main()

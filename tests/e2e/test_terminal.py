@@ -28,7 +28,7 @@ def word_cell(cells, word):
     for row, text in COLOUR_ROWS.items():
         names = text.split()
         if word in names:
-            column = len(" ".join(names[: names.index(word)])) + (1 if names.index(word) else 0)
+            column = len(" ".join(names[: names.index(word)] + [""]))
             return cells[row - 1][column]
     raise KeyError(word)
 
@@ -55,9 +55,9 @@ class RenderingTest(unittest.TestCase):
                     cell = word_cell(cells, name)
                     self.assertEqual((cell.fg, cell.bg, cell.bold), (colour, BLACK, bold), name)
                 title = cells[0][5]
-                bright_white = (WHITE + BRIGHT, False) if expected is sixteen else (WHITE, True)
-                self.assertEqual((title.fg, title.bg, title.bold), bright_white[:1] + (BLUE,) +
-                                 bright_white[1:])
+                white_on_blue = (WHITE + BRIGHT, BLUE, False) if expected is sixteen else (
+                    WHITE, BLUE, True)
+                self.assertEqual((title.fg, title.bg, title.bold), white_on_blue)
                 backgrounds = [cells[4][1 + 5 * n].bg for n in range(8)]
                 self.assertEqual(backgrounds, [BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW,
                                                WHITE])
@@ -194,17 +194,20 @@ class KeysTest(unittest.TestCase):
             self.assertEqual(shapes, [b"3", b"1", b"3", b"0"])
 
     def test_terminal_without_shape_control_gets_no_shape_sequences(self):
-        with probe(term="screen", gate=True) as tmux:
-            tmux.record()
-            tmux.release()
-            tmux.wait_for(READY)
-            tmux.send_keys("IC")
-            tmux.wait_for("Insert: ON")
-            tmux.send_keys("F10")
-            tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
-            output = tmux.recorded()
-            self.assertNotRegex(output, rb"\x1b\[\d* q")
-            self.assertIn(b"\x1b[34l", output, "screen's very visible cursor for insert")
+        # Insert mode then shows the terminal's "very visible" cursor.
+        for term, very_visible in [("screen", b"\x1b[34l"), ("linux", b"\x1b[?25h\x1b[?8c")]:
+            with self.subTest(term=term), probe(term=term, gate=True) as tmux:
+                tmux.record()
+                tmux.release()
+                tmux.wait_for(READY)
+                self.assertNotIn(very_visible, tmux.recorded())
+                tmux.send_keys("IC")
+                tmux.wait_for("Insert: ON")
+                tmux.send_keys("F10")
+                tmux.wait_until(lambda: tmux.exit_status() == 0, "the probe to end")
+                output = tmux.recorded()
+                self.assertNotRegex(output, rb"\x1b\[\d* q")
+                self.assertIn(very_visible, output)
 
 
 @unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")

@@ -14,7 +14,11 @@ sleeps for a fixed time.
 
 Rows and columns given to and returned by the methods count from 1, as on
 the program's screen; `lines()` and `cells()` are plain lists (index 0 is
-row 1).
+row 1). After the command ends the pane keeps its last screen; the command's
+exit status is `exit_status()`. With gate=True the command waits for
+`release()`, so that `record()` (every byte the command writes) misses
+nothing. `descendants_named(tmux.pane_pid(), "quorbis")` finds the program's
+process, to send it a signal.
 
 Only the Python standard library is used.
 """

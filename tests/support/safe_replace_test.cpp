@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/board_fixture.h"
+#include "support/unprivileged.h"
 
 namespace quorbis {
 namespace {
@@ -115,13 +116,20 @@ TEST_F(SafeReplaceTest, FailuresLeaveTheTargetAsItWasAndNoTemporaryBehind) {
 }
 
 TEST_F(SafeReplaceTest, ADirectoryThatRefusesNewFilesRefusesTheReplace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind the super-user";
+  // Root ignores directory permissions: the replace runs as an ordinary user
+  // that may read the working copy but not write beside the target.
+  for (const std::string& path : {work.path(), work.path() + "/prog"}) {
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
   ASSERT_EQ(::chmod((work.path() + "/data").c_str(), 0555), 0);
 
-  const ReplaceResult result = ReplaceFileSafely(source, target);
+  const std::optional<bool> refused = testing::RunUnprivileged(
+      [&] { return ReplaceFileSafely(source, target).outcome == ReplaceOutcome::TargetRefused; });
 
   ::chmod((work.path() + "/data").c_str(), 0755);
-  EXPECT_EQ(result.outcome, ReplaceOutcome::TargetRefused);
+  if (!refused) GTEST_SKIP() << "cannot give up root, which ignores directory permissions";
+  EXPECT_TRUE(*refused);
   EXPECT_EQ(ReadWholeFile(target), oldContent);
   EXPECT_EQ(Listing(work.path() + "/data"), std::set<std::string>{"forum.dat"});
 }
