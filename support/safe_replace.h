@@ -26,7 +26,9 @@ struct ReplaceResult {
 // by a copy of the host file `source`: the copy is written to a temporary
 // file in the target's directory, given the source's modification time and
 // the target's permission bits, flushed to disk and renamed over the target;
-// then the directory is flushed. No temporary file is left behind.
+// then the directory is flushed. No temporary file is left behind; where the
+// file system has unnamed files (O_TMPFILE) the copy has no name until it is
+// complete, so that a process killed while it copies leaves none either.
 ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target);
 
 }  // namespace quorbis

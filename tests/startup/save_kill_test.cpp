@@ -177,7 +177,7 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
     if (killed) ++(saved ? killedAfterRename : killedBeforeRename);
     if (saved) PutForumData(before);
 
-    // A save killed before its rename leaves its temporary copy.
+    // A save killed between naming its copy and the rename leaves the copy.
     for (const std::string& name : Listing(boardDir_)) {
       if (name != "VIVEDI.CNF" && name != "forum.dat") {
         fs::remove(boardDir_ + "/" + name);
@@ -197,6 +197,11 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
               static_cast<long long>(span.count()));
   // Kills that fell inside the save, or the test proved nothing.
   EXPECT_GT(killedBeforeRename, 0);
+  // The RAM disk has unnamed files: a copy gets its name only once complete,
+  // microseconds before the rename, so a kill almost never finds it named.
+  if (disk_->mounted()) {
+    EXPECT_LE(temporariesLeft, 3);
+  }
 }
 
 }  // namespace
