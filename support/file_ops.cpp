@@ -165,16 +165,14 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
       return 32;
     }
 
-    Descriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // A copy to be fingerprinted is read back once written.
+    const int access = sourceSeen != nullptr ? O_RDWR : O_WRONLY;
+    Descriptor out(OpenRetrying(to->c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.ok()) return DosErrorFromErrno(errno);
 
     // The buffered loop also finishes what the kernel copy left, and reads the
-    // source's end once more should the kernel have stopped early. The bytes
-    // of a copy that is to be fingerprinted all pass through the buffer.
-    ContentChecksum checksum;
-    if (sourceSeen == nullptr) {
-      if (const int error = CopyInKernel(in.get(), out.get())) return DosErrorFromErrno(error);
-    }
+    // source's end once more should the kernel have stopped early.
+    if (const int error = CopyInKernel(in.get(), out.get())) return DosErrorFromErrno(error);
     while (true) {
       const ssize_t got = ::read(in.get(), copyBuffer_.data(), copyBuffer_.size());
       if (got < 0) {
@@ -182,13 +180,25 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
         return DosErrorFromErrno(errno);
       }
       if (got == 0) break;
-      if (sourceSeen != nullptr) checksum.Add(copyBuffer_.data(), static_cast<size_t>(got));
       const int written = WriteAll(out.get(), copyBuffer_.data(), static_cast<size_t>(got));
       if (written == -1) return WriteFaultCode;
       if (written != 0) return DosErrorFromErrno(written);
     }
 
     in.Close();
+    // The checksum is of the copy itself, which holds exactly the bytes read,
+    // even where the kernel did the copying.
+    ContentChecksum checksum;
+    for (off_t offset = 0; sourceSeen != nullptr;) {
+      const ssize_t got = ::pread(out.get(), copyBuffer_.data(), copyBuffer_.size(), offset);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return DosErrorFromErrno(errno);
+      }
+      if (got == 0) break;
+      checksum.Add(copyBuffer_.data(), static_cast<size_t>(got));
+      offset += got;
+    }
     // A failure to set the time is ignored: the copy keeps the time of its writing.
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     futimens(out.get(), times);
