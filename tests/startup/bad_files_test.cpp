@@ -29,8 +29,7 @@ class BadFilesTest : public ProgramTest {
   // The board's directories open to everyone, so that a run without root's
   // privileges can reach the one file a case makes unreadable.
   void OpenToEveryone() {
-    for (const std::string& dir :
-         {root_.path(), root_ / "C", boardDir_, programDir_}) {
+    for (const std::string& dir : {root_.path(), root_ / "C", boardDir_, programDir_}) {
       fs::permissions(dir, fs::perms::all);
     }
     fs::permissions(forumData_, fs::perms::owner_read | fs::perms::owner_write |
@@ -39,15 +38,19 @@ class BadFilesTest : public ProgramTest {
                                   fs::perms::group_read | fs::perms::others_read);
   }
 
-  // Runs the program once without privileges; true when it ended with
-  // `status` and `message` on rows 2-3. What it showed otherwise goes to
-  // the test's output.
+  // Runs the program once without privileges and expects it to end with
+  // `status` and `message` on rows 2-3. What it showed otherwise goes to the
+  // test's output.
   void ExpectUnprivilegedRun(int status, const std::string& message) {
     const std::optional<bool> matched = RunUnprivileged([&] {
-      const int got = Run("Q\r");
-      if (got == status && Message() == message) return true;
-      std::fprintf(stderr, "status %d, rows 2-3: %s\n", got, Message().c_str());
-      return false;
+      try {
+        const int got = Run("Q\r");
+        if (got == status && Message() == message) return true;
+        std::fprintf(stderr, "status %d, rows 2-3: %s\n", got, Message().c_str());
+      } catch (const std::exception& failure) {
+        std::fprintf(stderr, "the run threw: %s\n", failure.what());
+      }
+      return false;  // never back into the test in the forked process
     });
     if (!matched) GTEST_SKIP() << "cannot run a child process without root's privileges";
     EXPECT_TRUE(*matched) << "expected status " << status << " and: " << message;

@@ -93,7 +93,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   }
 }
 
-TEST_F(ChangedMeanwhileTest, AFileChangedWhileTheWorkingCopyWasMadeCountsAsChanged) {
+TEST_F(ChangedMeanwhileTest, TheFingerprintTellsEveryRewriteFromTheFileAsCopied) {
   // The fingerprint is of the bytes copied, so a rewrite between the copy
   // and a later look cannot hide behind an unchanged size and time.
   FileOperations files{DriveMap{}};
