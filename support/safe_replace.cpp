@@ -155,6 +155,7 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
   // The copy goes first into a file without a name where the file system
   // offers one, so that a run killed while it copies leaves nothing behind;
   // the file is named only when it is complete.
+#ifdef O_TMPFILE
   {
     Descriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (unnamed.get() >= 0) {
@@ -172,6 +173,7 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
       temporary = pattern;  // cannot be named: copy again into a named file
     }
   }
+#endif
 
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return Failure(ReplaceOutcome::TargetRefused, errno);
