@@ -4,6 +4,7 @@
 
 #include "browser/forum_list.h"
 #include "browser/list_header.h"
+#include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/forum_session.h"
 #include "editor/prompt_lines.h"
@@ -59,7 +60,7 @@ int Program::StartAndBrowse() {
   if (slash == 0) throw FatalError(IllegalFunctionCall);
   const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
 
-  inputAttribute_ = MakeAttribute(15, 0);
+  inputAttribute_ = MakeAttribute(White, Black);
 
   const std::string tail = CommandTail(arguments_);
   const std::string bbsDir = files_.DirExists(tail) ? tail : programDir;
@@ -162,7 +163,7 @@ int Program::Shutdown(bool changed, const std::string& workPath,
     return ExitNormal;
   }
 
-  screen.SetColour(13, 0);
+  screen.SetColour(LightMagenta, Black);
   screen.LineEnd();
   screen.Print("Saving Changes...");
 
@@ -206,7 +207,7 @@ bool Program::ReplaceAnywayIfChanged(const std::string& hostForumData) {
   screen.Locate(21, 1);
   ClearToEndOfScreen(screen);
   PrintPrompt(console_,
-              "FORUM.DAT Was Changed By Another Program! Replace It Anyway? [Y/N], [Enter] = No : ",
+              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ",
               "Y");
   return AskYesNo();
 }
@@ -237,7 +238,7 @@ int Program::FatalErrorHandler(int number) {
     // is the one that brought us here.
   }
   Screen& screen = console_.screen();
-  screen.SetColour(7, 0);
+  screen.SetColour(LightGrey, Black);
   screen.ClearScreen();
   ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(number)));
   ShowMessage(console_, RuntimeErrorName(number));

@@ -15,7 +15,7 @@ namespace {
 
 const std::string EditThird = "3\rb\ry\r";  // forum 3's item B set to Y
 const std::string ReplaceQuestion =
-    "FORUM.DAT Was Changed By Another Program! Replace It Anyway? [Y/N], [Enter] = No : ";
+    "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ";
 
 std::string Edited(std::string bytes) {
   bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
@@ -69,12 +69,13 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
     EXPECT_EQ(terminal_.keysLeft(), 0u);
     const bool asked = !c.answer.empty();
     if (asked) {
-      EXPECT_EQ(ShownFrom(21, 22).substr(0, ReplaceQuestion.size()), ReplaceQuestion);
+      EXPECT_EQ(Shown(21).substr(0, ReplaceQuestion.size()), ReplaceQuestion);
       EXPECT_EQ(int{terminal_.shown().At(21, 1).attribute}, 0x0E);
     } else {
       EXPECT_EQ(Shown(21), "Save New FORUM.DAT? [Y/N], [Enter] = No : Y");
     }
-    const int nextRow = asked ? 23 : 22;
+    // The question fits row 21 with its answer field, as the save question does.
+    const int nextRow = 22;
     const FileStamp work = Stamp(workCopy_);
     EXPECT_EQ(work.bytes, Edited(original_.bytes));
     if (c.replaces) {
