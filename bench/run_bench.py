@@ -107,6 +107,15 @@ class PtyProgram:
             fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def peak_kib(self):
+        """Peak resident memory so far (VmHWM). Read from /proc rather than
+        from wait4, whose figure also counts the forked Python before exec."""
+        with open("/proc/%d/status" % self.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise RuntimeError("no VmHWM")
+
     def wait(self):
         """Reads the output to its end and waits for the program to end;
         returns the peak resident memory in KiB."""
@@ -208,8 +217,9 @@ def pty_figures(quorbis, board):
         program.send(b"\r" * min(50, pages - sent))
         program.read_until_quiet(quiet=0.01, limit=2.0)
     program.read_until_quiet()
+    peak_kib = program.peak_kib()
     program.send(b"Q\r")
-    peak_kib = program.wait()
+    program.wait()
     rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 16, "MiB"))
     return rows
 
