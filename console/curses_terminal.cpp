@@ -130,6 +130,7 @@ TerminalControls ControlsOfTerminal() {
   controls.columnAddress = WithNumber("hpa");
   controls.cursorRight = WithNumber("cuf");
   controls.cursorRightOne = Plain("cuf1");
+  controls.cursorLeftOne = Plain("cub1");
   controls.carriageReturn = Plain("cr");
   controls.cursorDownOne = Plain("cud1");
   controls.clearScreen = Plain("clear");

@@ -85,10 +85,10 @@ void FrameWriter::Resize(int rows, int columns) {
 }
 
 void FrameWriter::Forget() {
-  known_.fill(false);
-  cursorKnown_ = false;
-  videoKnown_ = false;
-  cleared_ = false;
+  shown_.known.fill(false);
+  shown_.cursorKnown = false;
+  shown_.videoKnown = false;
+  shown_.cleared = false;
 }
 
 FrameWriter::Video FrameWriter::VideoOf(uint8_t attribute) const {
@@ -116,29 +116,29 @@ FrameWriter::Video FrameWriter::VideoOf(uint8_t attribute) const {
 }
 
 void FrameWriter::SetVideo(const Video& wanted, std::string& out) {
-  if (videoKnown_ && video_ == wanted) return;
-  bool turnOff = !videoKnown_ || (video_.bold && !wanted.bold) ||
-                 (video_.blink && !wanted.blink) || (video_.reverse && !wanted.reverse);
+  if (shown_.videoKnown && shown_.video == wanted) return;
+  bool turnOff = !shown_.videoKnown || (shown_.video.bold && !wanted.bold) ||
+                 (shown_.video.blink && !wanted.blink) || (shown_.video.reverse && !wanted.reverse);
   if (turnOff) {
     out += controls_.attributesOff;
-    video_ = Video{kDefault, kDefault};
-    videoKnown_ = true;
+    shown_.video = Video{kDefault, kDefault};
+    shown_.videoKnown = true;
   }
-  if (wanted.bold && !video_.bold) out += controls_.bold;
-  if (wanted.blink && !video_.blink) out += controls_.blink;
-  if (wanted.reverse && !video_.reverse) out += controls_.reverse;
-  if (wanted.foreground != kNoColour && wanted.foreground != video_.foreground) {
+  if (wanted.bold && !shown_.video.bold) out += controls_.bold;
+  if (wanted.blink && !shown_.video.blink) out += controls_.blink;
+  if (wanted.reverse && !shown_.video.reverse) out += controls_.reverse;
+  if (wanted.foreground != kNoColour && wanted.foreground != shown_.video.foreground) {
     out += controls_.foreground(wanted.foreground);
   }
-  if (wanted.background != kNoColour && wanted.background != video_.background) {
+  if (wanted.background != kNoColour && wanted.background != shown_.video.background) {
     out += controls_.background(wanted.background);
   }
-  video_ = wanted;
+  shown_.video = wanted;
 }
 
 bool FrameWriter::Unchanged(const Screen& screen, int row, int column) const {
   int index = Index(row, column);
-  return known_[index] && shown_[index] == screen.At(row + 1, column + 1);
+  return shown_.known[index] && shown_.cells[index] == screen.At(row + 1, column + 1);
 }
 
 bool FrameWriter::LastCellScrolls(int row, int column) const {
@@ -166,12 +166,13 @@ bool FrameWriter::Along(int row, int from, int to, const Screen& screen,
     }
     // Writing the cells in between again, when they are what the terminal
     // shows and in the look it is set to.
-    if (!videoKnown_ || start >= Screen::Columns) return;
+    if (!shown_.videoKnown || start >= Screen::Columns) return;
     std::string rewrite = prefix;
     for (int column = start; column < to; ++column) {
       if (!Unchanged(screen, row, column)) return;
-      const Cell& cell = shown_[Index(row, column)];
-      if (!(VideoOf(cell.attribute) == video_)) return;
+      const Cell& cell = shown_.cells[Index(row, column)];
+      Video look = VideoOf(cell.attribute);
+      if (!(look == shown_.video) && !BlankAlike(cell, look, shown_.video)) return;
       rewrite += glyphs_[cell.character];
       if (found && rewrite.size() >= best.size()) return;
     }
@@ -184,100 +185,165 @@ bool FrameWriter::Along(int row, int from, int to, const Screen& screen,
   }
   if (controls_.columnAddress) consider(controls_.columnAddress(to));
   if (to > from) forward("", from);
+  if (to < from && from - to <= kMostSteps && !controls_.cursorLeftOne.empty()) {
+    consider(Repeat(controls_.cursorLeftOne, from - to));
+  }
   if (!controls_.carriageReturn.empty()) forward(controls_.carriageReturn, 0);
   return found;
 }
 
 void FrameWriter::MoveTo(int row, int column, const Screen& screen, std::string& out) {
-  if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
+  if (shown_.cursorKnown && row == shown_.cursorRow && column == shown_.cursorColumn) return;
   std::string best = controls_.cursorAddress(row, column);
-  if (cursorKnown_) {
+  if (shown_.cursorKnown) {
     std::string along;
-    if (row == cursorRow_) {
-      if (Along(row, cursorColumn_, column, screen, along) && along.size() < best.size()) {
+    if (row == shown_.cursorRow) {
+      if (Along(row, shown_.cursorColumn, column, screen, along) && along.size() < best.size()) {
         best = std::move(along);
       }
-    } else if (row > cursorRow_ && row - cursorRow_ <= kMostSteps &&
+    } else if (row > shown_.cursorRow && row - shown_.cursorRow <= kMostSteps &&
                !controls_.cursorDownOne.empty()) {
-      std::string down = Repeat(controls_.cursorDownOne, row - cursorRow_);
-      if (down.size() < best.size() && Along(row, cursorColumn_, column, screen, along) &&
+      std::string down = Repeat(controls_.cursorDownOne, row - shown_.cursorRow);
+      if (down.size() < best.size() && Along(row, shown_.cursorColumn, column, screen, along) &&
           down.size() + along.size() < best.size()) {
         best = down + along;
       }
     }
   }
   out += best;
-  cursorKnown_ = true;
-  cursorRow_ = row;
-  cursorColumn_ = column;
+  shown_.cursorKnown = true;
+  shown_.cursorRow = row;
+  shown_.cursorColumn = column;
+}
+
+bool FrameWriter::BlankAlike(const Cell& cell, const Video& a, const Video& b) {
+  // Foreground and bold do not show on a blank; background, blink and
+  // reverse may.
+  return (cell.character == ' ' || cell.character == 0) && a.background == b.background &&
+         a.blink == b.blink && a.reverse == b.reverse;
 }
 
 void FrameWriter::Put(const Screen& screen, int row, int column, std::string& out) {
   const Cell& cell = screen.At(row + 1, column + 1);
-  SetVideo(VideoOf(cell.attribute), out);
+  Video wanted = VideoOf(cell.attribute);
+  if (!shown_.videoKnown || !BlankAlike(cell, wanted, shown_.video)) SetVideo(wanted, out);
   out += glyphs_[cell.character];
-  shown_[Index(row, column)] = cell;
-  known_[Index(row, column)] = true;
-  ++cursorColumn_;
+  shown_.cells[Index(row, column)] = cell;
+  shown_.known[Index(row, column)] = true;
+  ++shown_.cursorColumn;
   // In the last column the cursor waits for a wrap, or wraps, or stays,
   // depending on the terminal: only an address is certain afterwards.
-  if (cursorColumn_ >= columns_) cursorKnown_ = false;
+  if (shown_.cursorColumn >= columns_) shown_.cursorKnown = false;
+}
+
+bool FrameWriter::ClearRestOfRow(const Screen& screen, int row, int column, std::string& out) {
+  if (controls_.clearToLineEnd.empty() || columns_ != Screen::Columns ||
+      !(controls_.backgroundErase || colours_.mode() == PcColours::Mode::None)) {
+    return false;
+  }
+  const Cell& first = screen.At(row + 1, column + 1);
+  Video look = VideoOf(first.attribute);
+  if (look.reverse || look.blink) return false;
+  int changed = 0;
+  for (int rest = column; rest < Screen::Columns; ++rest) {
+    const Cell& cell = screen.At(row + 1, rest + 1);
+    if ((cell.character != ' ' && cell.character != 0) || cell.attribute != first.attribute) {
+      return false;
+    }
+    if (!Unchanged(screen, row, rest)) ++changed;
+  }
+  // Clearing is also the one way to blank the last cell of a terminal that
+  // would scroll when it is written.
+  bool lastCell = LastCellScrolls(row, Screen::Columns - 1) &&
+                  !Unchanged(screen, row, Screen::Columns - 1);
+  if (controls_.clearToLineEnd.size() >= static_cast<size_t>(changed) && !lastCell) return false;
+  MoveTo(row, column, screen, out);
+  if (!shown_.videoKnown || !BlankAlike(first, look, shown_.video)) SetVideo(look, out);
+  out += controls_.clearToLineEnd;
+  for (int rest = column; rest < Screen::Columns; ++rest) {
+    shown_.cells[Index(row, rest)] = screen.At(row + 1, rest + 1);
+    shown_.known[Index(row, rest)] = true;
+  }
+  return true;
+}
+
+void FrameWriter::DrawCell(const Screen& screen, int row, int column, std::string& out) {
+  if (Unchanged(screen, row, column)) return;
+  if (ClearRestOfRow(screen, row, column, out)) return;
+  // Writing there would scroll the whole terminal up by a row.
+  if (LastCellScrolls(row, column)) return;
+  MoveTo(row, column, screen, out);
+  Put(screen, row, column, out);
 }
 
 std::string FrameWriter::Update(const Screen& screen) {
+  // Two plans: row by row, and one look after the other (fewer attribute
+  // changes where a few looks alternate along the rows); the shorter is sent.
+  Shown before = shown_;
+  std::string byRows = Draw(screen, false);
+  Shown afterRows = shown_;
+  shown_ = before;
+  std::string byLooks = Draw(screen, true);
+  if (byRows.size() <= byLooks.size()) {
+    shown_ = afterRows;
+    return byRows;
+  }
+  return byLooks;
+}
+
+std::string FrameWriter::Draw(const Screen& screen, bool byLooks) {
   std::string out;
-  if (!cleared_) {
+  if (!shown_.cleared) {
     // Clears with the terminal's own colours, so that what lies right of or
     // below the screen on a larger terminal looks like the terminal.
     out += controls_.attributesOff;
-    videoKnown_ = !controls_.attributesOff.empty();
-    video_ = Video{kDefault, kDefault};
+    shown_.videoKnown = !controls_.attributesOff.empty();
+    shown_.video = Video{kDefault, kDefault};
     if (!controls_.clearScreen.empty()) {
       out += controls_.clearScreen;
-      cursorKnown_ = true;  // a clear homes the cursor
-      cursorRow_ = 0;
-      cursorColumn_ = 0;
+      shown_.cursorKnown = true;  // a clear homes the cursor
+      shown_.cursorRow = 0;
+      shown_.cursorColumn = 0;
     }
-    cleared_ = true;
+    shown_.cleared = true;
   }
 
-  bool lineEndClears = !controls_.clearToLineEnd.empty() && columns_ == Screen::Columns &&
-                       (controls_.backgroundErase || colours_.mode() == PcColours::Mode::None);
-  for (int row = 0; row < Screen::Rows; ++row) {
-    for (int column = 0; column < Screen::Columns; ++column) {
-      if (Unchanged(screen, row, column)) continue;
-      if (lineEndClears) {
-        // The rest of the row blank in one look: clear it instead, when that
-        // sends less than writing its changed cells would.
-        const Cell& first = screen.At(row + 1, column + 1);
-        Video look = VideoOf(first.attribute);
-        bool blank = !look.reverse;
-        int changed = 0;
-        for (int rest = column; rest < Screen::Columns && blank; ++rest) {
-          const Cell& cell = screen.At(row + 1, rest + 1);
-          blank = (cell.character == ' ' || cell.character == 0) &&
-                  cell.attribute == first.attribute;
-          if (!Unchanged(screen, row, rest)) ++changed;
-        }
-        // It is also the one way to blank the last cell of a terminal that
-        // would scroll when it is written.
-        if (blank && (controls_.clearToLineEnd.size() < static_cast<size_t>(changed) ||
-                      (LastCellScrolls(row, Screen::Columns - 1) &&
-                       !Unchanged(screen, row, Screen::Columns - 1)))) {
-          MoveTo(row, column, screen, out);
-          SetVideo(look, out);
-          out += controls_.clearToLineEnd;
-          for (int rest = column; rest < Screen::Columns; ++rest) {
-            shown_[Index(row, rest)] = screen.At(row + 1, rest + 1);
-            known_[Index(row, rest)] = true;
-          }
-          break;
+  if (!byLooks) {
+    for (int row = 0; row < Screen::Rows; ++row) {
+      for (int column = 0; column < Screen::Columns; ++column) DrawCell(screen, row, column, out);
+    }
+  } else {
+    // The looks of the changed cells, the one the terminal is set to first;
+    // a blank joins any look it cannot be told apart in.
+    std::vector<Video> looks;
+    std::array<uint8_t, Screen::Rows * Screen::Columns> group{};
+    auto groupOf = [&](const Cell& cell, const Video& video, bool blankMayJoin) {
+      for (size_t n = 0; n < looks.size(); ++n) {
+        if (looks[n] == video || (blankMayJoin && BlankAlike(cell, looks[n], video))) {
+          return static_cast<uint8_t>(n);
         }
       }
-      // Writing there would scroll the whole terminal up by a row.
-      if (LastCellScrolls(row, column)) continue;
-      MoveTo(row, column, screen, out);
-      Put(screen, row, column, out);
+      looks.push_back(video);
+      return static_cast<uint8_t>(looks.size() - 1);
+    };
+    if (shown_.videoKnown) looks.push_back(shown_.video);
+    for (int pass = 0; pass < 2; ++pass) {
+      bool blanks = pass == 1;
+      for (int row = 0; row < Screen::Rows; ++row) {
+        for (int column = 0; column < Screen::Columns; ++column) {
+          const Cell& cell = screen.At(row + 1, column + 1);
+          bool blank = cell.character == ' ' || cell.character == 0;
+          if (blank != blanks || Unchanged(screen, row, column)) continue;
+          group[Index(row, column)] = groupOf(cell, VideoOf(cell.attribute), blanks);
+        }
+      }
+    }
+    for (size_t n = 0; n < looks.size(); ++n) {
+      for (int row = 0; row < Screen::Rows; ++row) {
+        for (int column = 0; column < Screen::Columns; ++column) {
+          if (group[Index(row, column)] == n) DrawCell(screen, row, column, out);
+        }
+      }
     }
   }
 
@@ -290,42 +356,42 @@ std::string FrameWriter::Update(const Screen& screen) {
 void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
   const CursorShape& shape = screen.cursorShape();
   if (!shape.visible) {
-    if (cursorMode_ != CursorMode::Hidden && !controls_.cursorInvisible.empty()) {
+    if (shown_.cursorMode != CursorMode::Hidden && !controls_.cursorInvisible.empty()) {
       out += controls_.cursorInvisible;
-      cursorMode_ = CursorMode::Hidden;
+      shown_.cursorMode = CursorMode::Hidden;
     }
     return;
   }
   bool block = shape.endLine - shape.startLine >= 2;
   if (controls_.cursorStyle) {
-    if (cursorMode_ != CursorMode::Normal) {
+    if (shown_.cursorMode != CursorMode::Normal) {
       out += controls_.cursorNormal;
-      cursorMode_ = CursorMode::Normal;
+      shown_.cursorMode = CursorMode::Normal;
     }
     int style = block ? kBlockStyle : kUnderlineStyle;
-    if (style != style_) {
+    if (style != shown_.style) {
       out += controls_.cursorStyle(style);
-      style_ = style;
-      styleChanged_ = true;
+      shown_.style = style;
+      shown_.styleChanged = true;
     }
     return;
   }
   // Without a style control insert mode shows the "very visible" cursor.
   CursorMode wanted = block && !controls_.cursorVeryVisible.empty() ? CursorMode::VeryVisible
                                                                     : CursorMode::Normal;
-  if (wanted == cursorMode_) return;
-  if (wanted == CursorMode::Normal || cursorMode_ != CursorMode::Normal) {
+  if (wanted == shown_.cursorMode) return;
+  if (wanted == CursorMode::Normal || shown_.cursorMode != CursorMode::Normal) {
     out += controls_.cursorNormal;  // some very-visible controls do not show a hidden cursor
   }
   if (wanted == CursorMode::VeryVisible) out += controls_.cursorVeryVisible;
-  cursorMode_ = wanted;
+  shown_.cursorMode = wanted;
 }
 
 std::string FrameWriter::Notice(std::string_view text) {
   Forget();
   std::string out = controls_.attributesOff;
-  videoKnown_ = !controls_.attributesOff.empty();
-  video_ = Video{kDefault, kDefault};
+  shown_.videoKnown = !controls_.attributesOff.empty();
+  shown_.video = Video{kDefault, kDefault};
   out += controls_.clearScreen.empty() ? controls_.cursorAddress(0, 0) : controls_.clearScreen;
   int width = 0;
   for (char c : text) {
@@ -334,12 +400,12 @@ std::string FrameWriter::Notice(std::string_view text) {
     out += c;
     ++width;
   }
-  cursorKnown_ = width < columns_;
-  cursorRow_ = 0;
-  cursorColumn_ = width;
+  shown_.cursorKnown = width < columns_;
+  shown_.cursorRow = 0;
+  shown_.cursorColumn = width;
   if (!controls_.cursorInvisible.empty()) {
     out += controls_.cursorInvisible;
-    cursorMode_ = CursorMode::Hidden;
+    shown_.cursorMode = CursorMode::Hidden;
   }
   return out;
 }

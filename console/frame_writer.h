@@ -26,6 +26,7 @@ struct TerminalControls {
   std::function<std::string(int column)> columnAddress;           // hpa
   std::function<std::string(int count)> cursorRight;              // cuf
   std::string cursorRightOne;                                     // cuf1
+  std::string cursorLeftOne;                                      // cub1
   std::string carriageReturn;                                     // cr
   std::string cursorDownOne;                                      // cud1
   std::string clearScreen;                                        // clear
@@ -75,7 +76,7 @@ class FrameWriter {
   std::string Notice(std::string_view text);
 
   // Whether a cursor style was ever sent (and so has to be put back).
-  bool styleChanged() const { return styleChanged_; }
+  bool styleChanged() const { return shown_.styleChanged; }
 
  private:
   // The video state of the terminal: the terminal's colour numbers, or
@@ -96,7 +97,15 @@ class FrameWriter {
   // The cheapest way along the current row from column `from` to `to`, or
   // false where there is none.
   bool Along(int row, int from, int to, const Screen& screen, std::string& best) const;
+  // A plan: the cells row by row, or one look after the other.
+  std::string Draw(const Screen& screen, bool byLooks);
+  void DrawCell(const Screen& screen, int row, int column, std::string& out);
+  // Clears from the cell to the end of its row where that is cheaper and
+  // shows the same; false where it does not.
+  bool ClearRestOfRow(const Screen& screen, int row, int column, std::string& out);
   void Put(const Screen& screen, int row, int column, std::string& out);
+  // `cell` shows the same in looks `a` and `b`.
+  static bool BlankAlike(const Cell& cell, const Video& a, const Video& b);
   bool Unchanged(const Screen& screen, int row, int column) const;
   bool LastCellScrolls(int row, int column) const;
   void SetCursorMode(const Screen& screen, std::string& out);
@@ -107,17 +116,21 @@ class FrameWriter {
   int rows_;
   int columns_;
 
-  std::array<Cell, Screen::Rows * Screen::Columns> shown_{};
-  std::array<bool, Screen::Rows * Screen::Columns> known_{};
-  bool cursorKnown_ = false;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
-  bool videoKnown_ = false;
-  Video video_{};
-  CursorMode cursorMode_ = CursorMode::Unknown;
-  int style_ = -1;  // the cursor style last sent, -1 unknown
-  bool styleChanged_ = false;
-  bool cleared_ = false;  // the terminal was cleared since it became unknown
+  // What the terminal shows, as far as it is known.
+  struct Shown {
+    std::array<Cell, Screen::Rows * Screen::Columns> cells{};
+    std::array<bool, Screen::Rows * Screen::Columns> known{};
+    bool cursorKnown = false;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    bool videoKnown = false;
+    Video video{};
+    CursorMode cursorMode = CursorMode::Unknown;
+    int style = -1;  // the cursor style last sent, -1 unknown
+    bool styleChanged = false;
+    bool cleared = false;  // the terminal was cleared since it became unknown
+  };
+  Shown shown_;
 };
 
 }  // namespace quorbis

@@ -22,6 +22,7 @@ TerminalControls Xterm() {
   c.columnAddress = [](int column) { return Csi(std::to_string(column + 1) + "G"); };
   c.cursorRight = [](int count) { return Csi(std::to_string(count) + "C"); };
   c.cursorRightOne = Csi("C");
+  c.cursorLeftOne = "\b";
   c.carriageReturn = "\r";
   c.cursorDownOne = "\n";
   c.clearScreen = Csi("H") + Csi("2J");
@@ -105,6 +106,8 @@ class Emulator {
         column_ = 0, pending_ = false, ++i;
       } else if (byte == '\n') {
         Down(), ++i;
+      } else if (byte == '\b') {
+        column_ = std::max(0, column_ - 1), pending_ = false, ++i;
       } else {
         ASSERT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
         ASSERT_NE(byte, 0x7f);
@@ -262,10 +265,9 @@ void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode
       if (!attributes) want.bold = want.blink = want.reverse = false;
       const Emulator::Shown& got = terminal.At(row - 1, column - 1);
       bool same = want.glyph == got.glyph && want.background == got.background &&
-                  want.reverse == got.reverse;
+                  want.blink == got.blink && want.reverse == got.reverse;
       if (want.glyph != ' ') {
-        same = same && want.foreground == got.foreground && want.bold == got.bold &&
-               want.blink == got.blink;
+        same = same && want.foreground == got.foreground && want.bold == got.bold;
       }
       if (!same && ++wrong <= 3) {
         ADD_FAILURE() << "cell " << row << "," << column << ": glyph " << int(got.glyph) << " want "
