@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -470,6 +471,43 @@ TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
     drawn.screen.WriteDirect("x", 1, 1, c.to);
     EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("1;1H") + c.sent + "x");
   }
+}
+
+TEST(FrameWriterTest, ABlankKeepsTheLookWhenOnlyTheForegroundDiffers) {
+  Drawn drawn(Blank(0x17));
+  drawn.screen.WriteDirect("a", 2, 1, 0x1E);
+  drawn.screen.WriteDirect(" ", 2, 2, 0x1F);  // not told apart from yellow on blue
+  drawn.screen.WriteDirect("b", 2, 3, 0x1E);
+  EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("2;1H") + Csi("93m") + "a b");
+}
+
+// Page after page of a list: the number column and the name column change
+// on every row, each in its own colour. One look after the other saves the
+// colour changes on every row.
+TEST(FrameWriterTest, LooksThatAlternateAlongTheRowsAreSentOneAfterTheOther) {
+  Screen start = Blank(0x07);
+  for (int row = 10; row <= 19; ++row) {
+    start.WriteDirect(std::to_string(row - 9), row, 5, 0x0F);
+    start.WriteDirect("Forum " + std::to_string(row - 9), row, 10, 0x0A);
+  }
+  start.SetCursorShape({false, 6, 7});
+  FrameWriter writer(Xterm(), Utf8Glyphs(), 25, 80);
+  Emulator terminal(25, 80);
+  terminal.Feed(writer.Update(start));
+  Screen next = start;
+  int changed = 0;
+  for (int row = 10; row <= 19; ++row) {
+    std::string before = next.RowText(row);
+    next.WriteDirect(std::to_string(row + 1), row, 5, 0x0F);
+    next.WriteDirect("Forum " + std::to_string(row + 1), row, 10, 0x0A);
+    std::string after = next.RowText(row);
+    for (size_t i = 0; i < after.size(); ++i) changed += before[i] != after[i];
+  }
+  std::string sent = writer.Update(next);
+  terminal.Feed(sent);
+  ExpectShows(terminal, next, PcColours::Mode::Sixteen);
+  EXPECT_LE(std::count(sent.begin(), sent.end(), 'm'), 2) << "one colour change per look";
+  EXPECT_LE(sent.size(), static_cast<size_t>(2 * changed + 40)) << changed << " cells changed";
 }
 
 TEST(FrameWriterTest, BlanksToTheEndOfARowAreClearedWhereTheTerminalFillsTheBackground) {
