@@ -16,14 +16,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <functional>
-#include <iterator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,8 +37,8 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least 80x25";
 
 // Written by the signal handlers, read by the key wait: the only state a
-// signal handler may touch. The curses screen is process-wide as well, which
-// is why only one terminal can be open.
+// signal handler may touch. The loaded terminal description is process-wide
+// as well, which is why only one terminal can be open.
 volatile sig_atomic_t g_pendingSignal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_wakeFd = -1;  // write end of the self-pipe
@@ -287,7 +287,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
 
   state->InstallSignalHandlers();
   termios raw = RawModes(state->original);
-  if (tcsetattr(state->fd, TCSAFLUSH, &raw) != 0) {
+  // Keys typed ahead are kept for the program.
+  if (tcsetattr(state->fd, TCSADRAIN, &raw) != 0) {
     throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
   }
   state->active = true;
