@@ -41,6 +41,7 @@ constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least
 // as well, which is why only one terminal can be open.
 volatile sig_atomic_t g_pendingSignal = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;  // after a stop: modes and screen may be the shell's
 volatile sig_atomic_t g_wakeFd = -1;  // write end of the self-pipe
 CursesTerminal* g_open = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
@@ -48,6 +49,9 @@ std::terminate_handler g_previousTerminate = nullptr;
 void OnSignal(int signo) {
   int saved = errno;
   if (signo == SIGWINCH) {
+    g_resized = 1;
+  } else if (signo == SIGCONT) {
+    g_continued = 1;
     g_resized = 1;
   } else if (g_pendingSignal == 0) {
     g_pendingSignal = signo;
@@ -176,7 +180,8 @@ struct CursesTerminal::State {
   int wakeWrite = -1;
   bool described = false;  // the terminal description is loaded
   termios original{};
-  struct sigaction previous[std::size(kEndSignals) + 1]{};
+  termios raw{};
+  struct sigaction previous[std::size(kEndSignals) + 2]{};
   bool handlersInstalled = false;
   bool active = false;  // the terminal is ours
 
@@ -213,6 +218,7 @@ CursesTerminal::State::~State() {
 void CursesTerminal::State::InstallSignalHandlers() {
   g_pendingSignal = 0;
   g_resized = 0;
+  g_continued = 0;
   g_wakeFd = wakeWrite;
   handlersInstalled = true;
   struct sigaction action {};
@@ -220,7 +226,8 @@ void CursesTerminal::State::InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &action, &previous[i++]);
-  sigaction(SIGWINCH, &action, &previous[i]);
+  sigaction(SIGWINCH, &action, &previous[i++]);
+  sigaction(SIGCONT, &action, &previous[i]);
 }
 
 void CursesTerminal::State::RemoveSignalHandlers() {
@@ -228,7 +235,8 @@ void CursesTerminal::State::RemoveSignalHandlers() {
   handlersInstalled = false;
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &previous[i++], nullptr);
-  sigaction(SIGWINCH, &previous[i], nullptr);
+  sigaction(SIGWINCH, &previous[i++], nullptr);
+  sigaction(SIGCONT, &previous[i], nullptr);
   g_wakeFd = -1;
 }
 
@@ -286,9 +294,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
                                                 Screen::Rows, Screen::Columns);
 
   state->InstallSignalHandlers();
-  termios raw = RawModes(state->original);
+  state->raw = RawModes(state->original);
   // Keys typed ahead are kept for the program.
-  if (tcsetattr(state->fd, TCSADRAIN, &raw) != 0) {
+  if (tcsetattr(state->fd, TCSADRAIN, &state->raw) != 0) {
     throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
   }
   state->active = true;
@@ -391,8 +399,15 @@ PcKey CursesTerminal::WaitKey() {
   if (!s.active) throw std::logic_error("key wait on a terminal that was given back");
   for (;;) {
     if (g_pendingSignal != 0) throw SignalExit{g_pendingSignal};
+    if (g_continued != 0) {
+      // Stopped from outside and continued: take the terminal back and draw
+      // everything again (the resize below forgets what it showed).
+      g_continued = 0;
+      tcsetattr(s.fd, TCSADRAIN, &s.raw);
+    }
     if (g_resized != 0) {
       g_resized = 0;
+  g_continued = 0;
       s.Resize();
       s.Render();
     }
