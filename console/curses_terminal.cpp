@@ -42,7 +42,7 @@ constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least
 volatile sig_atomic_t g_pendingSignal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // after a stop: modes and screen may be the shell's
-volatile sig_atomic_t g_wakeFd = -1;  // write end of the self-pipe
+volatile sig_atomic_t g_wakeFd = -1;    // write end of the self-pipe
 CursesTerminal* g_open = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
@@ -161,8 +161,8 @@ TerminalControls ControlsOfTerminal() {
 // they are typed) and output passed through untranslated, so that a line
 // feed moves the cursor down only.
 termios RawModes(termios modes) {
-  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -272,8 +272,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   state->described = true;
   TerminalControls controls = ControlsOfTerminal();
   if (!controls.cursorAddress) {
-    throw TerminalUnavailable(std::string("terminal type '") + term +
-                              "' cannot place the cursor");
+    throw TerminalUnavailable(std::string("terminal type '") + term + "' cannot place the cursor");
   }
   state->cursorAddress = controls.cursorAddress;
   state->cursorStyle = controls.cursorStyle;
@@ -407,7 +406,6 @@ PcKey CursesTerminal::WaitKey() {
     }
     if (g_resized != 0) {
       g_resized = 0;
-  g_continued = 0;
       s.Resize();
       s.Render();
     }

@@ -9,7 +9,7 @@ namespace quorbis {
 
 namespace {
 
-constexpr int kDefault = -1;  // the terminal's own colour, after attributes-off
+constexpr int kDefault = -1;   // the terminal's own colour, after attributes-off
 constexpr int kNoColour = -2;  // a terminal without colours
 
 // Cursor styles of the DECSCUSR control: blinking block, blinking underline,
@@ -68,8 +68,8 @@ std::array<std::string, 256> GlyphBytes(bool utf8,
   return glyphs;
 }
 
-FrameWriter::FrameWriter(TerminalControls controls, std::array<std::string, 256> glyphs,
-                         int rows, int columns)
+FrameWriter::FrameWriter(TerminalControls controls, std::array<std::string, 256> glyphs, int rows,
+                         int columns)
     : controls_(std::move(controls)),
       glyphs_(std::move(glyphs)),
       colours_(controls_.foreground && controls_.background
@@ -146,8 +146,7 @@ bool FrameWriter::LastCellScrolls(int row, int column) const {
          !controls_.eatNewline;
 }
 
-bool FrameWriter::Along(int row, int from, int to, const Screen& screen,
-                        std::string& best) const {
+bool FrameWriter::Along(int row, int from, int to, const Screen& screen, std::string& best) const {
   bool found = false;
   auto consider = [&](std::string candidate) {
     if (!found || candidate.size() < best.size()) best = std::move(candidate);
@@ -254,8 +253,8 @@ bool FrameWriter::ClearRestOfRow(const Screen& screen, int row, int column, std:
   }
   // Clearing is also the one way to blank the last cell of a terminal that
   // would scroll when it is written.
-  bool lastCell = LastCellScrolls(row, Screen::Columns - 1) &&
-                  !Unchanged(screen, row, Screen::Columns - 1);
+  bool lastCell =
+      LastCellScrolls(row, Screen::Columns - 1) && !Unchanged(screen, row, Screen::Columns - 1);
   if (controls_.clearToLineEnd.size() >= static_cast<size_t>(changed) && !lastCell) return false;
   MoveTo(row, column, screen, out);
   if (!shown_.videoKnown || !BlankAlike(first, look, shown_.video)) SetVideo(look, out);
@@ -377,8 +376,8 @@ void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
     return;
   }
   // Without a style control insert mode shows the "very visible" cursor.
-  CursorMode wanted = block && !controls_.cursorVeryVisible.empty() ? CursorMode::VeryVisible
-                                                                    : CursorMode::Normal;
+  CursorMode wanted =
+      block && !controls_.cursorVeryVisible.empty() ? CursorMode::VeryVisible : CursorMode::Normal;
   if (wanted == shown_.cursorMode) return;
   if (wanted == CursorMode::Normal || shown_.cursorMode != CursorMode::Normal) {
     out += controls_.cursorNormal;  // some very-visible controls do not show a hidden cursor

@@ -39,9 +39,9 @@ struct TerminalControls {
   std::string bold, blink, reverse;                   // bold, blink, rev
   std::string attributesOff;                          // sgr0
 
-  std::string cursorInvisible;    // civis
-  std::string cursorNormal;       // cnorm
-  std::string cursorVeryVisible;  // cvvis
+  std::string cursorInvisible;                        // civis
+  std::string cursorNormal;                           // cnorm
+  std::string cursorVeryVisible;                      // cvvis
   std::function<std::string(int style)> cursorStyle;  // Ss (DECSCUSR)
 
   bool autoMargins = false;      // am: writing the last column wraps

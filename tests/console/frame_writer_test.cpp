@@ -28,8 +28,12 @@ TerminalControls Xterm() {
   c.cursorDownOne = "\n";
   c.clearScreen = Csi("H") + Csi("2J");
   c.clearToLineEnd = Csi("K");
-  c.foreground = [](int n) { return Csi(n < 8 ? "3" + std::to_string(n) + "m" : "9" + std::to_string(n - 8) + "m"); };
-  c.background = [](int n) { return Csi(n < 8 ? "4" + std::to_string(n) + "m" : "10" + std::to_string(n - 8) + "m"); };
+  c.foreground = [](int n) {
+    return Csi(n < 8 ? "3" + std::to_string(n) + "m" : "9" + std::to_string(n - 8) + "m");
+  };
+  c.background = [](int n) {
+    return Csi(n < 8 ? "4" + std::to_string(n) + "m" : "10" + std::to_string(n - 8) + "m");
+  };
   c.colours = 256;
   c.pairs = 65536;
   c.bold = Csi("1m");
@@ -95,7 +99,10 @@ class Emulator {
   };
 
   Emulator(int rows, int columns, bool autoMargins = true, bool eatNewline = true)
-      : rows_(rows), columns_(columns), autoMargins_(autoMargins), eatNewline_(eatNewline),
+      : rows_(rows),
+        columns_(columns),
+        autoMargins_(autoMargins),
+        eatNewline_(eatNewline),
         cells_(static_cast<size_t>(rows * columns)) {}
 
   void Feed(const std::string& bytes) {
@@ -201,15 +208,24 @@ class Emulator {
         break;
       case 'm':
         for (int n : numbers) {
-          if (n == 0) pen_ = Shown{};
-          else if (n == 1) pen_.bold = true;
-          else if (n == 5) pen_.blink = true;
-          else if (n == 7) pen_.reverse = true;
-          else if (n >= 30 && n <= 37) pen_.foreground = n - 30;
-          else if (n >= 40 && n <= 47) pen_.background = n - 40;
-          else if (n >= 90 && n <= 97) pen_.foreground = n - 90 + 8;
-          else if (n >= 100 && n <= 107) pen_.background = n - 100 + 8;
-          else ADD_FAILURE() << "unknown video attribute " << n;
+          if (n == 0)
+            pen_ = Shown{};
+          else if (n == 1)
+            pen_.bold = true;
+          else if (n == 5)
+            pen_.blink = true;
+          else if (n == 7)
+            pen_.reverse = true;
+          else if (n >= 30 && n <= 37)
+            pen_.foreground = n - 30;
+          else if (n >= 40 && n <= 47)
+            pen_.background = n - 40;
+          else if (n >= 90 && n <= 97)
+            pen_.foreground = n - 90 + 8;
+          else if (n >= 100 && n <= 107)
+            pen_.background = n - 100 + 8;
+          else
+            ADD_FAILURE() << "unknown video attribute " << n;
         }
         break;
       case 'h':
@@ -241,7 +257,9 @@ class Emulator {
 Emulator::Shown Expected(const Cell& cell, PcColours::Mode mode) {
   Emulator::Shown shown;
   shown.glyph = cp437::ToUnicode(cell.character);
-  CellLook look = PcColours(mode == PcColours::Mode::Sixteen ? 256 : mode == PcColours::Mode::Eight ? 8 : 0,
+  CellLook look = PcColours(mode == PcColours::Mode::Sixteen ? 256
+                            : mode == PcColours::Mode::Eight ? 8
+                                                             : 0,
                             mode == PcColours::Mode::Sixteen ? 65536 : 64)
                       .Look(cell.attribute);
   shown.bold = look.bold;
@@ -323,7 +341,9 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   ExpectShows(terminal, screen, kind.mode, kind.attributes);
 
   std::mt19937 random(7);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   const uint8_t looks[] = {0x17, 0x1E, 0x4F, 0x07, 0x0F, 0x9A, 0x70, 0x8C};
   for (int step = 0; step < 300 && !HasFailure(); ++step) {
     for (int edit = pick(1, 6); edit > 0; --edit) {
@@ -416,11 +436,11 @@ TEST(FrameWriterTest, TheCheapestWayToTheNextRunOnARow) {
     std::string between;
   };
   const Case cases[] = {
-      {1, 0x17, " "},            // the blank in between is written again
-      {3, 0x17, "   "},          // still shorter than a move
-      {4, 0x17, Csi("4C")},      // a move is as short: no rewrite
-      {2, 0x4F, Csi("2C")},      // other look: never rewritten
-      {30, 0x17, Csi("41G")},    // a column address is as short as the relative move
+      {1, 0x17, " "},          // the blank in between is written again
+      {3, 0x17, "   "},        // still shorter than a move
+      {4, 0x17, Csi("4C")},    // a move is as short: no rewrite
+      {2, 0x4F, Csi("2C")},    // other look: never rewritten
+      {30, 0x17, Csi("41G")},  // a column address is as short as the relative move
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gap);
@@ -455,14 +475,15 @@ TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
       {Xterm, 0x07, 0x17, Csi("44m")},
       {Xterm, 0x07, 0x1F, Csi("97m") + Csi("44m")},
       {Xterm, 0x07, 0x87, Csi("5m")},
-      {Xterm, 0x87, 0x07, off + Csi("37m") + Csi("40m")},  // blink can only be turned off by a reset
-      {Xterm, 0x06, 0x70, Csi("30m") + Csi("47m")},         // black is a colour, not the default
-      {EightColourXterm, 0x07, 0x0F, Csi("1m")},            // bright is bold
+      {Xterm, 0x87, 0x07,
+       off + Csi("37m") + Csi("40m")},               // blink can only be turned off by a reset
+      {Xterm, 0x06, 0x70, Csi("30m") + Csi("47m")},  // black is a colour, not the default
+      {EightColourXterm, 0x07, 0x0F, Csi("1m")},     // bright is bold
       {EightColourXterm, 0x01, 0x0E, Csi("1m") + Csi("33m")},
       {EightColourXterm, 0x0F, 0x07, off + Csi("37m") + Csi("40m")},
       {Monochrome, 0x07, 0x0F, Csi("1m")},
       {Monochrome, 0x07, 0x17, Csi("7m")},  // a coloured background shows reversed
-      {Monochrome, 0x07, 0x01, ""},          // colours alone are not shown
+      {Monochrome, 0x07, 0x01, ""},         // colours alone are not shown
       {Dumb, 0x07, 0x9F, ""},
   };
   for (const Case& c : cases) {
