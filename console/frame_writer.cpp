@@ -170,8 +170,7 @@ bool FrameWriter::Along(int row, int from, int to, const Screen& screen, std::st
     for (int column = start; column < to; ++column) {
       if (!Unchanged(screen, row, column)) return;
       const Cell& cell = shown_.cells[Index(row, column)];
-      Video look = VideoOf(cell.attribute);
-      if (!(look == shown_.video) && !BlankAlike(cell, look, shown_.video)) return;
+      if (!(VideoOf(cell.attribute) == shown_.video)) return;
       rewrite += glyphs_[cell.character];
       if (found && rewrite.size() >= best.size()) return;
     }
@@ -215,17 +214,9 @@ void FrameWriter::MoveTo(int row, int column, const Screen& screen, std::string&
   shown_.cursorColumn = column;
 }
 
-bool FrameWriter::BlankAlike(const Cell& cell, const Video& a, const Video& b) {
-  // Foreground and bold do not show on a blank; background, blink and
-  // reverse may.
-  return (cell.character == ' ' || cell.character == 0) && a.background == b.background &&
-         a.blink == b.blink && a.reverse == b.reverse;
-}
-
 void FrameWriter::Put(const Screen& screen, int row, int column, std::string& out) {
   const Cell& cell = screen.At(row + 1, column + 1);
-  Video wanted = VideoOf(cell.attribute);
-  if (!shown_.videoKnown || !BlankAlike(cell, wanted, shown_.video)) SetVideo(wanted, out);
+  SetVideo(VideoOf(cell.attribute), out);
   out += glyphs_[cell.character];
   shown_.cells[Index(row, column)] = cell;
   shown_.known[Index(row, column)] = true;
@@ -257,7 +248,7 @@ bool FrameWriter::ClearRestOfRow(const Screen& screen, int row, int column, std:
       LastCellScrolls(row, Screen::Columns - 1) && !Unchanged(screen, row, Screen::Columns - 1);
   if (controls_.clearToLineEnd.size() >= static_cast<size_t>(changed) && !lastCell) return false;
   MoveTo(row, column, screen, out);
-  if (!shown_.videoKnown || !BlankAlike(first, look, shown_.video)) SetVideo(look, out);
+  SetVideo(look, out);
   out += controls_.clearToLineEnd;
   for (int rest = column; rest < Screen::Columns; ++rest) {
     shown_.cells[Index(row, rest)] = screen.At(row + 1, rest + 1);
@@ -312,29 +303,19 @@ std::string FrameWriter::Draw(const Screen& screen, bool byLooks) {
       for (int column = 0; column < Screen::Columns; ++column) DrawCell(screen, row, column, out);
     }
   } else {
-    // The looks of the changed cells, the one the terminal is set to first;
-    // a blank joins any look it cannot be told apart in.
+    // The looks of the changed cells, the one the terminal is set to first.
+    constexpr uint16_t kUnchanged = 0xFFFF;
     std::vector<Video> looks;
-    std::array<uint8_t, Screen::Rows * Screen::Columns> group{};
-    auto groupOf = [&](const Cell& cell, const Video& video, bool blankMayJoin) {
-      for (size_t n = 0; n < looks.size(); ++n) {
-        if (looks[n] == video || (blankMayJoin && BlankAlike(cell, looks[n], video))) {
-          return static_cast<uint8_t>(n);
-        }
-      }
-      looks.push_back(video);
-      return static_cast<uint8_t>(looks.size() - 1);
-    };
+    std::array<uint16_t, Screen::Rows * Screen::Columns> group;
+    group.fill(kUnchanged);
     if (shown_.videoKnown) looks.push_back(shown_.video);
-    for (int pass = 0; pass < 2; ++pass) {
-      bool blanks = pass == 1;
-      for (int row = 0; row < Screen::Rows; ++row) {
-        for (int column = 0; column < Screen::Columns; ++column) {
-          const Cell& cell = screen.At(row + 1, column + 1);
-          bool blank = cell.character == ' ' || cell.character == 0;
-          if (blank != blanks || Unchanged(screen, row, column)) continue;
-          group[Index(row, column)] = groupOf(cell, VideoOf(cell.attribute), blanks);
-        }
+    for (int row = 0; row < Screen::Rows; ++row) {
+      for (int column = 0; column < Screen::Columns; ++column) {
+        if (Unchanged(screen, row, column)) continue;
+        Video video = VideoOf(screen.At(row + 1, column + 1).attribute);
+        auto found = std::find(looks.begin(), looks.end(), video);
+        if (found == looks.end()) found = looks.insert(looks.end(), video);
+        group[Index(row, column)] = static_cast<uint16_t>(found - looks.begin());
       }
     }
     for (size_t n = 0; n < looks.size(); ++n) {

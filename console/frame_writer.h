@@ -104,8 +104,6 @@ class FrameWriter {
   // shows the same; false where it does not.
   bool ClearRestOfRow(const Screen& screen, int row, int column, std::string& out);
   void Put(const Screen& screen, int row, int column, std::string& out);
-  // `cell` shows the same in looks `a` and `b`.
-  static bool BlankAlike(const Cell& cell, const Video& a, const Video& b);
   bool Unchanged(const Screen& screen, int row, int column) const;
   bool LastCellScrolls(int row, int column) const;
   void SetCursorMode(const Screen& screen, std::string& out);

@@ -165,7 +165,7 @@ class Emulator {
 
   void Blank(int from, int to) {
     for (int index = from; index < to; ++index) {
-      cells_[static_cast<size_t>(index)] = Shown{' ', -1, pen_.background};
+      cells_[static_cast<size_t>(index)] = Shown{' ', pen_.foreground, pen_.background};
     }
   }
 
@@ -272,9 +272,9 @@ Emulator::Shown Expected(const Cell& cell, PcColours::Mode mode) {
   return shown;
 }
 
-// Checks every cell of `screen` on the emulated terminal, and the cursor. On
-// a blank only the background shows; `attributes` says whether the
-// terminal can show bold, blink and reverse at all.
+// Checks every cell of `screen` on the emulated terminal, and the cursor
+// (bold does not show on a blank); `attributes` says whether the terminal
+// can show bold, blink and reverse at all.
 void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode mode,
                  bool attributes = true) {
   int wrong = 0;
@@ -283,11 +283,9 @@ void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode
       Emulator::Shown want = Expected(screen.At(row, column), mode);
       if (!attributes) want.bold = want.blink = want.reverse = false;
       const Emulator::Shown& got = terminal.At(row - 1, column - 1);
-      bool same = want.glyph == got.glyph && want.background == got.background &&
-                  want.blink == got.blink && want.reverse == got.reverse;
-      if (want.glyph != ' ') {
-        same = same && want.foreground == got.foreground && want.bold == got.bold;
-      }
+      bool same = want.glyph == got.glyph && want.foreground == got.foreground &&
+                  want.background == got.background && want.blink == got.blink &&
+                  want.reverse == got.reverse && (want.glyph == ' ' || want.bold == got.bold);
       if (!same && ++wrong <= 3) {
         ADD_FAILURE() << "cell " << row << "," << column << ": glyph " << int(got.glyph) << " want "
                       << int(want.glyph) << ", colours " << got.foreground << "/" << got.background
@@ -419,8 +417,8 @@ TEST(FrameWriterTest, OnlyAMoveWhenOnlyTheCursorMoves) {
   writer.Update(screen);
   screen.Locate(3, 40);
   EXPECT_EQ(writer.Update(screen), Csi("3;40H"));
-  // One cell to the right: the blank under the cursor is written again, in
-  // the look the terminal is set to after the first frame... or a short move.
+  // One cell to the right: the blank passed over is written again (it is in
+  // the look the terminal is set to) or a short move is sent.
   screen.Locate(3, 41);
   std::string sent = writer.Update(screen);
   EXPECT_LE(sent.size(), 3u);
@@ -492,14 +490,6 @@ TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
     drawn.screen.WriteDirect("x", 1, 1, c.to);
     EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("1;1H") + c.sent + "x");
   }
-}
-
-TEST(FrameWriterTest, ABlankKeepsTheLookWhenOnlyTheForegroundDiffers) {
-  Drawn drawn(Blank(0x17));
-  drawn.screen.WriteDirect("a", 2, 1, 0x1E);
-  drawn.screen.WriteDirect(" ", 2, 2, 0x1F);  // not told apart from yellow on blue
-  drawn.screen.WriteDirect("b", 2, 3, 0x1E);
-  EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("2;1H") + Csi("93m") + "a b");
 }
 
 // Page after page of a list: the number column and the name column change
