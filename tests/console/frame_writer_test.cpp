@@ -323,6 +323,8 @@ struct Kind {
   bool attributes = true;
 };
 
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
 class FrameWriterKinds : public ::testing::TestWithParam<Kind> {};
 
 // Random edits of every kind a program makes, each update checked on the
