@@ -1,5 +1,9 @@
 #include "console/curses_terminal.h"
 
+// Before the terminfo header, whose capability macros (columns, lines, bell)
+// would rewrite names in it.
+#include "console/frame_writer.h"
+
 #include <curses.h>
 #include <term.h>
 
@@ -12,20 +16,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
-#include <iterator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/key_decoder.h"
-#include "console/pc_colours.h"
 
 namespace quorbis {
 
@@ -35,17 +37,21 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least 80x25";
 
 // Written by the signal handlers, read by the key wait: the only state a
-// signal handler may touch. The curses screen is process-wide as well, which
-// is why only one terminal can be open.
+// signal handler may touch. The loaded terminal description is process-wide
+// as well, which is why only one terminal can be open.
 volatile sig_atomic_t g_pendingSignal = 0;
 volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_wakeFd = -1;  // write end of the self-pipe
+volatile sig_atomic_t g_continued = 0;  // after a stop: modes and screen may be the shell's
+volatile sig_atomic_t g_wakeFd = -1;    // write end of the self-pipe
 CursesTerminal* g_open = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
 void OnSignal(int signo) {
   int saved = errno;
   if (signo == SIGWINCH) {
+    g_resized = 1;
+  } else if (signo == SIGCONT) {
+    g_continued = 1;
     g_resized = 1;
   } else if (g_pendingSignal == 0) {
     g_pendingSignal = signo;
@@ -73,11 +79,11 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-// Sends a capability string as it is meant, without its padding delays
-// ("$<5>"), which curses would turn into a pause rather than send.
-void SendCapability(int fd, const char* capability) {
-  if (capability == nullptr) return;
+// A control string as it is meant, without its padding delays ("$<5>"),
+// which only slow terminals on serial lines ever needed.
+std::string WithoutPadding(const char* capability) {
   std::string text;
+  if (capability == nullptr) return text;
   for (const char* p = capability; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* end = std::strchr(p, '>');
@@ -88,45 +94,114 @@ void SendCapability(int fd, const char* capability) {
     }
     text += *p;
   }
-  WriteAll(fd, text);
+  return text;
 }
 
 // A string capability of the terminal, or nullptr when it has none.
-char* Capability(const char* name) {
+const char* Capability(const char* name) {
   char* value = tigetstr(name);
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-enum class Shape { Unknown, Underline, Block };
+std::string Plain(const char* name) { return WithoutPadding(Capability(name)); }
+
+// A control with one or two numbers, or an empty function when the terminal
+// has none.
+std::function<std::string(int)> WithNumber(const char* name) {
+  const char* capability = Capability(name);
+  if (capability == nullptr || *capability == '\0') return {};
+  std::string pattern = capability;
+  return [pattern](int n) { return WithoutPadding(tiparm(pattern.c_str(), n)); };
+}
+
+std::function<std::string(int, int)> WithTwoNumbers(const char* name) {
+  const char* capability = Capability(name);
+  if (capability == nullptr || *capability == '\0') return {};
+  std::string pattern = capability;
+  return [pattern](int a, int b) { return WithoutPadding(tiparm(pattern.c_str(), a, b)); };
+}
+
+int Number(const char* name) {
+  int value = tigetnum(name);
+  return value < 0 ? 0 : value;
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+TerminalControls ControlsOfTerminal() {
+  TerminalControls controls;
+  controls.cursorAddress = WithTwoNumbers("cup");
+  controls.columnAddress = WithNumber("hpa");
+  controls.cursorRight = WithNumber("cuf");
+  controls.cursorRightOne = Plain("cuf1");
+  controls.cursorLeftOne = Plain("cub1");
+  controls.carriageReturn = Plain("cr");
+  controls.cursorDownOne = Plain("cud1");
+  controls.clearScreen = Plain("clear");
+  controls.clearToLineEnd = Plain("el");
+  controls.foreground = WithNumber("setaf");
+  controls.background = WithNumber("setab");
+  controls.colours = Number("colors");
+  controls.pairs = Number("pairs");
+  controls.bold = Plain("bold");
+  controls.blink = Plain("blink");
+  controls.reverse = Plain("rev");
+  controls.attributesOff = Plain("sgr0");
+  controls.cursorInvisible = Plain("civis");
+  controls.cursorNormal = Plain("cnorm");
+  controls.cursorVeryVisible = Plain("cvvis");
+  controls.cursorStyle = WithNumber("Ss");
+  controls.autoMargins = Flag("am");
+  controls.eatNewline = Flag("xenl");
+  controls.backgroundErase = Flag("bce");
+  return controls;
+}
+
+// Raw input without echo (Ctrl-C, Ctrl-S, Ctrl-Z and CR reach the program as
+// they are typed) and output passed through untranslated, so that a line
+// feed moves the cursor down only.
+termios RawModes(termios modes) {
+  modes.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
 
 }  // namespace
 
 struct CursesTerminal::State {
   int fd = -1;
-  FILE* file = nullptr;
-  SCREEN* screen = nullptr;
   int wakeRead = -1;
   int wakeWrite = -1;
+  bool described = false;  // the terminal description is loaded
   termios original{};
-  struct sigaction previous[std::size(kEndSignals) + 1]{};
+  termios raw{};
+  struct sigaction previous[std::size(kEndSignals) + 2]{};
   bool handlersInstalled = false;
   bool active = false;  // the terminal is ours
 
-  std::array<wchar_t, 256> glyphs{};
-  PcColours colours{0, 0};
   KeyDecoder decoder{KeyDecoder::Encoding::Ascii};
-  // The shape control (DECSCUSR) when the terminal has one.
-  std::string shapeControl;
-  Shape shapeSent = Shape::Unknown;
+  std::unique_ptr<FrameWriter> writer;
+  // What the way out sends, read from the description at the start.
+  std::function<std::string(int, int)> cursorAddress;
+  std::function<std::string(int)> cursorStyle;
+  std::string attributesOff, originalColours, cursorNormal, bellText;
+  int screenRows = Screen::Rows;  // the terminal's size
+  int screenColumns = Screen::Columns;
 
   Screen last;
   bool tooSmall = false;
+  bool noticeShown = false;
 
   ~State();
   void InstallSignalHandlers();
   void RemoveSignalHandlers();
   void Render();
-  void SendShape(Shape shape);
   void Resize();
   void Close() noexcept;
 };
@@ -134,8 +209,8 @@ struct CursesTerminal::State {
 CursesTerminal::State::~State() {
   Close();
   RemoveSignalHandlers();
-  if (screen != nullptr) delscreen(screen);
-  if (file != nullptr) std::fclose(file);  // closes fd
+  if (described) del_curterm(cur_term);
+  if (fd >= 0) close(fd);
   if (wakeRead >= 0) close(wakeRead);
   if (wakeWrite >= 0) close(wakeWrite);
 }
@@ -143,6 +218,7 @@ CursesTerminal::State::~State() {
 void CursesTerminal::State::InstallSignalHandlers() {
   g_pendingSignal = 0;
   g_resized = 0;
+  g_continued = 0;
   g_wakeFd = wakeWrite;
   handlersInstalled = true;
   struct sigaction action {};
@@ -150,7 +226,8 @@ void CursesTerminal::State::InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &action, &previous[i++]);
-  sigaction(SIGWINCH, &action, &previous[i]);
+  sigaction(SIGWINCH, &action, &previous[i++]);
+  sigaction(SIGCONT, &action, &previous[i]);
 }
 
 void CursesTerminal::State::RemoveSignalHandlers() {
@@ -158,7 +235,8 @@ void CursesTerminal::State::RemoveSignalHandlers() {
   handlersInstalled = false;
   int i = 0;
   for (int signo : kEndSignals) sigaction(signo, &previous[i++], nullptr);
-  sigaction(SIGWINCH, &previous[i], nullptr);
+  sigaction(SIGWINCH, &previous[i++], nullptr);
+  sigaction(SIGCONT, &previous[i], nullptr);
   g_wakeFd = -1;
 }
 
@@ -176,68 +254,33 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   if (state->fd < 0) {
     throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + std::strerror(errno));
   }
-  state->file = fdopen(state->fd, "r+");
-  if (state->file == nullptr) {
-    close(state->fd);
-    throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
-  }
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw TerminalUnavailable(std::string("no terminal: pipe: ") + std::strerror(errno));
   }
   state->wakeRead = wake[0];
   state->wakeWrite = wake[1];
-  tcgetattr(state->fd, &state->original);
+  if (tcgetattr(state->fd, &state->original) != 0) {
+    throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
+  }
 
-  // Our handlers go in first: curses then leaves SIGINT, SIGTERM and
-  // SIGWINCH alone (it only takes over signals still at their defaults).
-  state->InstallSignalHandlers();
-
-  // The terminal type is checked on its own first: newterm would not say
-  // why it failed (and leaks what it had set up).
   int found = 0;
   if (setupterm(nullptr, state->fd, &found) != OK) {
     throw TerminalUnavailable(found == 0 ? std::string("unknown terminal type '") + term + "'"
                                          : std::string("no terminal description database"));
   }
-  del_curterm(cur_term);
-  state->screen = newterm(nullptr, state->file, state->file);
-  if (state->screen == nullptr) {
-    throw TerminalUnavailable(std::string("cannot set up terminal type '") + term + "'");
+  state->described = true;
+  TerminalControls controls = ControlsOfTerminal();
+  if (!controls.cursorAddress) {
+    throw TerminalUnavailable(std::string("terminal type '") + term + "' cannot place the cursor");
   }
-  state->active = true;
-
-  // newterm has queued the switch to the alternate screen. Send it, leave it
-  // at once and empty both strings, so that the program draws on the normal
-  // screen and what it shows last stays there.
-  refresh();
-  char* enterAlternate = Capability("smcup");
-  char* leaveAlternate = Capability("rmcup");
-  SendCapability(state->fd, leaveAlternate);
-  if (enterAlternate != nullptr) enterAlternate[0] = '\0';
-  if (leaveAlternate != nullptr) leaveAlternate[0] = '\0';
-  clearok(curscr, TRUE);
-
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // Input is read from the descriptor and decoded here, not by curses.
-  keypad(stdscr, FALSE);
-
-  if (has_colors() && start_color() == OK) state->colours = PcColours(COLORS, COLOR_PAIRS);
-  if (state->colours.mode() == PcColours::Mode::Eight) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  }
-  for (const ColourPair& pair : state->colours.Pairs()) {
-    if (pair.number > 0) init_pair(pair.number, pair.foreground, pair.background);
-  }
-
-  for (int byte = 0; byte < 256; ++byte) {
-    wchar_t glyph = static_cast<wchar_t>(cp437::ToUnicode(static_cast<uint8_t>(byte)));
-    if (!utf8 || wcwidth(glyph) != 1) glyph = cp437::AsciiStandIn(static_cast<uint8_t>(byte));
-    state->glyphs[byte] = glyph;
-  }
+  state->cursorAddress = controls.cursorAddress;
+  state->cursorStyle = controls.cursorStyle;
+  state->attributesOff = controls.attributesOff;
+  state->originalColours = Plain("op");
+  state->cursorNormal = controls.cursorNormal;
+  state->bellText = Plain("bel");
+  if (state->bellText.empty()) state->bellText = Plain("flash");
 
   state->decoder = KeyDecoder(utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Ascii);
   for (const TerminfoKey& key : TerminfoKeys()) {
@@ -245,7 +288,17 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   }
   state->decoder.DefineStandardSequences();
 
-  if (const char* control = Capability("Ss")) state->shapeControl = control;
+  auto singleWidth = [](char32_t glyph) { return wcwidth(static_cast<wchar_t>(glyph)) == 1; };
+  state->writer = std::make_unique<FrameWriter>(std::move(controls), GlyphBytes(utf8, singleWidth),
+                                                Screen::Rows, Screen::Columns);
+
+  state->InstallSignalHandlers();
+  state->raw = RawModes(state->original);
+  // Keys typed ahead are kept for the program.
+  if (tcsetattr(state->fd, TCSADRAIN, &state->raw) != 0) {
+    throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
+  }
+  state->active = true;
 
   std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(std::move(state)));
   g_open = terminal.get();
@@ -290,18 +343,18 @@ void CursesTerminal::State::Close() noexcept {
       }
     }
   }
-  attrset(A_NORMAL);
-  curs_set(1);
-  refresh();
-  if (shapeSent != Shape::Unknown && !shapeControl.empty()) {
-    // Shape 0 is the terminal's own default (its Se would force a block).
-    SendCapability(fd, tiparm(shapeControl.c_str(), 0));
-  }
-  endwin();  // leaves the cursor on the bottom line
-  if (below < LINES) {
-    if (const char* address = Capability("cup")) SendCapability(fd, tiparm(address, below, 0));
-  } else {
-    WriteAll(fd, "\r\n");
+  try {
+    std::string out = attributesOff + originalColours + cursorNormal;
+    // Style 0 is the terminal's own shape (its Se would force a block).
+    if (writer->styleChanged() && cursorStyle) out += cursorStyle(0);
+    if (below < screenRows) {
+      out += cursorAddress(below, 0);
+    } else {
+      out += cursorAddress(screenRows - 1, 0) + "\r\n";
+    }
+    WriteAll(fd, out);
+  } catch (...) {
+    // Out of memory on the way out: the modes below still go back.
   }
   tcsetattr(fd, TCSADRAIN, &original);
   RemoveSignalHandlers();
@@ -310,58 +363,24 @@ void CursesTerminal::State::Close() noexcept {
 void CursesTerminal::State::Resize() {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    screenRows = size.ws_row;
+    screenColumns = size.ws_col;
+  } else {
+    screenRows = Number("lines") > 0 ? Number("lines") : Screen::Rows;
+    screenColumns = Number("cols") > 0 ? Number("cols") : Screen::Columns;
   }
-  tooSmall = LINES < Screen::Rows || COLS < Screen::Columns;
-  erase();
-  clearok(curscr, TRUE);
-}
-
-void CursesTerminal::State::SendShape(Shape shape) {
-  if (shape == shapeSent) return;
-  shapeSent = shape;
-  if (!shapeControl.empty()) {
-    // Blinking block, blinking underline, like the PC's hardware cursor.
-    SendCapability(fd, tiparm(shapeControl.c_str(), shape == Shape::Block ? 1 : 3));
-  }
+  tooSmall = screenRows < Screen::Rows || screenColumns < Screen::Columns;
+  noticeShown = false;
+  writer->Resize(screenRows, screenColumns);
 }
 
 void CursesTerminal::State::Render() {
-  if (tooSmall) {
-    erase();
-    mvaddnstr(0, 0, kTooSmallNotice, COLS);
-    curs_set(0);
-    refresh();
-    return;
+  if (!tooSmall) {
+    WriteAll(fd, writer->Update(last));
+  } else if (!noticeShown) {
+    WriteAll(fd, writer->Notice(kTooSmallNotice));
+    noticeShown = true;
   }
-  for (int row = 1; row <= Screen::Rows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      const Cell& cell = last.At(row, column);
-      CellLook look = colours.Look(cell.attribute);
-      attr_t attributes = A_NORMAL;
-      if (look.bold) attributes |= A_BOLD;
-      if (look.blink) attributes |= A_BLINK;
-      if (look.reverse) attributes |= A_REVERSE;
-      wchar_t text[2] = {glyphs[cell.character], L'\0'};
-      cchar_t shown;
-      setcchar(&shown, text, attributes, look.pair, nullptr);
-      // The bottom-right cell reports an error (the cursor cannot move past
-      // it) but is drawn.
-      mvadd_wch(row - 1, column - 1, &shown);
-    }
-  }
-  const CursorShape& shape = last.cursorShape();
-  bool block = shape.endLine - shape.startLine >= 2;
-  move(last.row() - 1, last.column() - 1);
-  if (!shape.visible) {
-    curs_set(0);
-  } else if (shapeControl.empty()) {
-    curs_set(block ? 2 : 1);  // very visible where the terminal has that
-  } else {
-    curs_set(1);
-  }
-  refresh();
-  if (shape.visible) SendShape(block ? Shape::Block : Shape::Underline);
 }
 
 void CursesTerminal::Show(const Screen& screen) {
@@ -371,7 +390,7 @@ void CursesTerminal::Show(const Screen& screen) {
 }
 
 void CursesTerminal::Bell() {
-  if (state_->active) beep();
+  if (state_->active) WriteAll(state_->fd, state_->bellText);
 }
 
 PcKey CursesTerminal::WaitKey() {
@@ -379,6 +398,12 @@ PcKey CursesTerminal::WaitKey() {
   if (!s.active) throw std::logic_error("key wait on a terminal that was given back");
   for (;;) {
     if (g_pendingSignal != 0) throw SignalExit{g_pendingSignal};
+    if (g_continued != 0) {
+      // Stopped from outside and continued: take the terminal back and draw
+      // everything again (the resize below forgets what it showed).
+      g_continued = 0;
+      tcsetattr(s.fd, TCSADRAIN, &s.raw);
+    }
     if (g_resized != 0) {
       g_resized = 0;
       s.Resize();

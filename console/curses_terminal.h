@@ -1,5 +1,6 @@
 // The real terminal: the program's Screen shown on the controlling terminal
-// through ncursesw, and the terminal's input decoded into PC keys.
+// (described by its terminfo entry, drawn by a FrameWriter that sends only
+// what changed), and the terminal's input decoded into PC keys.
 //
 // It does not switch to the terminal's alternate screen, so the last screen
 // stays visible when the program ends; on the way out the cursor goes to the
