@@ -226,7 +226,8 @@ def pty_figures(quorbis, board):
 
 def google_benchmarks(build):
     binary = os.path.join(build, "quorbis_bench")
-    result = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
+    result = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=8",
+                             "--benchmark_enable_random_interleaving=true",
                              "--benchmark_report_aggregates_only=true"],
                             check=True, capture_output=True, text=True)
     medians = {}
