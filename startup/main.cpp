@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/curses_terminal.h"
+#include "console/tty_terminal.h"
 #include "startup/program.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   // The terminal lives inside the try block, so that it is given back before
   // anything is reported, on every way out.
   try {
-    std::unique_ptr<quorbis::CursesTerminal> terminal = quorbis::CursesTerminal::Open();
+    std::unique_ptr<quorbis::TtyTerminal> terminal = quorbis::TtyTerminal::Open();
     quorbis::Program program(*terminal, quorbis::ProgramPath(), std::move(arguments),
                              quorbis::DriveMap::FromEnvironment());
     return program.Run();

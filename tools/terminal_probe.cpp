@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/curses_terminal.h"
+#include "console/tty_terminal.h"
 #include "console/keyboard.h"
 #include "console/screen_primitives.h"
 
@@ -77,9 +77,9 @@ void DrawState(Screen& screen, const std::deque<PcKey>& keys) {
 }  // namespace
 
 int main() {
-  std::unique_ptr<CursesTerminal> terminal;
+  std::unique_ptr<TtyTerminal> terminal;
   try {
-    terminal = CursesTerminal::Open();
+    terminal = TtyTerminal::Open();
   } catch (const TerminalUnavailable& error) {
     std::fprintf(stderr, "terminal_probe: %s\n", error.what());
     return 2;

@@ -1,4 +1,4 @@
-#include "console/curses_terminal.h"
+#include "console/tty_terminal.h"
 
 // Before the terminfo header, whose capability macros (columns, lines, bell)
 // would rewrite names in it.
@@ -43,7 +43,7 @@ volatile sig_atomic_t g_pendingSignal = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // after a stop: modes and screen may be the shell's
 volatile sig_atomic_t g_wakeFd = -1;    // write end of the self-pipe
-CursesTerminal* g_open = nullptr;
+TtyTerminal* g_open = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
 void OnSignal(int signo) {
@@ -65,7 +65,7 @@ void OnSignal(int signo) {
 }
 
 void OnTerminate() {
-  CursesTerminal::RestoreOpenTerminal();
+  TtyTerminal::RestoreOpenTerminal();
   if (g_previousTerminate != nullptr) g_previousTerminate();
   std::abort();
 }
@@ -174,7 +174,7 @@ termios RawModes(termios modes) {
 
 }  // namespace
 
-struct CursesTerminal::State {
+struct TtyTerminal::State {
   int fd = -1;
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -206,7 +206,7 @@ struct CursesTerminal::State {
   void Close() noexcept;
 };
 
-CursesTerminal::State::~State() {
+TtyTerminal::State::~State() {
   Close();
   RemoveSignalHandlers();
   if (described) del_curterm(cur_term);
@@ -215,7 +215,7 @@ CursesTerminal::State::~State() {
   if (wakeWrite >= 0) close(wakeWrite);
 }
 
-void CursesTerminal::State::InstallSignalHandlers() {
+void TtyTerminal::State::InstallSignalHandlers() {
   g_pendingSignal = 0;
   g_resized = 0;
   g_continued = 0;
@@ -230,7 +230,7 @@ void CursesTerminal::State::InstallSignalHandlers() {
   sigaction(SIGCONT, &action, &previous[i]);
 }
 
-void CursesTerminal::State::RemoveSignalHandlers() {
+void TtyTerminal::State::RemoveSignalHandlers() {
   if (!handlersInstalled) return;
   handlersInstalled = false;
   int i = 0;
@@ -240,7 +240,7 @@ void CursesTerminal::State::RemoveSignalHandlers() {
   g_wakeFd = -1;
 }
 
-std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
+std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   if (g_open != nullptr) throw std::logic_error("a terminal is already open");
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
@@ -300,7 +300,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   }
   state->active = true;
 
-  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(std::move(state)));
+  std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(state)));
   g_open = terminal.get();
   static bool terminateHandlerSet = false;
   if (!terminateHandlerSet) {
@@ -311,20 +311,20 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   return terminal;
 }
 
-CursesTerminal::CursesTerminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TtyTerminal::TtyTerminal(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-CursesTerminal::~CursesTerminal() {
+TtyTerminal::~TtyTerminal() {
   Restore();
   if (g_open == this) g_open = nullptr;
 }
 
-void CursesTerminal::RestoreOpenTerminal() noexcept {
+void TtyTerminal::RestoreOpenTerminal() noexcept {
   if (g_open != nullptr) g_open->Restore();
 }
 
-void CursesTerminal::Restore() noexcept { state_->Close(); }
+void TtyTerminal::Restore() noexcept { state_->Close(); }
 
-void CursesTerminal::State::Close() noexcept {
+void TtyTerminal::State::Close() noexcept {
   if (!active) return;
   active = false;
 
@@ -360,7 +360,7 @@ void CursesTerminal::State::Close() noexcept {
   RemoveSignalHandlers();
 }
 
-void CursesTerminal::State::Resize() {
+void TtyTerminal::State::Resize() {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     screenRows = size.ws_row;
@@ -374,7 +374,7 @@ void CursesTerminal::State::Resize() {
   writer->Resize(screenRows, screenColumns);
 }
 
-void CursesTerminal::State::Render() {
+void TtyTerminal::State::Render() {
   if (!tooSmall) {
     WriteAll(fd, writer->Update(last));
   } else if (!noticeShown) {
@@ -383,17 +383,17 @@ void CursesTerminal::State::Render() {
   }
 }
 
-void CursesTerminal::Show(const Screen& screen) {
+void TtyTerminal::Show(const Screen& screen) {
   if (!state_->active) return;
   state_->last = screen;
   state_->Render();
 }
 
-void CursesTerminal::Bell() {
+void TtyTerminal::Bell() {
   if (state_->active) WriteAll(state_->fd, state_->bellText);
 }
 
-PcKey CursesTerminal::WaitKey() {
+PcKey TtyTerminal::WaitKey() {
   State& s = *state_;
   if (!s.active) throw std::logic_error("key wait on a terminal that was given back");
   for (;;) {

@@ -23,14 +23,14 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class CursesTerminal : public Terminal {
+class TtyTerminal : public Terminal {
  public:
   // Takes over the controlling terminal (/dev/tty). Only one can be open at
   // a time (a second Open throws std::logic_error).
-  static std::unique_ptr<CursesTerminal> Open();
-  ~CursesTerminal() override;
-  CursesTerminal(const CursesTerminal&) = delete;
-  CursesTerminal& operator=(const CursesTerminal&) = delete;
+  static std::unique_ptr<TtyTerminal> Open();
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
 
   void Show(const Screen& screen) override;
   PcKey WaitKey() override;
@@ -46,7 +46,7 @@ class CursesTerminal : public Terminal {
   struct State;
 
  private:
-  explicit CursesTerminal(std::unique_ptr<State> state);
+  explicit TtyTerminal(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 
