@@ -157,6 +157,57 @@ def record(number, **texts):
     return bytes(data)
 
 
+class ProgramBoard:
+    """A board in a directory of its own, C/ORV under `root`, with the forum
+    data file's time set to a known value, and a copy of the program in
+    root/bin, so that cases in parallel never share a working copy."""
+
+    def __init__(self, root, records, count=None):
+        self.root = root
+        self.board = os.path.join(root, "C", "ORV")
+        os.makedirs(self.board)
+        os.makedirs(os.path.join(root, "bin"))
+        self.program = os.path.join(root, "bin", "quorbis")
+        try:
+            os.link(PROGRAM, self.program)
+        except OSError:
+            shutil.copy2(PROGRAM, self.program)
+        self.config = os.path.join(self.board, "VIVEDI.CNF")
+        with open(self.config, "wb") as f:
+            f.write(config("C:\\ORV", len(records) if count is None else count))
+        self.forum_data = os.path.join(self.board, "FORUM.DAT")
+        with open(self.forum_data, "wb") as f:
+            f.write(b"".join(records))
+        os.utime(self.forum_data, ns=(800_000_000 * 10**9, 800_000_000 * 10**9))
+        self.before = self.stamp()
+        self.stty = os.path.join(self.root, "stty")
+
+    def stamp(self):
+        """The forum data file's bytes and modification time."""
+        with open(self.forum_data, "rb") as f:
+            return f.read(), os.stat(self.forum_data).st_mtime_ns
+
+    def session(self, **options):
+        """The program in tmux; when it ends, the pane's terminal modes go to
+        a file, with MODES-SAME when they are all as they were before it."""
+        command = ('before=$(stty -g); %s %s; status=$?; after=$(stty -g); stty -a > %s; '
+                   '[ "$before" = "$after" ] && echo MODES-SAME >> %s; exit $status') % (
+            shlex.quote(self.program), shlex.quote(self.board), shlex.quote(self.stty),
+            shlex.quote(self.stty))
+        return TmuxSession(command, **options)
+
+    def modes(self):
+        """The words of the pane's terminal modes after the run."""
+        try:
+            with open(self.stty) as f:
+                return f.read().replace(";", " ").split()
+        except FileNotFoundError:
+            return []
+
+    def modes_restored(self):
+        return "MODES-SAME" in self.modes()
+
+
 class Workspace:
     """A temporary directory for one journey, removed at the end."""
 

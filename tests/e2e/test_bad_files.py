@@ -3,7 +3,6 @@ whose bytes a terminal would obey, and refusals at start-up. No data byte
 reaches the terminal raw, and every way out gives the terminal back."""
 
 import os
-import shlex
 import shutil
 import sys
 import tempfile
@@ -11,8 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness  # noqa: E402
-from journeys import config, record  # noqa: E402
-from tmux_harness import TmuxSession, built  # noqa: E402
+from journeys import ProgramBoard, config, record  # noqa: E402
+from tmux_harness import built  # noqa: E402
 
 PROGRAM = built("quorbis")
 COMMAND_LINE = " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg"
@@ -35,43 +34,6 @@ def filled_record(byte):
     return bytes([byte]) * 213
 
 
-class Board:
-    def __init__(self, root, records, count=None):
-        self.root = root
-        self.board = os.path.join(root, "C", "ORV")
-        os.makedirs(self.board)
-        os.makedirs(os.path.join(root, "bin"))
-        self.program = os.path.join(root, "bin", "quorbis")
-        try:
-            os.link(PROGRAM, self.program)
-        except OSError:
-            shutil.copy2(PROGRAM, self.program)
-        self.config = os.path.join(self.board, "VIVEDI.CNF")
-        with open(self.config, "wb") as f:
-            f.write(config("C:\\ORV", len(records) if count is None else count))
-        self.forum_data = os.path.join(self.board, "FORUM.DAT")
-        with open(self.forum_data, "wb") as f:
-            f.write(b"".join(records))
-        os.utime(self.forum_data, ns=(800_000_000 * 10**9, 800_000_000 * 10**9))
-        self.before = self.stamp()
-
-    def stamp(self):
-        with open(self.forum_data, "rb") as f:
-            return f.read(), os.stat(self.forum_data).st_mtime_ns
-
-    def session(self, **options):
-        """The program; afterwards MODES-SAME in the stty file when the
-        terminal modes are as they were before it."""
-        self.stty = os.path.join(self.root, "stty")
-        command = ('before=$(stty -g); %s %s; status=$?; '
-                   '[ "$before" = "$(stty -g)" ] && echo MODES-SAME > %s; exit $status') % (
-            shlex.quote(self.program), shlex.quote(self.board), shlex.quote(self.stty))
-        return TmuxSession(command, **options)
-
-    def modes_restored(self):
-        return os.path.exists(self.stty)
-
-
 @unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
 @unittest.skipUnless(os.access(PROGRAM, os.X_OK), "the program is not built")
 class BadFilesTest(unittest.TestCase):
@@ -80,7 +42,7 @@ class BadFilesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, True)
 
     def board(self, name, records, count=None):
-        return Board(os.path.join(self.root, name), records, count)
+        return ProgramBoard(os.path.join(self.root, name), records, count)
 
     def test_hostile_bytes_show_as_glyphs_and_never_reach_the_terminal(self):
         records = [hostile_record(n + 1, name) for n, name in enumerate(HOSTILE_NAMES)]

@@ -7,8 +7,6 @@ Every case runs in a tmux server of its own, all at once.
 """
 
 import os
-import shlex
-import shutil
 import signal
 import sys
 import tempfile
@@ -18,56 +16,12 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness  # noqa: E402
-from journeys import config, record  # noqa: E402
-from tmux_harness import TmuxSession, built, descendants_named  # noqa: E402
+from journeys import ProgramBoard, record  # noqa: E402
+from tmux_harness import built, descendants_named  # noqa: E402
 
 PROGRAM = built("quorbis")
 COMMAND_LINE = " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg"
 SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]
-
-
-class Board:
-    """A board of three forums and a copy of the program, in a directory of
-    its own, so that cases in parallel never share a working copy."""
-
-    def __init__(self, root):
-        self.root = root
-        self.board = os.path.join(root, "C", "ORV")
-        os.makedirs(self.board)
-        os.makedirs(os.path.join(root, "bin"))
-        self.program = os.path.join(root, "bin", "quorbis")
-        try:
-            os.link(PROGRAM, self.program)
-        except OSError:
-            shutil.copy2(PROGRAM, self.program)
-        with open(os.path.join(self.board, "VIVEDI.CNF"), "wb") as f:
-            f.write(config("C:\\ORV", 3))
-        self.forum_data = os.path.join(self.board, "FORUM.DAT")
-        with open(self.forum_data, "wb") as f:
-            f.write(b"".join(record(n) for n in (1, 2, 3)))
-        os.utime(self.forum_data, ns=(800_000_000 * 10**9, 800_000_000 * 10**9))
-
-    def stamp(self):
-        with open(self.forum_data, "rb") as f:
-            return f.read(), os.stat(self.forum_data).st_mtime_ns
-
-    def session(self):
-        """The program in tmux; when it ends, the pane's terminal modes go to a file."""
-        self.stty = os.path.join(self.root, "stty")
-        command = ('before=$(stty -g); %s %s; status=$?; after=$(stty -g); stty -a > %s; '
-                   '[ "$before" = "$after" ] && echo MODES-SAME >> %s; exit $status') % (
-            shlex.quote(self.program), shlex.quote(self.board), shlex.quote(self.stty),
-            shlex.quote(self.stty))
-        return TmuxSession(command)
-
-    def modes(self):
-        """The pane's terminal modes after the run, and MODES-SAME when they
-        are all as they were before it."""
-        try:
-            with open(self.stty) as f:
-                return f.read().replace(";", " ").split()
-        except FileNotFoundError:
-            return []
 
 
 def to_command_line(tmux):
@@ -98,7 +52,7 @@ PLACES = {"command line": to_command_line, "edit dialog": to_edit_dialog,
 
 def run_case(root, place, signo):
     """One run ended by `signo` at `place`; what the test checks, as a dict."""
-    board = Board(root)
+    board = ProgramBoard(root, [record(n) for n in (1, 2, 3)])
     before = board.stamp()
     with board.session() as tmux:
         PLACES[place](tmux)
