@@ -1,6 +1,7 @@
 #include "browser/forum_row.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/pc_palette.h"
@@ -38,14 +39,20 @@ std::string ColumnText(const FieldInfo& field, std::string_view record) {
 
 }  // namespace
 
-std::vector<const FieldInfo*> DisplayColumns(int fieldDisplay) {
-  std::vector<const FieldInfo*> columns;
-  for (const FieldInfo& field : ForumFields) {
-    if (field.display == fieldDisplay && field.item != 0) columns.push_back(&field);
-  }
-  std::sort(columns.begin(), columns.end(),
-            [](const FieldInfo* a, const FieldInfo* b) { return a->item < b->item; });
-  return columns;
+const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay) {
+  // Worked out once from the field table: every row of every page needs them.
+  static const std::array<std::vector<const FieldInfo*>, FieldDisplayCount> columns = [] {
+    std::array<std::vector<const FieldInfo*>, FieldDisplayCount> all;
+    for (const FieldInfo& field : ForumFields) {
+      if (field.display >= 0 && field.item != 0) all[field.display].push_back(&field);
+    }
+    for (auto& display : all) {
+      std::sort(display.begin(), display.end(),
+                [](const FieldInfo* a, const FieldInfo* b) { return a->item < b->item; });
+    }
+    return all;
+  }();
+  return columns.at(static_cast<size_t>(fieldDisplay));
 }
 
 void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay) {

@@ -12,7 +12,7 @@
 namespace quorbis {
 
 // The fields a display lists, in the order of their item letters.
-std::vector<const FieldInfo*> DisplayColumns(int fieldDisplay);
+const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay);
 
 // Draws the row of forum `number` at the cursor from its RecordSize bytes and
 // ends it with a line end.
