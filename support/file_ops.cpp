@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "support/posix_files.h"
+
 // On DOS a device failure (drive not ready, write-protected disk, ...) stopped
 // inside the system service and asked the user what to do unless the
 // operation captured it first. POSIX reports such failures as an errno of the
@@ -25,75 +27,6 @@ constexpr int16_t GeneralFailureCode = 31;
 constexpr int16_t PathNotFoundCode = 3;
 
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
-
-// Closes a descriptor exactly once; a close that fails after writes is
-// reported by the caller that asks for it.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now; the errno of a failed close, else 0.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return errno;
-    return 0;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Writes all of `size` bytes; 0, an errno, or -1 when the file system took
-// no more bytes without saying why.
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return -1;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return 0;
-}
-
-// Lets the kernel copy the rest of `in` to `out` without a trip through the
-// buffer. Returns 0 when it is done or cannot copy between these two files
-// (the buffered loop then carries on from the current offsets), else an errno.
-int CopyInKernel(int in, int out) {
-  constexpr size_t Chunk = size_t{1} << 30;
-  while (true) {
-    const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, Chunk, 0);
-    if (copied > 0) continue;
-    if (copied == 0) return 0;
-    switch (errno) {
-      case EINTR: continue;
-      case EXDEV:
-      case EINVAL:
-      case ENOSYS:
-      case EOPNOTSUPP:
-      case EBADF: return 0;
-      default: return errno;
-    }
-  }
-}
 
 }  // namespace
 
@@ -150,7 +83,7 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     const std::optional<std::string> to = Resolve(destination);
     if (!from || !to) return PathNotFoundCode;
 
-    Descriptor in(OpenRetrying(from->c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor in(OpenRetrying(from->c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.ok()) return DosErrorFromErrno(errno);
     struct stat sourceInfo;
     if (fstat(in.get(), &sourceInfo) != 0) return DosErrorFromErrno(errno);
@@ -167,22 +100,13 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
 
     // A copy to be fingerprinted is read back once written.
     const int access = sourceSeen != nullptr ? O_RDWR : O_WRONLY;
-    Descriptor out(OpenRetrying(to->c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor out(OpenRetrying(to->c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.ok()) return DosErrorFromErrno(errno);
 
-    // The buffered loop also finishes what the kernel copy left, and reads the
-    // source's end once more should the kernel have stopped early.
-    if (const int error = CopyInKernel(in.get(), out.get())) return DosErrorFromErrno(error);
-    while (true) {
-      const ssize_t got = ::read(in.get(), copyBuffer_.data(), copyBuffer_.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return DosErrorFromErrno(errno);
-      }
-      if (got == 0) break;
-      const int written = WriteAll(out.get(), copyBuffer_.data(), static_cast<size_t>(got));
-      if (written == -1) return WriteFaultCode;
-      if (written != 0) return DosErrorFromErrno(written);
+    // A write that stores nothing more (the disk is full) comes back as
+    // ENOSPC, whose code is the write fault's.
+    if (const int error = CopyRest(in.get(), out.get(), copyBuffer_)) {
+      return DosErrorFromErrno(error);
     }
 
     in.Close();
@@ -228,7 +152,7 @@ bool FileOperations::FileExists(std::string_view name) const {
   const std::optional<std::string> path = Resolve(name);
   if (!path) return false;
   // Non-blocking, so that a named pipe without a writer does not hold us up.
-  Descriptor file(OpenRetrying(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor file(OpenRetrying(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.ok()) return false;
   struct stat info;
   return fstat(file.get(), &info) == 0 && !S_ISDIR(info.st_mode);

@@ -11,63 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/posix_files.h"
+
 namespace quorbis {
 
 namespace {
 
-// Closes a descriptor when the scope ends, unless it was handed on.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the close's own failure (a deferred write error).
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 ReplaceResult Failure(ReplaceOutcome outcome, int error) { return {outcome, error}; }
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Copies everything from `from` to `to`; false with errno set on failure.
-bool CopyContent(int from, int to) {
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
-  }
-}
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -92,7 +42,7 @@ ReplaceResult RenameOver(const std::string& temporary, const std::string& target
   }
   // Make the rename itself durable. The target already holds the new content
   // whatever this gives, so a failure here is not a failure of the replace.
-  Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
 }
@@ -101,7 +51,11 @@ ReplaceResult RenameOver(const std::string& temporary, const std::string& target
 // the source's times and flushed to disk; false with errno set on failure.
 bool WriteCopy(int in, int out, mode_t mode, const struct stat& sourceInfo) {
   if (::lseek(in, 0, SEEK_SET) != 0) return false;
-  if (!CopyContent(in, out)) return false;
+  std::vector<char> buffer(64 * 1024);
+  if (const int error = CopyRest(in, out, buffer)) {
+    errno = error;
+    return false;
+  }
   if (::fchmod(out, mode & 07777) != 0) return false;
   const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
   if (::futimens(out, times) != 0) return false;
@@ -143,7 +97,7 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
   }
   if (!S_ISREG(targetInfo.st_mode)) return Failure(ReplaceOutcome::TargetRefused, EISDIR);
 
-  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Failure(ReplaceOutcome::CopyFailed, errno);
   struct stat sourceInfo {};
   if (::fstat(in.get(), &sourceInfo) != 0) return Failure(ReplaceOutcome::CopyFailed, errno);
@@ -157,14 +111,13 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
   // the file is named only when it is complete.
 #ifdef O_TMPFILE
   {
-    Descriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    FileDescriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (unnamed.get() >= 0) {
       if (!WriteCopy(in.get(), unnamed.get(), targetInfo.st_mode, sourceInfo)) {
         return Failure(ReplaceOutcome::CopyFailed, errno);
       }
       if (NameUnnamedFile(unnamed.get(), temporary)) {
-        if (unnamed.Close() != 0) {
-          const int error = errno;
+        if (const int error = unnamed.Close()) {
           ::unlink(temporary.c_str());
           return Failure(ReplaceOutcome::CopyFailed, error);
         }
@@ -175,10 +128,11 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
   }
 #endif
 
-  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+  FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return Failure(ReplaceOutcome::TargetRefused, errno);
-  if (!WriteCopy(in.get(), out.get(), targetInfo.st_mode, sourceInfo) || out.Close() != 0) {
-    const int error = errno;
+  int error = WriteCopy(in.get(), out.get(), targetInfo.st_mode, sourceInfo) ? 0 : errno;
+  if (error == 0) error = out.Close();
+  if (error != 0) {
     ::unlink(temporary.c_str());
     return Failure(ReplaceOutcome::CopyFailed, error);
   }
