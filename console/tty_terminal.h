@@ -11,16 +11,23 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "console/terminal.h"
 
 namespace quorbis {
 
 // There is no terminal to run on (no controlling terminal, TERM unset or
-// unknown); what() says which.
+// unknown); what() says which, hint() what to try, if anything.
 class TerminalUnavailable : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TerminalUnavailable(const std::string& what, std::string hint = {})
+      : std::runtime_error(what), hint_(std::move(hint)) {}
+  const std::string& hint() const { return hint_; }
+
+ private:
+  std::string hint_;
 };
 
 class TtyTerminal : public Terminal {

@@ -262,6 +262,16 @@ class ExitTest(unittest.TestCase):
             self.assertIn("terminal_probe: unknown terminal type 'no-such-terminal'", lines)
             self.assertIn("STATUS=2", lines)
 
+    def test_the_program_names_a_terminal_type_to_try(self):
+        program = built("quorbis")
+        with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % program, gate=True) as tmux:
+            tmux.release()
+            lines = tmux.wait_for("STATUS=")
+            start = lines.index("quorbis: unknown terminal type 'no-such-terminal'")
+            self.assertEqual(lines[start + 1:start + 3], [
+                "Try TERM=xterm-256color (or install the terminfo entry for no-such-terminal).",
+                "STATUS=5"])
+
 
 if __name__ == "__main__":
     if not tmux_harness.tmux_available():
