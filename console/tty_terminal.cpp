@@ -411,9 +411,13 @@ PcKey TtyTerminal::WaitKey() {
       s.Resize();
       s.Render();
     }
-    // While the terminal is too small the keys wait with the decoder.
     if (!s.tooSmall) {
       if (std::optional<PcKey> key = s.decoder.Next()) return *key;
+    } else {
+      // The sysop cannot see what a key would do while the notice shows, so
+      // no key typed then is ever acted on, Ctrl-C included: each is dropped
+      // with a bell.
+      while (s.decoder.Next()) WriteAll(s.fd, s.bellText);
     }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
     int ready = poll(watched, 2, s.decoder.Waiting() ? EscapeDelayMs : -1);

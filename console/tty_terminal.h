@@ -6,7 +6,9 @@
 // stays visible when the program ends; on the way out the cursor goes to the
 // line below the last written one with normal colours and its usual shape,
 // and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT make the next key wait throw SignalExit.
+// SIGINT and SIGQUIT make the next key wait throw SignalExit. A terminal
+// smaller than the screen shows a notice instead, and every key typed while
+// it shows is dropped with a bell.
 #pragma once
 
 #include <memory>
