@@ -107,8 +107,7 @@ TEST_F(DosNamesTest, LeadingSeparatorDependsOnTheKindOfName) {
       {"\\ORV\\FORUM.DAT", "/ORV/FORUM.DAT", "/ORV/FORUM.DAT", onC, std::nullopt},
       {"/orv", "/orv", "/orv", root() + "/orv", std::nullopt},
       {"\\..\\..", "/", "/", root(), std::nullopt},
-      {"\\..\\..\\ETC\\PASSWD", "/etc/passwd", "/etc/passwd", root() + "/ETC/PASSWD",
-       std::nullopt},
+      {"\\..\\..\\ETC", "/etc", "/etc", root() + "/ETC", std::nullopt},
       {"\\", "/", "/", root(), std::nullopt},
       // A drive letter or a relative name means the same in both.
       {"C:\\ORV\\FORUM.DAT", onC, onC, onC, onC},
