@@ -367,21 +367,67 @@ void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
   shown_.cursorMode = wanted;
 }
 
+namespace {
+
+// The printable ASCII of `text` in lines of at most `width` characters,
+// broken at blanks; a word wider than a line is broken where the line ends.
+std::vector<std::string> WrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::string word;
+  auto endWord = [&] {
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+      line.clear();
+    }
+    if (word.empty()) return;
+    if (line.empty()) {
+      line = std::move(word);
+    } else if (line.size() + 1 + word.size() <= width) {
+      line += ' ';
+      line += word;
+    } else {
+      lines.push_back(std::move(line));
+      line = std::move(word);
+    }
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ') {
+      endWord();
+    } else if (c > 0x20 && c < 0x7F) {
+      word += c;
+    }
+  }
+  endWord();
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
 std::string FrameWriter::Notice(std::string_view text) {
   Forget();
   std::string out = controls_.attributesOff;
   shown_.videoKnown = !controls_.attributesOff.empty();
   shown_.video = Video{kDefault, kDefault};
   out += controls_.clearScreen.empty() ? controls_.cursorAddress(0, 0) : controls_.clearScreen;
+  // Wrapped to the terminal's width, from the top row down as far as the
+  // rows go.
+  const std::vector<std::string> lines = WrapWords(text, static_cast<size_t>(columns_));
+  int row = 0;
   int width = 0;
-  for (char c : text) {
-    if (width >= columns_) break;
-    if (c < 0x20 || c >= 0x7F) continue;
-    out += c;
-    ++width;
+  for (; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
+    std::string_view line = lines[static_cast<size_t>(row)];
+    if (LastCellScrolls(row, static_cast<int>(line.size()) - 1)) line.remove_suffix(1);
+    if (row > 0) out += controls_.cursorAddress(row, 0);
+    out += line;
+    width = static_cast<int>(line.size());
   }
   shown_.cursorKnown = width < columns_;
-  shown_.cursorRow = 0;
+  shown_.cursorRow = row > 0 ? row - 1 : 0;
   shown_.cursorColumn = width;
   if (!controls_.cursorInvisible.empty()) {
     out += controls_.cursorInvisible;

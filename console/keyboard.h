@@ -22,8 +22,10 @@ inline constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, P
                          CtrlPgDn = 118, CtrlHome = 119, F11 = 133, F12 = 134, CtrlPgUp = 132;
 }
 
-// The four toggle states of the keyboard. Insert is the line editor's insert
-// mode. They belong to the keyboard, not to any one call: process-wide.
+// The four toggle states of the keyboard. Insert is where the line editor
+// takes its insert mode from (at entry and on Ins) and where Ctrl-V puts it,
+// so a mode set in one field holds in the next. They belong to the keyboard,
+// not to any one call: process-wide.
 struct ShiftStates {
   bool insert = false;
   bool capsLock = false;
@@ -35,8 +37,8 @@ struct ShiftStates {
 ShiftStates GetShiftStates();
 void SetShiftStates(const ShiftStates& states);
 
-// What the keyboard does when a key is pressed, before it is delivered: Ins
-// flips the Insert state.
+// What the keyboard does when a key is pressed, before it is delivered: every
+// Ins flips the Insert state, whatever the program then makes of the key.
 void NoteKeyPressed(const PcKey& key);
 
 }  // namespace quorbis

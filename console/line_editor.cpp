@@ -16,7 +16,7 @@ inline constexpr uint8_t A = 1, C = 3, D = 4, F = 6, G = 7, Backspace = 8, Tab =
 }
 
 // The state of one call: the content being edited, the cursor within the
-// field, and how the edit ended.
+// field, the insert mode, and how the edit ended.
 class EditSession {
  public:
   EditSession(Console& console, const EditorOptions& options, std::string content,
@@ -26,13 +26,15 @@ class EditSession {
         content_(std::move(content)),
         fieldWidth_(fieldWidth),
         classMask_(classMask),
-        mustFill_(mustFill) {}
+        mustFill_(mustFill),
+        insertMode_(GetShiftStates().insert) {}
 
   int cursor = 1;
   int exitCode = 0;
 
   const std::string& content() const { return content_; }
   int Length() const { return static_cast<int>(content_.size()); }
+  bool insertMode() const { return insertMode_; }
 
   void Dispatch(const PcKey& key) {
     if (ctrlQPending_) {
@@ -107,6 +109,7 @@ class EditSession {
     ShiftStates states = GetShiftStates();
     states.insert = !states.insert;
     SetShiftStates(states);
+    insertMode_ = states.insert;
   }
 
   void ControlKey(uint8_t code) {
@@ -154,7 +157,10 @@ class EditSession {
 
   void ExtendedKey(uint8_t scanCode) {
     switch (scanCode) {
-      case Scan::Ins: break;  // the keyboard flipped the Insert state already
+      // The keyboard flipped its Insert state already; the edit takes it up.
+      // An Ins that Ctrl-Q consumed flipped the keyboard's state as well, but
+      // does not reach here, so the edit keeps its mode until the next field.
+      case Scan::Ins: insertMode_ = GetShiftStates().insert; break;
       case Scan::Del: DeleteAt(cursor); break;
       case Scan::Left: CursorLeft(); break;
       case Scan::Right: CursorRight(); break;
@@ -168,8 +174,7 @@ class EditSession {
   }
 
   void TypedCharacter(uint8_t code) {
-    const bool insertMode = GetShiftStates().insert;
-    if (Length() == fieldWidth_ && (insertMode || cursor > fieldWidth_)) {
+    if (Length() == fieldWidth_ && (insertMode_ || cursor > fieldWidth_)) {
       if (options_.beepWhenFull) console_.Beep();
       return;
     }
@@ -184,7 +189,7 @@ class EditSession {
     if (cursor > Length()) {
       content_.append(static_cast<size_t>(cursor - Length() - 1), static_cast<char>(Blank));
       content_.push_back(stored);
-    } else if (insertMode) {
+    } else if (insertMode_) {
       content_.insert(static_cast<size_t>(cursor - 1), 1, stored);
     } else {
       content_[cursor - 1] = stored;
@@ -199,6 +204,9 @@ class EditSession {
   const int fieldWidth_;
   const int classMask_;
   const bool mustFill_;
+  // The editor's own copy of the keyboard's Insert state: read at entry,
+  // re-read on Ins, inverted together with the keyboard's on Ctrl-V.
+  bool insertMode_;
   bool ctrlQPending_ = false;
 };
 
@@ -291,11 +299,10 @@ void LineEditor::Edit(std::string& EditText, int16_t& EditLength, int16_t ClassM
     WriteDirect(screen, std::string(static_cast<size_t>(fieldWidth - length), static_cast<char>(options.padChar)),
                 fieldRow, fieldColumn + length, FieldAttribute, page, options.fastVideo);
 
-    // Insert mode is the keyboard's Insert state; the taller cursor shows it.
-    const bool insertMode = GetShiftStates().insert;
+    // The taller cursor shows insert mode.
     screen.Locate(fieldRow, fieldColumn + session.cursor - 1);
     SetCursorShape(screen, session.cursor <= fieldWidth ? 1 : 0,
-                   insertMode ? cellBottom - 3 : cellBottom - 1, cellBottom);
+                   session.insertMode() ? cellBottom - 3 : cellBottom - 1, cellBottom);
 
     const PcKey key = console_.ReadKey();
     if (multitaskerPresent_) {

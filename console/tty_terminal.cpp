@@ -266,8 +266,10 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
 
   int found = 0;
   if (setupterm(nullptr, state->fd, &found) != OK) {
-    throw TerminalUnavailable(found == 0 ? std::string("unknown terminal type '") + term + "'"
-                                         : std::string("no terminal description database"));
+    if (found != 0) throw TerminalUnavailable("no terminal description database");
+    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'",
+                              std::string("Try TERM=xterm-256color (or install the terminfo entry for ") +
+                                  term + ").");
   }
   state->described = true;
   TerminalControls controls = ControlsOfTerminal();
@@ -409,9 +411,13 @@ PcKey TtyTerminal::WaitKey() {
       s.Resize();
       s.Render();
     }
-    // While the terminal is too small the keys wait with the decoder.
     if (!s.tooSmall) {
       if (std::optional<PcKey> key = s.decoder.Next()) return *key;
+    } else {
+      // The sysop cannot see what a key would do while the notice shows, so
+      // no key typed then is ever acted on, Ctrl-C included: each is dropped
+      // with a bell.
+      while (s.decoder.Next()) WriteAll(s.fd, s.bellText);
     }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
     int ready = poll(watched, 2, s.decoder.Waiting() ? EscapeDelayMs : -1);

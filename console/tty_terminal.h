@@ -6,21 +6,30 @@
 // stays visible when the program ends; on the way out the cursor goes to the
 // line below the last written one with normal colours and its usual shape,
 // and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT make the next key wait throw SignalExit.
+// SIGINT and SIGQUIT make the next key wait throw SignalExit. A terminal
+// smaller than the screen shows a notice instead, and every key typed while
+// it shows is dropped with a bell.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "console/terminal.h"
 
 namespace quorbis {
 
 // There is no terminal to run on (no controlling terminal, TERM unset or
-// unknown); what() says which.
+// unknown); what() says which, hint() what to try, if anything.
 class TerminalUnavailable : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TerminalUnavailable(const std::string& what, std::string hint = {})
+      : std::runtime_error(what), hint_(std::move(hint)) {}
+  const std::string& hint() const { return hint_; }
+
+ private:
+  std::string hint_;
 };
 
 class TtyTerminal : public Terminal {

@@ -67,7 +67,7 @@ void ApplyText(ForumSession& session, const FieldInfo& field, std::string_view n
   std::memset(padded + used, ' ', width - used);
   padded[width] = '\0';
 
-  if (field.kind == FieldKind::Path && !session.files.DirExists(newValue)) {
+  if (field.kind == FieldKind::Path && !session.files.TypedDirExists(newValue)) {
     ShowSubdirMissing(session.console);
     return;
   }

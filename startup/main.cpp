@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     return 128 + exit.signal;
   } catch (const quorbis::TerminalUnavailable& error) {
     std::fprintf(stderr, "quorbis: %s\n", error.what());
+    if (!error.hint().empty()) std::fprintf(stderr, "%s\n", error.hint().c_str());
     return ExitNoTerminal;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quorbis: %s\n", error.what());

@@ -98,10 +98,15 @@ std::optional<std::string> DriveMap::Root(char drive) const {
   return roots_[AsciiUpper(drive) - 'A'];
 }
 
+void DriveMap::SetBoardDrive(char drive) {
+  boardDrive_ = IsAsciiLetter(drive) ? AsciiUpper(drive) : 0;
+}
+
 void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDirectory) {
   std::string_view directory = UpToNul(configDirectory);
   while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
   const char drive = DriveOf(directory);
+  SetBoardDrive(drive);
   if (drive == 0 || Root(drive) || bbsDir.empty()) return;
 
   std::error_code error;
@@ -112,6 +117,7 @@ void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDi
     std::string root = WithoutTrailingSlashes(candidate.string());
     DriveMap trial;
     trial.SetRoot(drive, root);
+    trial.SetBoardDrive(drive);
     const std::optional<std::string> resolved = ResolveDosName(directory, trial);
     struct stat info;
     if (resolved && stat(resolved->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -124,7 +130,12 @@ void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDi
   }
 }
 
-std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap& drives) {
+namespace {
+
+// The one resolver behind both kinds of name; `separatorDrive` is the drive
+// whose root a leading separator means, 0 for the host's root.
+std::optional<std::string> ResolveName(std::string_view name, const DriveMap& drives,
+                                       char separatorDrive) {
   name = UpToNul(name);
 
   // Where the name starts, and how far '..' may climb: a drive's root and the
@@ -138,7 +149,13 @@ std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap&
     base = *root;
     name.remove_prefix(2);
   } else if (!name.empty() && IsSeparator(name.front())) {
-    base = "/";
+    if (separatorDrive == 0) {
+      base = "/";
+    } else {
+      const std::optional<std::string> root = drives.Root(separatorDrive);
+      if (!root) return std::nullopt;
+      base = *root;
+    }
   } else {
     mayClimbAboveBase = true;
   }
@@ -168,6 +185,31 @@ std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap&
     path = Join(path, component == ".." ? component : MatchComponent(path, component));
   }
   return path.empty() ? std::string(".") : path;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveHostPath(std::string_view name, const DriveMap& drives) {
+  return ResolveName(name, drives, 0);
+}
+
+std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap& drives) {
+  return ResolveName(name, drives, drives.BoardDrive());
+}
+
+bool HasEmptyComponent(std::string_view name) {
+  name = UpToNul(name);
+  if (DriveOf(name) != 0) name.remove_prefix(2);
+  if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  if (name.empty()) return false;  // a drive's root, or the root alone
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end == start) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace quorbis

@@ -72,7 +72,7 @@ FileOperations::FileOperations(DriveMap drives)
     : drives_(std::move(drives)), copyBuffer_(CopyBufferSize) {}
 
 std::optional<std::string> FileOperations::Resolve(std::string_view name) const {
-  return ResolveDosName(name, drives_);
+  return ResolveHostPath(name, drives_);
 }
 
 int16_t FileOperations::CopyFile(std::string_view source, std::string_view destination,
@@ -158,20 +158,32 @@ bool FileOperations::FileExists(std::string_view name) const {
   return fstat(file.get(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+bool IsDirectory(const std::optional<std::string>& path) {
+  struct stat info;
+  return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Wildcards are refused without asking the file system.
+bool HoldsWildcard(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
+
+}  // namespace
+
 bool FileOperations::DirExists(std::string_view name) const {
   name = UpToNul(name);
-  if (name.empty()) return false;
-  if (name.find_first_of("?*") != std::string_view::npos) return false;
+  if (name.empty() || HoldsWildcard(name)) return false;
   if (name == "\\") return true;  // the root of the current drive
-
-  struct stat info;
   if (name.size() >= 2 && name[1] == ':' && (name.size() == 2 || name.substr(2) == "\\")) {
-    const std::optional<std::string> root = drives_.Root(name[0]);
-    return root && stat(root->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return IsDirectory(drives_.Root(name[0]));
   }
+  return IsDirectory(Resolve(name));
+}
 
-  const std::optional<std::string> path = Resolve(name);
-  return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+bool FileOperations::TypedDirExists(std::string_view name) const {
+  name = UpToNul(name);
+  if (name.empty() || HoldsWildcard(name) || HasEmptyComponent(name)) return false;
+  return IsDirectory(ResolveDosName(name, drives_));
 }
 
 bool FileOperations::IsSameFile(std::string_view name, std::string_view other) const {

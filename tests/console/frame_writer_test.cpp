@@ -678,15 +678,42 @@ TEST(FrameWriterTest, AfterAResizeOrANoticeEverythingIsDrawnAgain) {
   EXPECT_TRUE(large.cursorVisible());
 }
 
-TEST(FrameWriterTest, ANoticeIsCutToTheTerminalsWidth) {
-  FrameWriter writer(Xterm(), Utf8Glyphs(), 10, 20);
-  Emulator terminal(10, 20);
-  terminal.Feed(writer.Notice("Please enlarge the terminal"));
-  std::u32string row;
-  for (int column = 0; column < 20; ++column) row += terminal.At(0, column).glyph;
-  EXPECT_EQ(row, U"Please enlarge the t");
-  EXPECT_EQ(terminal.At(1, 0).glyph, U' ');
-  EXPECT_EQ(terminal.scrolls(), 0);
+TEST(FrameWriterTest, ANoticeWrapsToTheTerminalsWidth) {
+  const std::string notice = "Please enlarge the terminal to at least 80x25";
+  const struct {
+    int rows;
+    int columns;
+    bool eatNewline;
+    std::vector<std::u32string> expected;  // the rows from the top
+  } cases[] = {
+      {24, 79, true, {U"Please enlarge the terminal to at least 80x25"}},
+      {24, 40, true, {U"Please enlarge the terminal to at least", U"80x25"}},
+      {10, 20, true, {U"Please enlarge the", U"terminal to at least", U"80x25"}},
+      {10, 12, true, {U"Please", U"enlarge the", U"terminal to", U"at least", U"80x25"}},
+      // A word wider than the terminal is broken; rows beyond the last are left off.
+      {5, 6, true, {U"Please", U"enlarg", U"e the", U"termin", U"al to"}},
+      // The bottom right cell is left blank where writing it would scroll.
+      {2, 20, false, {U"Please enlarge the", U"terminal to at leas"}},
+      {2, 20, true, {U"Please enlarge the", U"terminal to at least"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    TerminalControls controls = Xterm();
+    controls.eatNewline = c.eatNewline;
+    FrameWriter writer(controls, Utf8Glyphs(), c.rows, c.columns);
+    Emulator terminal(c.rows, c.columns, true, c.eatNewline);
+    terminal.Feed(writer.Notice(notice));
+    for (int row = 0; row < c.rows; ++row) {
+      std::u32string shown;
+      for (int column = 0; column < c.columns; ++column) shown += terminal.At(row, column).glyph;
+      while (!shown.empty() && shown.back() == U' ') shown.pop_back();
+      const std::u32string expected =
+          row < static_cast<int>(c.expected.size()) ? c.expected[static_cast<size_t>(row)] : U"";
+      EXPECT_TRUE(shown == expected) << "row " << row;
+    }
+    EXPECT_EQ(terminal.scrolls(), 0);
+    EXPECT_FALSE(terminal.cursorVisible());
+  }
 }
 
 }  // namespace

@@ -262,6 +262,15 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"Ctrl-V switches to insert", Holding("bc", 10), false, Keys{CtrlV} + T("a") + Enter, "abc", 13, 2},
       {"Ins switches to insert", Holding("bc", 10), false, Keys{Ins} + T("a") + Enter, "abc", 13, 2},
       {"Ctrl-V back to overwrite", Holding("bc", 10), true, Keys{CtrlV} + T("a") + Enter, "ac", 13, 2},
+      // Ins as Ctrl-Q's second key flips the keyboard, not the edit in progress.
+      {"Ctrl-Q Ins keeps overwrite", Holding("", 10), false,
+       Keys{CtrlQ, Ins} + T("12") + Keys{Home} + T("3") + Enter, "32", 13, 2},
+      {"Ctrl-Q Ins keeps insert", Holding("", 10), true,
+       Keys{CtrlQ, Ins} + T("12") + Keys{Home} + T("3") + Enter, "312", 13, 2},
+      {"Ins after Ctrl-Q Ins takes the keyboard's state", Holding("bc", 10), false,
+       Keys{CtrlQ, Ins, Ins} + T("a") + Enter, "ac", 13, 2},
+      {"Ctrl-V after Ctrl-Q Ins inverts the keyboard's state", Holding("bc", 10), false,
+       Keys{CtrlQ, Ins, CtrlV} + T("a") + Enter, "ac", 13, 2},
       {"other control codes ignored", Holding("ab", 10), false,
        Keys{PcKey::Char(2), PcKey::Char(10), PcKey::Char(0), PcKey::Char(31), CtrlC, CtrlR, Enter},
        "ab", 13, 1},
@@ -458,6 +467,23 @@ TEST_F(LineEditorTest, InsertModeCarriesIntoTheNextField) {
   EXPECT_EQ(r.text, "abc  ");
   EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 3);
   EXPECT_TRUE(GetShiftStates().insert);
+}
+
+// As on the PC, the keyboard's Insert state flips on every Ins, also on one
+// that Ctrl-Q consumes: that edit keeps its mode and cursor, the next edit
+// starts in the flipped mode.
+TEST_F(LineEditorTest, CtrlQInsFlipsOnlyTheKeyboardsState) {
+  terminal_.Press(CtrlQ).Press(Ins).Type("1").Press(Enter).Type("a").Press(Enter);
+  LineEditor editor(console_, false);
+  editor.SetEditorEntry(1, 0);
+  Result r = Run(editor, Holding("bc", 5));
+  EXPECT_EQ(r.text, "1c   ");
+  EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 1) << "underline";
+  EXPECT_TRUE(GetShiftStates().insert);
+
+  r = Run(editor, Holding("bc", 5));
+  EXPECT_EQ(r.text, "abc  ");
+  EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 3) << "block";
 }
 
 TEST_F(LineEditorTest, OtherToggleStatesSurviveCtrlV) {

@@ -48,6 +48,9 @@ class Editing(unittest.TestCase):
              "Forum Directory Path", "Enter Path [30 Chars], [Enter] = No Change :"),
             (4, 6, "B", "comms", "MessageFileName", text_field("COMMS", 8), "Message File Name",
              "Enter Message File Name [8 Chars], [Enter] = No Change :"),
+            # A leading backslash is the root of the board's drive C:.
+            (4, 6, "A", "\\orv\\gen", "GenDirPath", text_field("\\ORV\\GEN", 30),
+             "Gen Directory Path", "Enter Path [30 Chars], [Enter] = No Change :"),
             (5, 7, "B", "12/31/95", "SubscriptionDate", text_field("12/31/95", 8), "Subscription Date",
              "Enter Subscription Date [mm/dd/yy], [Enter] = No Change :"),
         ]
@@ -103,6 +106,11 @@ class Editing(unittest.TestCase):
             (1, "1", "G", "900", None, 0),
             (3, "1", "A", "C:\\ORV\\NOWHERE", missing, 1),
             (3, "1-3", "A", "C:\\NOWHERE", missing, 3),  # once for every forum
+            # Tested as typed: a trailing or doubled separator names nothing,
+            # and a leading one is drive C:'s root, not the host's.
+            (3, "1", "A", "C:\\ORV\\MSGS\\", missing, 1),
+            (4, "2", "A", "C:\\ORV\\\\GEN", missing, 1),
+            (5, "3", "A", "\\ETC", missing, 1),
             (4, "1,2", "B", None, "You Cannot Mass Edit Message File Names...", 1),
             (5, "1", "B", "02/30/95", invalid_date, 1),
             (5, "1", "B", "1/31/95", invalid_date, 1),

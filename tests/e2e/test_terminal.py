@@ -4,10 +4,12 @@ import os
 import re
 import signal
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness  # noqa: E402
+from journeys import ProgramBoard, record  # noqa: E402
 from tmux_harness import TmuxSession, built, descendants_named  # noqa: E402
 
 PROBE = built("terminal_probe")
@@ -136,19 +138,38 @@ class RenderingTest(unittest.TestCase):
             self.assertTrue(all(len(line) <= 80 for line in lines), "nothing right of column 80")
             self.assertEqual(lines[22], READY)
 
-    def test_smaller_terminal_shows_a_notice_and_keeps_state_and_keys(self):
-        with probe() as tmux:
+    def test_smaller_terminal_shows_a_notice_keeps_state_and_drops_keys(self):
+        with probe(gate=True) as tmux:
+            tmux.record()
+            tmux.release()
             tmux.wait_for(READY)
             tmux.send_keys("IC")
             tmux.wait_for("Insert: ON")
             tmux.resize(60, 20)
             tmux.wait_for("Please enlarge the terminal")
-            tmux.send_keys("a", "b")
+            bells = tmux.recorded().count(b"\x07")
+            # Each key typed blind is dropped with a bell, Ctrl-C and Ins too.
+            tmux.send_keys("a", "C-c", "IC", "Escape")
+            tmux.wait_until(lambda: tmux.recorded().count(b"\x07") == bells + 4, "four bells")
             tmux.resize(80, 25)
-            lines = tmux.wait_for("E082 C097 C098")
+            lines = tmux.wait_for(READY)
+            self.assertEqual(lines[KEYS_ROW - 1], "Keys: E082")
             self.assertEqual(lines[INSERT_ROW - 1], "Insert: ON")
             self.assertTrue(lines[0].startswith(" Quorbis terminal probe"))
             self.assertEqual(lines[NAME_ROW - 1], "Name: ←[2J end")
+            tmux.send_keys("b")
+            tmux.wait_for("Keys: E082 C098")
+
+    def test_the_notice_wraps_to_a_narrow_terminal(self):
+        with probe() as tmux:
+            tmux.wait_for(READY)
+            for width, rows in [(40, ["Please enlarge the terminal to at least", "80x25"]),
+                                (20, ["Please enlarge the", "terminal to at least", "80x25"])]:
+                with self.subTest(width=width):
+                    tmux.resize(width, 20)
+                    # the whole notice, on rows of its own, and nothing below
+                    tmux.wait_until(lambda: tmux.lines() == rows + [""] * (20 - len(rows)),
+                                    "the notice in %d columns" % width)
 
 
 @unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
@@ -261,6 +282,52 @@ class ExitTest(unittest.TestCase):
             lines = tmux.wait_for("STATUS=")
             self.assertIn("terminal_probe: unknown terminal type 'no-such-terminal'", lines)
             self.assertIn("STATUS=2", lines)
+
+    def test_the_program_names_a_terminal_type_to_try(self):
+        program = built("quorbis")
+        with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % program, gate=True) as tmux:
+            tmux.release()
+            lines = tmux.wait_for("STATUS=")
+            start = lines.index("quorbis: unknown terminal type 'no-such-terminal'")
+            self.assertEqual(lines[start + 1:start + 3], [
+                "Try TERM=xterm-256color (or install the terminfo entry for no-such-terminal).",
+                "STATUS=5"])
+
+
+@unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
+@unittest.skipUnless(os.access(built("quorbis"), os.X_OK), "the program is not built")
+class TooSmallTest(unittest.TestCase):
+    def test_keys_typed_blind_are_never_acted_on(self):
+        # An edit, a quit and a save typed while the notice shows: nothing of
+        # it happens, then or once the terminal is large enough again.
+        with tempfile.TemporaryDirectory(prefix="quorbis-small-") as root:
+            board = ProgramBoard(root, [record(n) for n in (1, 2, 3)])
+            work_copy = os.path.join(root, "bin", "TMPFORUM.DAT")
+            with board.session(height=24, gate=True) as tmux:
+                tmux.record()
+                tmux.release()
+                tmux.wait_for("Please enlarge the terminal to at least 80x25")
+                tmux.wait_until(lambda: os.path.exists(work_copy), "the working copy")
+                bells = tmux.recorded().count(b"\x07")
+                keys = ["1", "Enter", "A", "Enter", "Y", "Enter", "q", "Enter", "Y", "Enter", "C-c"]
+                tmux.send_keys(*keys)
+                tmux.wait_until(lambda: tmux.recorded().count(b"\x07") == bells + len(keys),
+                                "a bell for every key")
+                tmux.resize(80, 25)
+                tmux.wait_until(lambda: tmux.lines()[20].startswith(" Enter Forum"),
+                                "the command line")
+                lines = tmux.lines()
+                self.assertEqual(lines[21], ">")
+                self.assertEqual(lines[22:25], ["", "", ""])
+                self.assertIsNone(tmux.exit_status())
+                with open(work_copy, "rb") as f:
+                    self.assertEqual(f.read(), board.before[0])
+                tmux.send_text("Q")
+                tmux.send_keys("Enter")
+                tmux.wait_until(lambda: tmux.exit_status() is not None, "the program to end")
+                self.assertEqual(tmux.exit_status(), 0)
+                self.assertNotIn("Save New", tmux.screen_text())
+            self.assertEqual(board.stamp(), board.before)
 
 
 if __name__ == "__main__":

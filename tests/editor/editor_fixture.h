@@ -25,12 +25,14 @@
 namespace quorbis::testing {
 
 // Directories the path fields can name: C:\ORV\MSGS and C:\ORV\FILES exist
-// (stored in lower case, as on a host), nothing else does.
+// (stored in lower case, as on a host), nothing else does. The board runs on
+// drive C:.
 inline DriveMap TestDrives(const TempDir& dir) {
   std::filesystem::create_directories(dir / "orv/msgs");
   std::filesystem::create_directories(dir / "orv/files");
   DriveMap drives;
   drives.SetRoot('C', dir.path());
+  drives.SetBoardDrive('C');
   return drives;
 }
 

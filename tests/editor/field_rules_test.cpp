@@ -56,6 +56,11 @@ const RuleCase RuleCases[] = {
      [](RecordBuilder& r) { r.Raw(178, std::string(">\0x\0", 4)); }, TextBytes(">", 3)},
     {"lower-case path", 3, 'A', MsgsPath,
      [](RecordBuilder& r) { r.Text("ForumDirPath", "c:\\orv\\msgs"); }, TextBytes(MsgsPath, 30)},
+    // Paths are written as typed: the board's drive's root, slashes, drive roots.
+    {"path from the drive's root", 3, 'A', "\\ORV\\MSGS", Default, TextBytes("\\ORV\\MSGS", 30)},
+    {"path in slashes", 4, 'A', "C:/ORV/FILES", Default, TextBytes("C:/ORV/FILES", 30)},
+    {"drive root", 5, 'A', "C:\\", Default, TextBytes("C:\\", 30)},
+    {"drive alone", 5, 'A', "C:", Default, TextBytes("C:", 30)},
 
     // Refused or unchanged: nothing written, nothing shown.
     {"flag X", 0, 'A', "X", Default, ""},
@@ -114,12 +119,27 @@ TEST_F(EditorTest, MissingDirectoryIsReportedAndNothingWritten) {
   struct PathCase {
     int16_t display;
     std::string stored;
+    std::string value;
   };
   // The directory test comes before the comparison: a missing directory is
-  // reported even when it is what the field already holds.
-  const PathCase cases[] = {{3, ""}, {4, ""}, {5, "C:\\ORV\\GONE"}};
+  // reported even when it is what the field already holds. A path is tested
+  // as typed: a doubled or trailing separator names nothing, and a leading
+  // separator is the root of the board's drive C:, not the host's.
+  const PathCase cases[] = {
+      {3, "", "C:\\ORV\\GONE"},
+      {4, "", "C:\\ORV\\GONE"},
+      {5, "C:\\ORV\\GONE", "C:\\ORV\\GONE"},
+      {3, "", MsgsPath + "\\"},
+      {3, MsgsPath + "\\", MsgsPath + "\\"},
+      {4, "", "C:\\ORV\\\\FILES"},
+      {5, "", "C:/ORV//MSGS"},
+      {3, "", "\\\\ORV\\MSGS"},
+      {4, "", "\\ETC"},
+      {5, "", "/PROC"},
+      {3, "", "D:\\"},
+  };
   for (const PathCase& c : cases) {
-    SCOPED_TRACE(c.display);
+    SCOPED_TRACE(c.value);
     std::vector<RecordBuilder> records{RecordBuilder(1)};
     const FieldInfo* field = FindField(c.display, 'A');
     records[0].Text(field->name, c.stored);
@@ -128,7 +148,7 @@ TEST_F(EditorTest, MissingDirectoryIsReportedAndNothingWritten) {
     terminal_.Type("x");
     const int waited = terminal_.keysWaited();
 
-    ApplyFieldChange(session(), 'A', "C:\\ORV\\GONE", 1);
+    ApplyFieldChange(session(), 'A', c.value, 1);
 
     ExpectRow(21, {{"Subdirectory Does Not Exist.", 13}});
     EXPECT_EQ(Row(22), "Press [Any Key] To Continue");

@@ -1,6 +1,7 @@
-// The DOS name resolver on arbitrary bytes, with drive C: mapped to a
-// temporary directory (under TMPDIR) holding a few entries in mixed case. The
-// input is resolved as it is and with "C:" in front of it.
+// The name resolver on arbitrary bytes, with drive C: mapped to a temporary
+// directory (under TMPDIR) holding a few entries in mixed case. The input is
+// resolved as it is, with "C:" and with a backslash in front of it: as a host
+// path, and as a DOS name without a board drive and on the board's drive C:.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +32,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // The drive's directory, made once and removed at exit.
 struct DriveC {
   fs::path root;
-  quorbis::DriveMap drives;
+  quorbis::DriveMap drives;         // no board drive
+  quorbis::DriveMap boardOnDriveC;  // the board runs on C:
 
   DriveC() {
     std::random_device random;
@@ -43,6 +45,8 @@ struct DriveC {
     std::ofstream(root / "Board" / "vivedi.cnf") << "x";
     root = root.lexically_normal();
     drives.SetRoot('C', root.string());
+    boardOnDriveC = drives;
+    boardOnDriveC.SetBoardDrive('C');
   }
   ~DriveC() {
     std::error_code ignored;
@@ -55,10 +59,10 @@ const DriveC& Drive() {
   return drive;
 }
 
-// What a name resolves to, letter case aside: where it starts, then its
-// components with '.' and empty ones dropped and '..' taken back, never above
-// a drive's root or the host's root.
-std::optional<std::string> Model(std::string_view name) {
+// What a name resolves to, letter case aside: where it starts (a leading
+// separator at `separatorRoot`), then its components with '.' and empty ones
+// dropped and '..' taken back, never above a drive's root or the host's root.
+std::optional<std::string> Model(std::string_view name, const std::string& separatorRoot) {
   name = name.substr(0, name.find('\0'));
   std::string prefix;
   bool floor = true;
@@ -67,7 +71,7 @@ std::optional<std::string> Model(std::string_view name) {
     prefix = Drive().root.string();
     name.remove_prefix(2);
   } else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
-    prefix = "/";
+    prefix = separatorRoot;
   } else {
     floor = false;
   }
@@ -92,20 +96,39 @@ std::optional<std::string> Model(std::string_view name) {
   return path.empty() ? "." : path;
 }
 
-void Check(std::string_view name) {
-  const std::optional<std::string> resolved = quorbis::ResolveDosName(name, Drive().drives);
-  const std::optional<std::string> expected = Model(name);
+void Compare(const std::optional<std::string>& resolved, const std::optional<std::string>& expected) {
   FUZZ_REQUIRE(resolved.has_value() == expected.has_value());
-  if (!resolved) return;
-  FUZZ_REQUIRE(EqualIgnoringAsciiCase(*resolved, *expected));
+  if (resolved) FUZZ_REQUIRE(EqualIgnoringAsciiCase(*resolved, *expected));
+}
 
-  if (name.size() >= 2 && Upper(name[0]) == 'C' && name[1] == ':') {
-    // A drive's name stays inside the drive's directory.
-    const std::string root = Drive().root.string();
-    const std::string normal = fs::path(*resolved).lexically_normal().string();
-    FUZZ_REQUIRE(normal == *resolved);
-    FUZZ_REQUIRE(resolved->compare(0, root.size(), root) == 0);
-    FUZZ_REQUIRE(resolved->size() == root.size() || (*resolved)[root.size()] == '/');
+// A name of drive C: stays inside the drive's directory.
+void RequireInsideDriveC(const std::optional<std::string>& resolved) {
+  FUZZ_REQUIRE(resolved.has_value());
+  const std::string root = Drive().root.string();
+  const std::string normal = fs::path(*resolved).lexically_normal().string();
+  FUZZ_REQUIRE(normal == *resolved);
+  FUZZ_REQUIRE(resolved->compare(0, root.size(), root) == 0);
+  FUZZ_REQUIRE(resolved->size() == root.size() || (*resolved)[root.size()] == '/');
+}
+
+void Check(std::string_view name) {
+  const std::string driveC = Drive().root.string();
+  const std::optional<std::string> asHostPath = quorbis::ResolveHostPath(name, Drive().drives);
+  Compare(asHostPath, Model(name, "/"));
+  // Without a board drive a DOS name reads as a host path.
+  Compare(quorbis::ResolveDosName(name, Drive().drives), asHostPath);
+  const std::optional<std::string> onBoardDrive =
+      quorbis::ResolveDosName(name, Drive().boardOnDriveC);
+  Compare(onBoardDrive, Model(name, driveC));
+
+  const std::string_view untilNul = name.substr(0, name.find('\0'));
+  const bool namesDriveC = untilNul.size() >= 2 && Upper(untilNul[0]) == 'C' && untilNul[1] == ':';
+  const bool separatorFirst = !untilNul.empty() && (untilNul[0] == '/' || untilNul[0] == '\\');
+  if (namesDriveC) {
+    RequireInsideDriveC(asHostPath);
+    RequireInsideDriveC(onBoardDrive);
+  } else if (separatorFirst) {
+    RequireInsideDriveC(onBoardDrive);
   }
 }
 
@@ -115,5 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);
   Check(name);
   Check("C:" + name);
+  Check("\\" + name);
   return 0;
 }

@@ -80,12 +80,81 @@ TEST_F(DosNamesTest, UnmappedDriveResolvesToNothing) {
   EXPECT_EQ(ResolveDosName("C:\\ORV", DriveMap()), std::nullopt);
 }
 
-TEST_F(DosNamesTest, LeadingSeparatorIsAHostPath) {
-  std::string name = root() + "/ORV/FORUM.DAT";
-  EXPECT_EQ(ResolveDosName(name, drives), root() + "/orv/forum.dat");
-  std::replace(name.begin(), name.end(), '/', '\\');
-  EXPECT_EQ(ResolveDosName(name, drives), root() + "/orv/forum.dat");
-  EXPECT_EQ(ResolveDosName("\\..\\..", drives), "/");
+// A host path that begins with a separator starts at the host's root; so
+// does a DOS name while the board has no drive. On the board's drive a DOS
+// name that begins with a separator starts at that drive's root, and '..'
+// stops there.
+TEST_F(DosNamesTest, LeadingSeparatorDependsOnTheKindOfName) {
+  DriveMap onDriveC = drives;
+  onDriveC.SetBoardDrive('c');
+  DriveMap onDriveD = drives;
+  onDriveD.SetBoardDrive('D');  // a drive that maps nowhere
+  std::string hostName = root() + "/ORV/FORUM.DAT";
+  std::string hostNameInBackslashes = hostName;
+  std::replace(hostNameInBackslashes.begin(), hostNameInBackslashes.end(), '/', '\\');
+  const std::string onC = root() + "/orv/forum.dat";
+  const std::string unmatchedOnC = root() + hostName;  // the host path below C:'s root
+
+  const struct {
+    std::string name;
+    std::optional<std::string> host;     // ResolveHostPath, whatever the board drive
+    std::optional<std::string> noBoard;  // ResolveDosName without a board drive
+    std::optional<std::string> boardC;   // ResolveDosName on drive C:
+    std::optional<std::string> boardD;   // ResolveDosName on an unmapped drive D:
+  } cases[] = {
+      {hostName, onC, onC, unmatchedOnC, std::nullopt},
+      {hostNameInBackslashes, onC, onC, unmatchedOnC, std::nullopt},
+      {"\\ORV\\FORUM.DAT", "/ORV/FORUM.DAT", "/ORV/FORUM.DAT", onC, std::nullopt},
+      {"/orv", "/orv", "/orv", root() + "/orv", std::nullopt},
+      {"\\..\\..", "/", "/", root(), std::nullopt},
+      {"\\..\\..\\ETC", "/etc", "/etc", root() + "/ETC", std::nullopt},
+      {"\\", "/", "/", root(), std::nullopt},
+      // A drive letter or a relative name means the same in both.
+      {"C:\\ORV\\FORUM.DAT", onC, onC, onC, onC},
+      {"D:\\ORV", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"ORV", "ORV", "ORV", "ORV", "ORV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ResolveHostPath(c.name, drives), c.host);
+    EXPECT_EQ(ResolveHostPath(c.name, onDriveC), c.host);
+    EXPECT_EQ(ResolveDosName(c.name, drives), c.noBoard);
+    EXPECT_EQ(ResolveDosName(c.name, onDriveC), c.boardC);
+    EXPECT_EQ(ResolveDosName(c.name, onDriveD), c.boardD);
+  }
+}
+
+TEST(TypedNamesTest, EmptyComponentsAreFoundWhereverTheyAre) {
+  const struct {
+    std::string name;
+    bool empty;
+  } cases[] = {
+      // Drive roots and one leading separator hold no empty component.
+      {"C:", false},
+      {"c:\\", false},
+      {"C:/", false},
+      {"\\", false},
+      {"/", false},
+      {"\\ORV", false},
+      {"C:\\ORV\\MSGS", false},
+      {"C:ORV", false},
+      {"MSGS/SUB", false},
+      {"C:\\ORV\\..\\.", false},
+      {std::string("C:\\ORV\0\\", 8), false},  // the name ends at its NUL
+      // Doubled or trailing separators anywhere.
+      {"C:\\ORV\\MSGS\\", true},
+      {"C:\\ORV\\\\MSGS", true},
+      {"C:\\\\ORV", true},
+      {"C:\\\\", true},
+      {"C://", true},
+      {"\\\\", true},
+      {"\\\\ORV", true},
+      {"\\ORV\\", true},
+      {"MSGS/", true},
+      {"MSGS\\/SUB", true},
+      {"C:ORV\\", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasEmptyComponent(c.name), c.empty) << c.name;
 }
 
 TEST_F(DosNamesTest, OtherNamesAreRelativeToTheCurrentDirectory) {
@@ -171,6 +240,26 @@ TEST(DriveMapTest, InferenceKeepsARootAlreadyGiven) {
   drives.SetRoot('c', dir / "elsewhere");
   drives.InferFromBoard(dir / "x/ORV", "C:\\ORV");
   EXPECT_EQ(drives.Root('C'), dir / "elsewhere");
+}
+
+// The board's drive is the drive of the configuration's directory field,
+// found or not; a field without a drive letter leaves the board without one.
+TEST(DriveMapTest, TheBoardsDriveIsThatOfTheDirectoryField) {
+  TempDir dir;
+  fs::create_directories(dir / "x/ORV");
+  const struct {
+    const char* configDirectory;
+    char boardDrive;
+  } cases[] = {
+      {"C:\\ORV", 'C'},   {"d:\\orv  ", 'D'}, {"E:", 'E'},
+      {"\\ORV", 0},       {"ORV", 0},           {"", 0},
+  };
+  for (const auto& c : cases) {
+    DriveMap drives;
+    drives.SetBoardDrive('Z');
+    drives.InferFromBoard(dir / "x/ORV", c.configDirectory);
+    EXPECT_EQ(drives.BoardDrive(), c.boardDrive) << c.configDirectory;
+  }
 }
 
 TEST(DriveMapTest, InferenceWorksFromARelativeBoardDirectory) {

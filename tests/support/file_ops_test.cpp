@@ -274,6 +274,66 @@ TEST_F(FileOpsTest, DirExistsWithoutDriveC) {
   EXPECT_FALSE(FileOperations(onAFile).DirExists("C:"));
 }
 
+// What the sysop types is tested as typed, on the board's drive C:.
+TEST_F(FileOpsTest, TypedDirExistsTakesTheNameAsTyped) {
+  fs::create_directories(dir / "c/orv/msgs/sub");
+  DriveMap onDriveC = Drives();
+  onDriveC.SetBoardDrive('C');
+  const FileOperations typed(onDriveC);
+  const std::string hostDirectory = dir / "c/orv";
+  const struct {
+    std::string name;
+    bool expected;
+  } cases[] = {
+      {"C:", true},
+      {"c:\\", true},
+      {"C:/", true},
+      {"C:\\ORV\\MSGS", true},
+      {"c:/orv/msgs/sub", true},
+      {"C:\\ORV/MSGS\\SUB", true},
+      {"C:\\ORV\\..\\ORV", true},
+      // A leading separator is the root of the board's drive, '..' stops there.
+      {"\\", true},
+      {"/", true},
+      {"\\ORV\\MSGS", true},
+      {"/ORV", true},
+      {"\\..\\..\\ORV", true},
+      {"\\ETC", false},
+      {"/PROC", false},
+      {"/ROOT", false},
+      {hostDirectory, false},
+      // Empty components name nothing.
+      {"C:\\ORV\\MSGS\\", false},
+      {"C:\\ORV\\\\MSGS", false},
+      {"C:\\\\ORV", false},
+      {"C:\\\\", false},
+      {"C://", false},
+      {"\\\\ORV", false},
+      {"\\ORV\\", false},
+      {"C:\\ORV/", false},
+      // Nor do files, wildcards and unmapped drives.
+      {"C:\\ORV\\FORUM.DAT", false},
+      {"C:\\ORV\\MS?S", false},
+      {"C:\\*", false},
+      {"D:", false},
+      {"D:\\", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typed.TypedDirExists(c.name), c.expected) << c.name;
+
+  // Without a board drive (a plain host path in the configuration) a leading
+  // separator is the host's root; empty components still name nothing.
+  EXPECT_TRUE(ops.TypedDirExists(hostDirectory));
+  EXPECT_TRUE(ops.TypedDirExists("\\"));
+  EXPECT_FALSE(ops.TypedDirExists(hostDirectory + "/"));
+  EXPECT_FALSE(ops.TypedDirExists("\\ORV\\MSGS"));
+
+  // The command-line argument stays lenient.
+  EXPECT_TRUE(typed.DirExists(hostDirectory + "/"));
+  EXPECT_TRUE(typed.DirExists(hostDirectory));
+  EXPECT_TRUE(typed.DirExists("C:\\ORV\\"));
+}
+
 TEST_F(FileOpsTest, DrivesFromTheEnvironmentReachTheOperations) {
   const std::string root = dir / "c";
   FileOperations fromEnvironment(DriveMap::FromEnvironment([&](const char* name) -> const char* {
