@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "record/forum_record.h"
@@ -56,7 +57,8 @@ using DirExistsCheck = std::function<bool(std::string_view dosName)>;
 // type): a flag must be Y or N; an integer, read as a number with blanks
 // between digits ignored and rounded half to even, must lie from 0 to the
 // field's bound; a date must be a valid mm/dd/yy date; a path's directory, the
-// value exactly as given, must exist (`dirExists` is asked only for paths).
+// value exactly as given, must exist (`dirExists`, asked only for paths, must
+// then be set).
 // A text is padded with blanks (or cut) to the field's width and ends in NUL.
 RuleResult EncodeValue(const ForumField& field, std::string_view value,
                        const DirExistsCheck& dirExists);
