@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 namespace quorbis {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,33 @@ TEST(Cp437Test, TypedGlyphsRoundTrip) {
   EXPECT_FALSE(cp437::FromUnicode(U'\u20AC').has_value()) << "no euro sign on the PC";
   EXPECT_FALSE(cp437::FromUnicode(U'\x1b').has_value());
   EXPECT_FALSE(cp437::FromUnicode(0).has_value());
+}
+
+// The code point of one UTF-8 sequence of one to three bytes, or -1.
+long DecodeUtf8(const std::string& text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto tail = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+  if (text.size() == 1 && byte(0) < 0x80) return byte(0);
+  if (text.size() == 2 && (byte(0) & 0xE0) == 0xC0 && tail(1)) {
+    const long code = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    return code >= 0x80 ? code : -1;
+  }
+  if (text.size() == 3 && (byte(0) & 0xF0) == 0xE0 && tail(1) && tail(2)) {
+    const long code = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    return code >= 0x800 ? code : -1;
+  }
+  return -1;
+}
+
+TEST(Cp437Test, EveryByteBecomesTheShortestUtf8OfItsGlyph) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string utf8 = cp437::ToUtf8(std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(DecodeUtf8(utf8), static_cast<long>(cp437::ToUnicode(static_cast<uint8_t>(byte))))
+        << byte;
+  }
+  EXPECT_EQ(cp437::ToUtf8("Caf\x82 Soci\x82t\x82"), "Caf\u00E9 Soci\u00E9t\u00E9");
+  EXPECT_EQ(cp437::ToUtf8(std::string("A\0\x01\xFF", 4)), "A \u263A\u00A0");
+  EXPECT_EQ(cp437::ToUtf8(""), "");
 }
 
 }  // namespace

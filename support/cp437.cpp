@@ -1,7 +1,6 @@
-#include "console/cp437.h"
+#include "support/cp437.h"
 
 #include <array>
-#include <string_view>
 
 namespace quorbis::cp437 {
 
@@ -76,6 +75,28 @@ std::optional<uint8_t> FromUnicode(char32_t glyph) {
     if (alias.glyph == glyph) return alias.byte;
   }
   return std::nullopt;
+}
+
+void AppendUtf8Glyph(std::string& out, uint8_t byte) {
+  // Every glyph of the table lies below U+10000: one to three UTF-8 bytes.
+  const char32_t code = ToUnicode(byte);
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string ToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) AppendUtf8Glyph(text, static_cast<uint8_t>(byte));
+  return text;
 }
 
 }  // namespace quorbis::cp437

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace quorbis::cp437 {
 
@@ -19,5 +21,12 @@ char AsciiStandIn(uint8_t byte);
 // 0x20, never 0x00. A few look-alike code points (Greek small beta, micro,
 // ohm) give the byte of their twin.
 std::optional<uint8_t> FromUnicode(char32_t glyph);
+
+// Appends the UTF-8 form of a byte's glyph to `out`.
+void AppendUtf8Glyph(std::string& out, uint8_t byte);
+
+// A text of PC bytes as the UTF-8 text of its glyphs, byte for byte (a NUL
+// becomes a blank, as on the screen).
+std::string ToUtf8(std::string_view bytes);
 
 }  // namespace quorbis::cp437

@@ -1,0 +1,48 @@
+#include "record/config_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "record/encoding.h"
+#include "support/text.h"
+
+namespace quorbis {
+
+std::optional<ForumConfig> ParseConfig(std::string_view bytes) {
+  if (bytes.size() < static_cast<size_t>(ConfigMinimumSize)) return std::nullopt;
+  ForumConfig config;
+  config.name = std::string(bytes.substr(ConfigNameOffset, ConfigNameSize));
+  config.directory = std::string(bytes.substr(ConfigDirOffset, ConfigDirSize));
+  config.forumCount = ReadUint16(bytes, ConfigCountOffset);
+  return config;
+}
+
+std::string BuildForumDataPath(const ForumConfig& config) {
+  std::string path(TrimTrailingBlanks(config.directory));
+  path += '\\';
+  path += TrimTrailingBlanks(config.name);
+  path += ".DAT";
+  return path;
+}
+
+ConfigRead ReadConfig(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  const std::optional<ForumConfig> parsed = ParseConfig(bytes);
+  if (!parsed) return {ConfigReadResult::TooShort, {}};
+  return {ConfigReadResult::Read, *parsed};
+}
+
+}  // namespace quorbis
