@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "console/key_decoder.h"
+#include "console/terminfo_keys.h"
 
 namespace quorbis {
 
@@ -283,10 +284,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   if (state->bellText.empty()) state->bellText = Plain("flash");
 
   state->decoder = KeyDecoder(utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Ascii);
-  for (const TerminfoKey& key : TerminfoKeys()) {
-    if (const char* sequence = Capability(key.capability)) state->decoder.Define(sequence, key.key);
-  }
-  state->decoder.DefineStandardSequences();
+  state->decoder.DefineTerminalKeys(KeyStringsOfLoadedEntry());
 
   auto singleWidth = [](char32_t glyph) { return wcwidth(static_cast<wchar_t>(glyph)) == 1; };
   state->writer = std::make_unique<FrameWriter>(std::move(controls), GlyphBytes(utf8, singleWidth),
