@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace quorbis {
@@ -16,6 +18,17 @@ PcKey Ext(uint8_t scan) { return PcKey::Extended(scan); }
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
+
+int EscapeDelayFrom(const char* value) {
+  if (value == nullptr || *value == '\0') return DefaultEscapeDelayMs;
+  long long delay = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return DefaultEscapeDelayMs;
+    // Past the upper bound the rest of the digits change nothing.
+    if (delay <= LongestEscapeDelayMs) delay = delay * 10 + (*p - '0');
+  }
+  return static_cast<int>(std::clamp<long long>(delay, ShortestEscapeDelayMs, LongestEscapeDelayMs));
+}
 
 const std::vector<TerminfoKey>& TerminfoKeys() {
   static const std::vector<TerminfoKey> keys = {

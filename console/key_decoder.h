@@ -29,8 +29,16 @@
 
 namespace quorbis {
 
-// How long a lone ESC waits for the rest of a sequence, in milliseconds.
-inline constexpr int EscapeDelayMs = 25;
+// How long a lone ESC waits for the rest of a sequence, in milliseconds:
+// the default, and the bounds of what the environment may set.
+inline constexpr int DefaultEscapeDelayMs = 25;
+inline constexpr int ShortestEscapeDelayMs = 1;
+inline constexpr int LongestEscapeDelayMs = 10000;
+
+// The escape delay that ESCDELAY (its value, or nullptr when unset) asks
+// for: a whole number of milliseconds, held within the bounds above. Anything
+// that is not such a number leaves the default.
+int EscapeDelayFrom(const char* value);
 
 struct KeySequence {
   std::string_view bytes;

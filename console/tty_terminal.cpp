@@ -187,6 +187,7 @@ struct TtyTerminal::State {
   bool active = false;  // the terminal is ours
 
   KeyDecoder decoder{KeyDecoder::Encoding::Ascii};
+  int escapeDelay = DefaultEscapeDelayMs;  // milliseconds
   std::unique_ptr<FrameWriter> writer;
   // What the way out sends, read from the description at the start.
   std::function<std::string(int, int)> cursorAddress;
@@ -285,6 +286,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
 
   state->decoder = KeyDecoder(utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Ascii);
   state->decoder.DefineTerminalKeys(KeyStringsOfLoadedEntry());
+  state->escapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 
   auto singleWidth = [](char32_t glyph) { return wcwidth(static_cast<wchar_t>(glyph)) == 1; };
   state->writer = std::make_unique<FrameWriter>(std::move(controls), GlyphBytes(utf8, singleWidth),
@@ -412,7 +414,7 @@ PcKey TtyTerminal::WaitKey() {
       if (std::optional<PcKey> key = s.decoder.Next()) return *key;
     }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
-    int ready = poll(watched, 2, s.decoder.Waiting() ? EscapeDelayMs : -1);
+    int ready = poll(watched, 2, s.decoder.Waiting() ? s.escapeDelay : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw SignalExit{SIGHUP};

@@ -172,6 +172,22 @@ TEST(KeyDecoderTest, EveryTerminfoNameHasAStandardSequenceForItsKey) {
   }
 }
 
+TEST(KeyDecoderTest, EscapeDelayFromTheEnvironment) {
+  struct DelayCase {
+    const char* value;
+    int delay;
+  };
+  const std::vector<DelayCase> cases = {
+      {nullptr, 25},   {"", 25},        {"300", 300},       {"25", 25},
+      {"1", 1},        {"0", 1},        {"10000", 10000},   {"10001", 10000},
+      {"99999999999999999999999", 10000}, {"-5", 25},      {"12ms", 25},
+      {" 50", 25},     {"0x10", 25},    {"007", 7},
+  };
+  for (const DelayCase& c : cases) {
+    EXPECT_EQ(EscapeDelayFrom(c.value), c.delay) << (c.value ? c.value : "unset");
+  }
+}
+
 // The terminal types sysops reach their host with: each key the entry names
 // decodes as that key, whether its bytes arrive in one read or one by one
 // (a slow link), so the sequences tmux cannot send (PuTTY's ESC [ 1 ~ for
