@@ -158,6 +158,20 @@ TerminalControls ControlsOfTerminal() {
   return controls;
 }
 
+// NO_COLOR set and not empty asks for no colours at all: the screen is then
+// drawn as on a terminal that has none, with the text attributes only.
+bool ColoursRefused() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+void DropColours(TerminalControls& controls) {
+  controls.foreground = {};
+  controls.background = {};
+  controls.colours = 0;
+  controls.pairs = 0;
+}
+
 // Raw input without echo (Ctrl-C, Ctrl-S, Ctrl-Z and CR reach the program as
 // they are typed) and output passed through untranslated, so that a line
 // feed moves the cursor down only.
@@ -273,13 +287,15 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   }
   state->described = true;
   TerminalControls controls = ControlsOfTerminal();
+  const bool colours = !ColoursRefused();
+  if (!colours) DropColours(controls);
   if (!controls.cursorAddress) {
     throw TerminalUnavailable(std::string("terminal type '") + term + "' cannot place the cursor");
   }
   state->cursorAddress = controls.cursorAddress;
   state->cursorStyle = controls.cursorStyle;
   state->attributesOff = controls.attributesOff;
-  state->originalColours = Plain("op");
+  if (colours) state->originalColours = Plain("op");
   state->cursorNormal = controls.cursorNormal;
   state->bellText = Plain("bel");
   if (state->bellText.empty()) state->bellText = Plain("flash");
