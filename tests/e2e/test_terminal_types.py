@@ -10,6 +10,7 @@ naming the package that holds it.
 import os
 import shlex
 import subprocess
+import sys
 import time
 import unittest
 
@@ -80,8 +81,9 @@ def entry_installed(term):
 
 def skip_unless_installed(test, term):
     if not entry_installed(term):
-        test.skipTest("no terminfo entry for %s on this host; Debian's ncurses-term package "
-                      "holds it" % term)
+        message = "no terminfo entry for %s on this host; Debian's ncurses-term package holds it" % term
+        print("skipped %s: %s" % (test.id(), message), file=sys.stderr)
+        test.skipTest(message)
 
 
 class Keyboard:
