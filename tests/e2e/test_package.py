@@ -111,10 +111,11 @@ class Package(unittest.TestCase):
                          read(os.path.join(SOURCE, "README.md")))
         copyright_text = read(os.path.join(self.root, DOC, "copyright")).decode()
         self.assertIn("License: MIT", copyright_text)
-        file_type = subprocess.run(["file", "-b", self.program], capture_output=True, text=True)
-        if file_type.returncode == 0:
-            self.assertIn("stripped", file_type.stdout)
-            self.assertNotIn("not stripped", file_type.stdout)
+        # Stripped: no symbol table is left (readelf comes with the compiler's binutils).
+        sections = subprocess.run(["readelf", "-S", "-W", self.program], capture_output=True,
+                                  text=True, check=True).stdout
+        self.assertIn(".text", sections)
+        self.assertNotIn(".symtab", sections)
 
     def test_lintian_finds_no_error_or_warning(self):
         if shutil.which("lintian") is None:
