@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 DEMO       := $(BUILD)/demo
 
-.PHONY: all build run test demo demo-reset bench fuzz clean
+.PHONY: all build run test demo demo-reset package bench fuzz clean
 
 all: build
 
@@ -27,6 +27,10 @@ run: demo
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/quorbis_<version>_<arch>.deb (CPack; needs dpkg-dev).
+package: build
+	cmake --build $(BUILD) --target package
 
 bench:
 	$(MAKE) build CMAKE_ARGS="$(CMAKE_ARGS) -DQUORBIS_BENCH=ON" BUILD_TYPE=Release BUILD=$(BUILD)-bench

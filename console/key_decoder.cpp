@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
+
 #include "support/cp437.h"
 
 namespace quorbis {
@@ -16,6 +18,17 @@ PcKey Ext(uint8_t scan) { return PcKey::Extended(scan); }
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
+
+int EscapeDelayFrom(const char* value) {
+  if (value == nullptr || *value == '\0') return DefaultEscapeDelayMs;
+  long long delay = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return DefaultEscapeDelayMs;
+    // Past the upper bound the rest of the digits change nothing.
+    if (delay <= LongestEscapeDelayMs) delay = delay * 10 + (*p - '0');
+  }
+  return static_cast<int>(std::clamp<long long>(delay, ShortestEscapeDelayMs, LongestEscapeDelayMs));
+}
 
 const std::vector<TerminfoKey>& TerminfoKeys() {
   static const std::vector<TerminfoKey> keys = {
@@ -40,6 +53,15 @@ const std::vector<TerminfoKey>& TerminfoKeys() {
   return keys;
 }
 
+const std::vector<KeySequence>& HomeAndEndSequences() {
+  static const std::vector<KeySequence> sequences = {
+      {"\x1b[H", Ext(Scan::Home)},  {"\x1b[F", Ext(Scan::End)},
+      {"\x1bOH", Ext(Scan::Home)},  {"\x1bOF", Ext(Scan::End)},
+      {"\x1b[1~", Ext(Scan::Home)}, {"\x1b[4~", Ext(Scan::End)},
+  };
+  return sequences;
+}
+
 const std::vector<KeySequence>& StandardSequences() {
   static const std::vector<KeySequence> sequences = {
       // Cursor keys, normal and application mode.
@@ -48,9 +70,6 @@ const std::vector<KeySequence>& StandardSequences() {
       {"\x1bOA", Ext(Scan::Up)}, {"\x1bOB", Ext(Scan::Down)},
       {"\x1bOC", Ext(Scan::Right)}, {"\x1bOD", Ext(Scan::Left)},
       // Editing keys: xterm, VT220 and tmux, rxvt's Home and End.
-      {"\x1b[H", Ext(Scan::Home)}, {"\x1b[F", Ext(Scan::End)},
-      {"\x1bOH", Ext(Scan::Home)}, {"\x1bOF", Ext(Scan::End)},
-      {"\x1b[1~", Ext(Scan::Home)}, {"\x1b[4~", Ext(Scan::End)},
       {"\x1b[7~", Ext(Scan::Home)}, {"\x1b[8~", Ext(Scan::End)},
       {"\x1b[2~", Ext(Scan::Ins)}, {"\x1b[3~", Ext(Scan::Del)},
       {"\x1b[5~", Ext(Scan::PgUp)}, {"\x1b[6~", Ext(Scan::PgDn)},
@@ -87,7 +106,12 @@ void KeyDecoder::Define(std::string_view bytes, PcKey key) {
   sequences_.emplace(std::string(bytes), key);
 }
 
-void KeyDecoder::DefineStandardSequences() {
+void KeyDecoder::DefineTerminalKeys(const KeyStrings& entry) {
+  for (const KeySequence& sequence : HomeAndEndSequences()) Define(sequence.bytes, sequence.key);
+  for (const TerminfoKey& named : TerminfoKeys()) {
+    auto it = entry.find(named.capability);
+    if (it != entry.end()) Define(it->second, named.key);
+  }
   for (const KeySequence& sequence : StandardSequences()) Define(sequence.bytes, sequence.key);
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,8 +29,16 @@
 
 namespace quorbis {
 
-// How long a lone ESC waits for the rest of a sequence, in milliseconds.
-inline constexpr int EscapeDelayMs = 25;
+// How long a lone ESC waits for the rest of a sequence, in milliseconds:
+// the default, and the bounds of what the environment may set.
+inline constexpr int DefaultEscapeDelayMs = 25;
+inline constexpr int ShortestEscapeDelayMs = 1;
+inline constexpr int LongestEscapeDelayMs = 10000;
+
+// The escape delay that ESCDELAY (its value, or nullptr when unset) asks
+// for: a whole number of milliseconds, held within the bounds above. Anything
+// that is not such a number leaves the default.
+int EscapeDelayFrom(const char* value);
 
 struct KeySequence {
   std::string_view bytes;
@@ -43,9 +52,17 @@ struct TerminfoKey {
 
 // The keys the program knows by their terminfo names (kcuu1, kLFT5, ...).
 const std::vector<TerminfoKey>& TerminfoKeys();
-// What xterm, tmux, screen, VT220, the Linux console and rxvt send for those
-// keys, with and without application cursor mode.
+// The Home and End of xterm, VT220 and PuTTY. Terminals that call themselves
+// xterm-256color send either pair (Windows Terminal, PuTTY over ssh), so these
+// mean Home and End whatever the terminal's entry says.
+const std::vector<KeySequence>& HomeAndEndSequences();
+// What xterm, tmux, screen, VT220, the Linux console and rxvt send for the
+// other keys, with and without application cursor mode.
 const std::vector<KeySequence>& StandardSequences();
+
+// A terminal's key strings by capability name ("khome" -> "\x1b[1~"), as
+// its terminfo entry gives them.
+using KeyStrings = std::map<std::string, std::string, std::less<>>;
 
 class KeyDecoder {
  public:
@@ -53,12 +70,17 @@ class KeyDecoder {
 
   explicit KeyDecoder(Encoding encoding) : encoding_(encoding) {}
 
+  // Everything a terminal with these key strings may send: the Home and End
+  // sequences, then the keys of TerminfoKeys() that `entry` names, then the
+  // standard forms for what is still undefined.
+  void DefineTerminalKeys(const KeyStrings& entry);
+  // The same without an entry: the Home and End and the standard forms.
+  void DefineStandardSequences() { DefineTerminalKeys({}); }
+
   // The terminal sends `bytes` for `key`. The first definition of a byte
-  // string holds, so terminfo's entries go first and standard forms only
-  // fill gaps. Strings that do not start with ESC, or are ESC alone, are
+  // string holds. Strings that do not start with ESC, or are ESC alone, are
   // ignored: single bytes keep their fixed meanings.
   void Define(std::string_view bytes, PcKey key);
-  void DefineStandardSequences();
   bool Defines(std::string_view bytes) const;
 
   // Bytes that arrived together, in one read.

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "console/key_decoder.h"
+#include "console/terminfo_keys.h"
 
 namespace quorbis {
 
@@ -157,6 +158,20 @@ TerminalControls ControlsOfTerminal() {
   return controls;
 }
 
+// NO_COLOR set and not empty asks for no colours at all: the screen is then
+// drawn as on a terminal that has none, with the text attributes only.
+bool ColoursRefused() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+void DropColours(TerminalControls& controls) {
+  controls.foreground = {};
+  controls.background = {};
+  controls.colours = 0;
+  controls.pairs = 0;
+}
+
 // Raw input without echo (Ctrl-C, Ctrl-S, Ctrl-Z and CR reach the program as
 // they are typed) and output passed through untranslated, so that a line
 // feed moves the cursor down only.
@@ -186,6 +201,7 @@ struct TtyTerminal::State {
   bool active = false;  // the terminal is ours
 
   KeyDecoder decoder{KeyDecoder::Encoding::Ascii};
+  int escapeDelay = DefaultEscapeDelayMs;  // milliseconds
   std::unique_ptr<FrameWriter> writer;
   // What the way out sends, read from the description at the start.
   std::function<std::string(int, int)> cursorAddress;
@@ -273,22 +289,22 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   }
   state->described = true;
   TerminalControls controls = ControlsOfTerminal();
+  const bool colours = !ColoursRefused();
+  if (!colours) DropColours(controls);
   if (!controls.cursorAddress) {
     throw TerminalUnavailable(std::string("terminal type '") + term + "' cannot place the cursor");
   }
   state->cursorAddress = controls.cursorAddress;
   state->cursorStyle = controls.cursorStyle;
   state->attributesOff = controls.attributesOff;
-  state->originalColours = Plain("op");
+  if (colours) state->originalColours = Plain("op");
   state->cursorNormal = controls.cursorNormal;
   state->bellText = Plain("bel");
   if (state->bellText.empty()) state->bellText = Plain("flash");
 
   state->decoder = KeyDecoder(utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Ascii);
-  for (const TerminfoKey& key : TerminfoKeys()) {
-    if (const char* sequence = Capability(key.capability)) state->decoder.Define(sequence, key.key);
-  }
-  state->decoder.DefineStandardSequences();
+  state->decoder.DefineTerminalKeys(KeyStringsOfLoadedEntry());
+  state->escapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 
   auto singleWidth = [](char32_t glyph) { return wcwidth(static_cast<wchar_t>(glyph)) == 1; };
   state->writer = std::make_unique<FrameWriter>(std::move(controls), GlyphBytes(utf8, singleWidth),
@@ -420,7 +436,7 @@ PcKey TtyTerminal::WaitKey() {
       while (s.decoder.Next()) WriteAll(s.fd, s.bellText);
     }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
-    int ready = poll(watched, 2, s.decoder.Waiting() ? EscapeDelayMs : -1);
+    int ready = poll(watched, 2, s.decoder.Waiting() ? s.escapeDelay : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw SignalExit{SIGHUP};

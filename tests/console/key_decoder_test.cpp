@@ -1,8 +1,12 @@
 #include "console/key_decoder.h"
 
+#include "console/terminfo_keys.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorbis {
@@ -118,19 +122,42 @@ TEST(KeyDecoderTest, WaitsOnlyForWhatCanStillComplete) {
   EXPECT_FALSE(decoder.Waiting()) << "a complete sequence needs no delay";
 }
 
-TEST(KeyDecoderTest, TerminfoDefinitionsComeFirst) {
+std::vector<PcKey> Keys(KeyDecoder& decoder, std::string_view bytes) {
+  decoder.Feed(bytes);
+  std::vector<PcKey> keys;
+  while (auto key = decoder.Next()) keys.push_back(*key);
+  return keys;
+}
+
+TEST(KeyDecoderTest, TheEntrysKeysComeBeforeTheStandardForms) {
   KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
-  decoder.Define("\x1b[11~", X(Scan::F12));  // what this terminal says it sends
-  decoder.Define("\x1b[q", X(Scan::CtrlLeft));
-  decoder.Define("k", X(Scan::Up));  // single bytes keep their meaning
-  decoder.DefineStandardSequences();
+  decoder.DefineTerminalKeys({{"kf12", "\x1b[11~"},  // what this terminal says it sends
+                              {"kLFT5", "\x1b[q"},
+                              {"kcuu1", "k"},  // single bytes keep their meaning
+                              {"kfnd", "\x1b[A"}});  // a key the program does not know
   EXPECT_TRUE(decoder.Defines("\x1b[A"));
   EXPECT_FALSE(decoder.Defines("k"));
+  EXPECT_EQ(Keys(decoder, "\x1b[11~\x1b[qk\x1b[A"),
+            (std::vector<PcKey>{X(Scan::F12), X(Scan::CtrlLeft), C('k'), X(Scan::Up)}));
+}
 
-  std::vector<PcKey> keys;
-  decoder.Feed("\x1b[11~\x1b[qk");
-  while (auto key = decoder.Next()) keys.push_back(*key);
-  EXPECT_EQ(keys, (std::vector<PcKey>{X(Scan::F12), X(Scan::CtrlLeft), C('k')}));
+TEST(KeyDecoderTest, HomeAndEndHoldWhateverTheEntrySays) {
+  // Entries that give these strings to other keys exist (ncr160vt100pp has
+  // Ins and Del on ESC [ 1 ~ and ESC [ 4 ~, aaa has F8 and F6 on ESC O H and
+  // ESC O F); a terminal sending them as Home and End under another name must
+  // still get Home and End.
+  KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
+  decoder.DefineTerminalKeys({{"kich1", "\x1b[1~"}, {"kdch1", "\x1b[4~"}, {"kf8", "\x1bOH"},
+                              {"kf6", "\x1bOF"}, {"kpp", "\x1b[H"}, {"knp", "\x1b[F"},
+                              {"khome", "\x1b[7~"}, {"kend", "\x1b[8~"}});
+  EXPECT_EQ(Keys(decoder, "\x1b[1~\x1b[4~\x1bOH\x1bOF\x1b[H\x1b[F"),
+            (std::vector<PcKey>{X(Scan::Home), X(Scan::End), X(Scan::Home), X(Scan::End),
+                                X(Scan::Home), X(Scan::End)}));
+  EXPECT_EQ(Keys(decoder, "\x1b[7~\x1b[8~"), (std::vector<PcKey>{X(Scan::Home), X(Scan::End)}))
+      << "the entry's own Home and End work as well";
+  EXPECT_EQ(Keys(decoder, "\x1b[2~\x1b[3~\x1b[17~\x1b[19~"),
+            (std::vector<PcKey>{X(Scan::Ins), X(Scan::Del), X(Scan::F1 + 5), X(Scan::F1 + 7)}))
+      << "the keys that lost their string keep the standard one";
 }
 
 TEST(KeyDecoderTest, EveryTerminfoNameHasAStandardSequenceForItsKey) {
@@ -138,10 +165,74 @@ TEST(KeyDecoderTest, EveryTerminfoNameHasAStandardSequenceForItsKey) {
   // gets it. The keypad's corner keys are the same keys as Home and friends.
   for (const TerminfoKey& named : TerminfoKeys()) {
     bool found = false;
-    for (const KeySequence& sequence : StandardSequences()) found |= sequence.key == named.key;
+    for (const auto* list : {&HomeAndEndSequences(), &StandardSequences()}) {
+      for (const KeySequence& sequence : *list) found |= sequence.key == named.key;
+    }
     EXPECT_TRUE(found) << named.capability;
   }
 }
+
+TEST(KeyDecoderTest, EscapeDelayFromTheEnvironment) {
+  struct DelayCase {
+    const char* value;
+    int delay;
+  };
+  const std::vector<DelayCase> cases = {
+      {nullptr, 25},   {"", 25},        {"300", 300},       {"25", 25},
+      {"1", 1},        {"0", 1},        {"10000", 10000},   {"10001", 10000},
+      {"99999999999999999999999", 10000}, {"-5", 25},      {"12ms", 25},
+      {" 50", 25},     {"0x10", 25},    {"007", 7},
+  };
+  for (const DelayCase& c : cases) {
+    EXPECT_EQ(EscapeDelayFrom(c.value), c.delay) << (c.value ? c.value : "unset");
+  }
+}
+
+// The terminal types sysops reach their host with: each key the entry names
+// decodes as that key, whether its bytes arrive in one read or one by one
+// (a slow link), so the sequences tmux cannot send (PuTTY's ESC [ 1 ~ for
+// Home, rxvt's ESC [ 7 ~ and ESC O d) are checked from the entry itself.
+class TerminalEntryTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalEntryTest, EveryKeyOfTheEntryDecodesAsThatKey) {
+  std::optional<KeyStrings> entry = KeyStringsOfEntry(GetParam());
+  if (!entry) {
+    GTEST_SKIP() << "no terminfo entry for " << GetParam()
+                 << " on this host; Debian's ncurses-term package holds it";
+  }
+  // The keys of the editing journey must all be there.
+  for (const char* capability : {"kcub1", "kcuf1", "khome", "kend", "kdch1", "kich1", "kf1",
+                                 "knp"}) {
+    EXPECT_TRUE(entry->contains(capability)) << capability;
+  }
+  KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
+  decoder.DefineTerminalKeys(*entry);
+  for (const TerminfoKey& named : TerminfoKeys()) {
+    auto it = entry->find(named.capability);
+    if (it == entry->end()) continue;
+    const std::string& bytes = it->second;
+    EXPECT_EQ(Keys(decoder, bytes), std::vector<PcKey>{named.key}) << named.capability;
+    std::vector<PcKey> apart;
+    for (char byte : bytes) {
+      for (PcKey key : Keys(decoder, std::string_view(&byte, 1))) apart.push_back(key);
+    }
+    EXPECT_EQ(apart, std::vector<PcKey>{named.key}) << named.capability << " byte by byte";
+    EXPECT_FALSE(decoder.Waiting()) << named.capability;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SysopTerminals, TerminalEntryTest,
+                         testing::Values("xterm", "xterm-256color", "putty", "putty-256color",
+                                         "screen", "screen-256color", "tmux-256color", "linux",
+                                         "rxvt-unicode-256color", "konsole-256color",
+                                         "st-256color", "alacritty"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quorbis
