@@ -1,6 +1,7 @@
 // A temporary board for whole runs of the program: the program's own
 // directory <root>/prog, and drive C: at <root>/C holding the board
-// directory ORV with VIVEDI.CNF and a lower-case forum.dat.
+// directory ORV with VIVEDI.CNF and a lower-case forum.dat; a run adds the
+// working copy TMPFORUM.DAT and the board's lock file there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "common/recording_terminal.h"
 #include "console/keyboard.h"
 #include "startup/program.h"
+#include "support/board_lock.h"
 
 namespace quorbis::testing {
 
@@ -66,6 +68,9 @@ class ProgramTest : public ::testing::Test {
   }
   int Run(std::string_view keys) { return Run({boardDir_}, keys); }
 
+  // True when no run holds the board's lock.
+  bool BoardUnlocked() const { return BoardLock::Take(boardDir_).held(); }
+
   // A row of the screen as last shown, trailing blanks removed.
   std::string Shown(int row) const {
     std::string text = terminal_.shown().RowText(row);
@@ -85,7 +90,10 @@ class ProgramTest : public ::testing::Test {
   std::string programDir_ = root_ / "prog";
   std::string boardDir_ = root_ / "C/ORV";
   std::string forumData_ = boardDir_ + "/forum.dat";
-  std::string workCopy_ = programDir_ + "/TMPFORUM.DAT";
+  std::string workCopy_ = boardDir_ + "/TMPFORUM.DAT";
+  // The board directory after a run that made its working copy.
+  const std::set<std::string> boardFiles_ = {".quorbis.lock", "TMPFORUM.DAT", "VIVEDI.CNF",
+                                             "forum.dat"};
   FileStamp original_;
   RecordingTerminal terminal_;
 };
