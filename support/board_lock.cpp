@@ -1,6 +1,7 @@
 #include "support/board_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,20 +55,24 @@ int OpenLockFile(int directory, bool& writable) {
   return -1;
 }
 
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 // The process id written in the lock file, 0 when there is none. A run that
-// has just made the file may not have written its id yet: wait a moment.
+// has just taken the lock may not have written its id over the one of an
+// earlier holder yet: a moment is given for an id of a living process.
 pid_t ReadHolder(int fd) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  pid_t pid = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
     char text[32];
     const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    pid_t pid = 0;
+    pid = 0;
     for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 100'000'000; ++i) {
       pid = pid * 10 + (text[i] - '0');
     }
-    if (pid > 0) return pid;
+    if (pid > 0 && Alive(pid)) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return 0;
+  return pid;
 }
 
 // The holder's id, written over the old one and cut to its length, so that

@@ -147,7 +147,7 @@ TEST_F(ChangedMeanwhileTest, TheFingerprintOfTheCopyTellsEveryRewriteOfTheFile) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(forumData_);
+    // Rewritten in place: the file copied, as another program leaves it.
     WriteWholeFile(forumData_, original_.bytes);
     SetTime(forumData_, original_.seconds, original_.nanoseconds);
     c.change();

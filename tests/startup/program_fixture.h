@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -42,6 +47,13 @@ inline std::set<std::string> Listing(const std::string& directory) {
   return names;
 }
 
+// What a run in a child process showed and gave.
+struct ChildRun {
+  bool ended = false;  // false: it hung and was killed
+  int status = -1;     // Run's, or 128 + the signal that ended it
+  std::vector<std::string> rows;  // 1..25 as last shown, trailing blanks removed; [0] empty
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +79,80 @@ class ProgramTest : public ::testing::Test {
     return program.Run();
   }
   int Run(std::string_view keys) { return Run({boardDir_}, keys); }
+
+  // A run of a copy of the program kept in the board directory, as on DOS:
+  // its working copy lies there whichever rule places it.
+  int RunInBoard(std::string_view keys) { return Run({boardDir_}, keys, boardDir_ + "/quorbis"); }
+
+  // A file of root's outside the board, which no run may ever write.
+  std::string PrivateFile() {
+    std::filesystem::create_directories(root_ / "private");
+    WriteWholeFile(root_ / "private/secret", PrivateContent);
+    return root_ / "private/secret";
+  }
+  static constexpr std::string_view PrivateContent = "root's private file";
+
+  // One whole run in a child process, which is killed when it has not ended
+  // within `seconds` (a run that would wait for ever must not hold up the test).
+  ChildRun RunInChild(const std::vector<std::string>& arguments, std::string_view keys,
+                      const std::string& programPath = "", int seconds = 10) {
+    int report[2];
+    if (::pipe(report) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+      ::close(report[0]);
+      std::string shown = "x";  // a run that threw: no screen
+      int status = -1;
+      try {
+        try {
+          status = Run(arguments, keys, programPath);
+        } catch (const SignalExit& exit) {
+          status = 128 + exit.signal;
+        }
+        shown.clear();
+        for (int row = 1; row <= Screen::Rows; ++row) shown += terminal_.shown().RowText(row);
+      } catch (...) {
+      }
+      if (::write(report[1], &status, sizeof status) != sizeof status ||
+          ::write(report[1], shown.data(), shown.size()) != static_cast<ssize_t>(shown.size())) {
+        _exit(2);
+      }
+      _exit(0);  // never back into the test in the forked process
+    }
+    ::close(report[1]);
+    ChildRun run;
+    std::string bytes;
+    for (;;) {
+      pollfd ready{report[0], POLLIN, 0};
+      if (::poll(&ready, 1, seconds * 1000) <= 0) {
+        ::kill(child, SIGKILL);
+        break;
+      }
+      char buffer[4096];
+      const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+      if (got <= 0) {
+        run.ended = true;
+        break;
+      }
+      bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    if (!run.ended || bytes.size() < sizeof run.status) {
+      run.ended = false;
+      return run;
+    }
+    std::memcpy(&run.status, bytes.data(), sizeof run.status);
+    bytes.erase(0, sizeof run.status);
+    run.rows.emplace_back();
+    for (size_t start = 0; start + Screen::Columns <= bytes.size(); start += Screen::Columns) {
+      std::string row = bytes.substr(start, Screen::Columns);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      run.rows.push_back(row);
+    }
+    return run;
+  }
 
   // True when no run holds the board's lock.
   bool BoardUnlocked() const { return BoardLock::Take(boardDir_).held(); }
