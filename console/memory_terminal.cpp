@@ -16,9 +16,7 @@ MemoryTerminal& MemoryTerminal::Press(PcKey key) {
 
 void MemoryTerminal::Show(const Screen& screen) { shown_ = screen; }
 
-int MemoryTerminal::PendingSignal() const {
-  return signalAsks_++ >= signalAt_ ? signal_ : 0;
-}
+int MemoryTerminal::PendingSignal() const { return signalAsks_++ >= signalAt_ ? signal_ : 0; }
 
 MemoryTerminal& MemoryTerminal::SignalAfter(int asks, int signal) {
   signalAt_ = asks;

@@ -21,8 +21,8 @@ ConfigReadResult ReadConfigFile(const std::string& hostPath, ForumConfig& config
   std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t read = ::pread(in.get(), bytes.data() + got, bytes.size() - got,
-                                 static_cast<off_t>(got));
+    const ssize_t read =
+        ::pread(in.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (read < 0) {
       if (errno == EINTR) continue;
       return ConfigReadResult::Unreadable;

@@ -87,9 +87,11 @@ int Program::StartAndBrowse() {
   switch (hostConfig ? ReadConfigFile(*hostConfig, config) : ConfigReadResult::Unreadable) {
     case ConfigReadResult::Read: break;
     case ConfigReadResult::Unreadable:
-      return Refuse(ExitStartupRefused, {"Cannot Read " + Shown(configPath) + " (Configuration) File!"});
+      return Refuse(ExitStartupRefused,
+                    {"Cannot Read " + Shown(configPath) + " (Configuration) File!"});
     case ConfigReadResult::TooShort:
-      return Refuse(ExitStartupRefused, {"Incomplete " + Shown(configPath) + " (Configuration) File!"});
+      return Refuse(ExitStartupRefused,
+                    {"Incomplete " + Shown(configPath) + " (Configuration) File!"});
   }
   // The list always starts with forum 1, so a board without forums ends here.
   if (config.forumCount == 0) {
@@ -226,7 +228,8 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
     case ReplaceOutcome::Stopped:
       console_.EndIfSignalled();
       [[fallthrough]];
-    case ReplaceOutcome::CopyFailed: break;
+    case ReplaceOutcome::CopyFailed:
+      break;
   }
   return SaveFailed("Cannot Copy " + Shown(workPath_) + " (Temporary Forum Data) File!", result);
 }
@@ -255,8 +258,11 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   }
   if (!lost.empty()) {
     std::string what = lost[0];
-    for (size_t i = 1; i < lost.size(); ++i) what += (i + 1 == lost.size() ? " And " : ", ") + lost[i];
-    ShowMessage(console_, "Saved, But The " + what + " Of " + forumDataPath + " Could Not Be Kept.");
+    for (size_t i = 1; i < lost.size(); ++i) {
+      what += (i + 1 == lost.size() ? " And " : ", ") + lost[i];
+    }
+    ShowMessage(console_,
+                "Saved, But The " + what + " Of " + forumDataPath + " Could Not Be Kept.");
   }
 }
 
@@ -296,8 +302,7 @@ bool Program::ReplaceAnywayIfChanged() {
   screen.Locate(21, 1);
   ClearToEndOfScreen(screen);
   PrintPrompt(console_,
-              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ",
-              "Y");
+              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ", "Y");
   return AskYesNo();
 }
 

@@ -96,8 +96,8 @@ int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopChec
   // The buffered loop also reads the source's end once more, should the
   // kernel have stopped early.
   return ReadFrom(
-      in, offset, buffer, [out](const char* data, size_t size) { return WriteAll(out, data, size); },
-      stop);
+      in, offset, buffer,
+      [out](const char* data, size_t size) { return WriteAll(out, data, size); }, stop);
 }
 
 int ReadFrom(int in, off_t from, std::span<char> buffer,

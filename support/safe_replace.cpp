@@ -63,15 +63,14 @@ std::optional<ReplaceResult> RefusalOf(const ReplaceTarget& target, struct stat&
     return Refused(errno, ReplaceResult::Refusal::None);
   }
   if (!S_ISREG(old.st_mode)) {
-    return Refused(S_ISDIR(old.st_mode) ? EISDIR : ENODEV,
-                   ReplaceResult::Refusal::NotRegularFile);
+    return Refused(S_ISDIR(old.st_mode) ? EISDIR : ENODEV, ReplaceResult::Refusal::NotRegularFile);
   }
   if ((old.st_mode & 0222) == 0) {
     return Refused(EACCES, ReplaceResult::Refusal::WriteProtected);
   }
   if (::faccessat(target.directory(), target.name().c_str(), W_OK, AT_EACCESS) != 0) {
     return Refused(errno, errno == EACCES || errno == EPERM ? ReplaceResult::Refusal::WriteProtected
-                                                             : ReplaceResult::Refusal::None);
+                                                            : ReplaceResult::Refusal::None);
   }
   return std::nullopt;
 }
@@ -178,7 +177,7 @@ FileDescriptor CreateNamedTemporary(const ReplaceTarget& target, mode_t mode,
 
 std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, int& error) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostPath.c_str(), nullptr),
-                                                    &std::free);
+                                                   &std::free);
   if (!real) {
     error = errno;
     return std::nullopt;

@@ -65,8 +65,7 @@ int WorkFile::RemoveLeftover(int directory, const std::string& name) {
 }
 
 std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
-                                         const struct stat& like, int64_t recordSize,
-                                         int& error) {
+                                         const struct stat& like, int64_t recordSize, int& error) {
   WorkFile work;
   work.directory_ = FileDescriptor(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
   if (!work.directory_.ok()) {
@@ -75,8 +74,9 @@ std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
   }
   // Private until it is given its owner and mode; an old file or a link of
   // that name makes the create fail instead of being written through.
-  work.file_ = FileDescriptor(OpenAtRetrying(
-      directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  work.file_ = FileDescriptor(
+      OpenAtRetrying(directory, name.c_str(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
   if (!work.file_.ok()) {
     error = errno;
     return std::nullopt;
@@ -150,7 +150,8 @@ void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
 
 bool WorkFile::NameLeadsHere() const {
   if (!directory_.ok()) return true;  // opened by name: nothing to tell
-  struct stat named {}, held {};
+  struct stat named {};
+  struct stat held {};
   return ::fstatat(directory_.get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(file_.get(), &held) == 0 && SameFile(named, held);
 }
@@ -164,10 +165,9 @@ std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
   }
   for (int number = 0; number < KeptCopies; ++number) {
     const std::string kept = KeptName(name_, number);
-    FileDescriptor out(OpenAtRetrying(directory_.get(), kept.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY |
-                                          O_CLOEXEC,
-                                      0600));
+    FileDescriptor out(
+        OpenAtRetrying(directory_.get(), kept.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     if (!out.ok()) {
       if (errno == EEXIST) continue;
       error = errno;

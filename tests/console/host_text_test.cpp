@@ -31,12 +31,13 @@ TEST(HostTextOnScreen, AUtf8TextShowsInTheGlyphsOfThePcCharacterSet) {
   const Case cases[] = {
       {"/srv/bbs/C/ORV/TMPFORUM.DAT", "/srv/bbs/C/ORV/TMPFORUM.DAT"},
       {"/home/J\xC3\xBCrgen/TMPFORUM.DAT", "/home/J\x81rgen/TMPFORUM.DAT"},  // u umlaut
-      {"\xC3\xA9t\xC3\xA9 \xC2\xBD \xE2\x95\x90", "\x82t\x82 \xAB \xCD"},       // e acute, 1/2, double bar
-      {"\xCE\xB2\xCE\xBC", "\xE1\xE6"},            // look-alikes: beta, micro
-      {"\xE2\x82\xAC \xE4\xB8\xAD", "? ?"},       // no glyph: euro sign, a CJK character
-      {"bad \xC3 byte \xFF", "bad ? byte ?"},    // not UTF-8
-      {"tab\there\x1b[2J", "tab?here?[2J"},      // control characters never reach the screen
-      {"cut \xE2\x82", "cut ??"},                // a character cut short at the end
+      {"\xC3\xA9t\xC3\xA9 \xC2\xBD \xE2\x95\x90",
+       "\x82t\x82 \xAB \xCD"},                 // e acute, 1/2, double bar
+      {"\xCE\xB2\xCE\xBC", "\xE1\xE6"},        // look-alikes: beta, micro
+      {"\xE2\x82\xAC \xE4\xB8\xAD", "? ?"},    // no glyph: euro sign, a CJK character
+      {"bad \xC3 byte \xFF", "bad ? byte ?"},  // not UTF-8
+      {"tab\there\x1b[2J", "tab?here?[2J"},    // control characters never reach the screen
+      {"cut \xE2\x82", "cut ??"},              // a character cut short at the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostTextOnScreen(c.host), c.shown) << c.host;

@@ -125,8 +125,8 @@ TEST_F(SaveTest, TheFileReplacedIsTheOneResolvedAtStartUp) {
   fs::create_directories(root_ / "data");
   struct Case {
     const char* what;
-    bool linkAtStart;              // forum.dat a link to data/forum.dat when the run starts
-    std::function<void()> swap;    // while the save question waits
+    bool linkAtStart;            // forum.dat a link to data/forum.dat when the run starts
+    std::function<void()> swap;  // while the save question waits
     int status;
   };
   const Case cases[] = {
@@ -210,7 +210,8 @@ TEST_F(SaveTest, AFlushThatFailsFailsTheSaveWithItsThreeLines) {
 }
 
 TEST_F(SaveTest, TheEditsAreSavedFromTheHeldWorkingCopyWhateverBecameOfItsName) {
-  const std::string note = "TMPFORUM.DAT Was Removed Or Replaced; Your Changes Were Saved From Memory.";
+  const std::string note =
+      "TMPFORUM.DAT Was Removed Or Replaced; Your Changes Were Saved From Memory.";
   struct Case {
     const char* what;
     std::function<void()> meanwhile;

@@ -38,6 +38,9 @@ TEST_F(StartupTest, WithoutABoardDirectoryShowsTheCommandLineHelpAndTouchesNothi
          return std::vector<std::string>{root_ / "empty"};
        }},
   };
+  // Without an argument the current directory is tried too: one without a board.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root_.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
@@ -50,6 +53,7 @@ TEST_F(StartupTest, WithoutABoardDirectoryShowsTheCommandLineHelpAndTouchesNothi
     EXPECT_EQ(Listing(programDir_).count("TMPFORUM.DAT"), 0u);
     EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "forum.dat"}));
   }
+  std::filesystem::current_path(before);
 }
 
 TEST_F(StartupTest, RefusalsShowTheirMessageAndLeaveTheForumDataFileAlone) {

@@ -102,7 +102,8 @@ TEST_F(WorkingCopyTest, ThingsLeftUnderTheNameAreRemovedNotFollowed) {
   };
   const Case cases[] = {
       {"a link to a private file", [&] { fs::create_symlink(secret_, workCopy_); }},
-      {"a link to a file not yet there", [&] { fs::create_symlink(root_ / "private/new", workCopy_); }},
+      {"a link to a file not yet there",
+       [&] { fs::create_symlink(root_ / "private/new", workCopy_); }},
       {"a pipe", [&] { ASSERT_EQ(::mkfifo(workCopy_.c_str(), 0600), 0); }},
   };
   for (const Case& c : cases) {
@@ -195,7 +196,8 @@ TEST_F(WorkingCopyTest, WithoutAnArgumentTheProgramsOwnBoardComesFirstThenTheCur
     EXPECT_EQ(status, ExitNormal);
     const std::vector<Screen> pages = terminal_.CommandScreens();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].RowText(3).substr(29, 21), "Configured Forums : " + std::to_string(c.forums));
+    EXPECT_EQ(pages[0].RowText(3).substr(29, 21),
+              "Configured Forums : " + std::to_string(c.forums));
   }
   EXPECT_TRUE(fs::exists(ownBoard + "/TMPFORUM.DAT"));
   EXPECT_TRUE(fs::exists(workCopy_));
@@ -272,7 +274,8 @@ TEST_F(WorkingCopyTest, OfTwoRunsStartedTogetherOneEditsAndTheOtherSaysWho) {
         refusedRows.assign(240, ' ');
         size_t got = 0;
         while (got < refusedRows.size()) {
-          const ssize_t more = ::read(reports[0], refusedRows.data() + got, refusedRows.size() - got);
+          const ssize_t more =
+              ::read(reports[0], refusedRows.data() + got, refusedRows.size() - got);
           if (more <= 0) break;
           got += static_cast<size_t>(more);
         }
