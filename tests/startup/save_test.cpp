@@ -72,6 +72,7 @@ TEST_F(SaveTest, AsRootTheSavedFileKeepsItsOwnerGroupAndMode) {
 TEST_F(SaveTest, AnOwnerThatCannotBeKeptIsReportedAfterTheSave) {
   // Root's file, writable by the board's group: the board's account may
   // replace it, but cannot give the new file to root.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
   OpenBoardToEveryone();
   ASSERT_EQ(::chown(forumData_.c_str(), 0, 65534), 0);
   ASSERT_EQ(::chmod(forumData_.c_str(), 0664), 0);
@@ -103,7 +104,9 @@ TEST_F(SaveTest, AWriteProtectedForumDataFileIsNotReplaced) {
   EXPECT_EQ(Stamp(forumData_), original_);
   EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
 
-  // Not writable by the running user: protected as well.
+  // Root's file, not writable by the board's account that runs the program:
+  // protected as well.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
   ASSERT_EQ(::chmod(forumData_.c_str(), 0644), 0);
   OpenBoardToEveryone();
   const std::optional<bool> refused = RunUnprivileged([&] {

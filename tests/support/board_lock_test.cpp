@@ -132,6 +132,7 @@ TEST_F(BoardLockTest, AsRootTheNewLockFileBelongsToTheBoard) {
 TEST_F(BoardLockTest, ALockFileOfAnotherAccountStillLocks) {
   // Made by root and not writable for the board's account: that account
   // takes the lock all the same, and a second holder is refused.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
   WriteWholeFile(lockFile(), "1\n");
   ASSERT_EQ(::chmod(lockFile().c_str(), 0644), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);

@@ -197,6 +197,7 @@ TEST_F(HeldReplaceTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
 TEST_F(HeldReplaceTest, AnOwnerThatCannotBeKeptIsSaidAndDoesNotUndoTheSave) {
   // The forum data file is root's, group-writable for the board's group: the
   // board's account may replace it, but the new file is its own.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
   for (const std::string& dir : {work.path(), work.path() + "/prog", data()}) {
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
   }
@@ -246,8 +247,10 @@ TEST_F(HeldReplaceTest, AWriteProtectedFileIsNotReplaced) {
              result.Cause() == "File is write-protected";
     };
     if (c.unprivileged) {
+      // Root's file, and another account that tries to replace it.
+      if (::geteuid() != 0) continue;
       const std::optional<bool> outcome = testing::RunUnprivileged(refused);
-      if (!outcome) continue;  // as root only the bits can protect
+      if (!outcome) continue;
       EXPECT_TRUE(*outcome);
     } else {
       EXPECT_TRUE(refused());
