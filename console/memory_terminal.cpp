@@ -16,9 +16,18 @@ MemoryTerminal& MemoryTerminal::Press(PcKey key) {
 
 void MemoryTerminal::Show(const Screen& screen) { shown_ = screen; }
 
+int MemoryTerminal::PendingSignal() const { return signalAsks_++ >= signalAt_ ? signal_ : 0; }
+
+MemoryTerminal& MemoryTerminal::SignalAfter(int asks, int signal) {
+  signalAt_ = asks;
+  signal_ = signal;
+  return *this;
+}
+
 PcKey MemoryTerminal::WaitKey() {
   // Every wait counts, also the one that finds the script empty.
   ++keysWaited_;
+  if (const int signal = PendingSignal()) throw SignalExit{signal};
   if (script_.empty()) throw ScriptExhausted();
   const PcKey key = script_.front();
   script_.pop_front();

@@ -30,6 +30,12 @@ class MemoryTerminal : public Terminal {
   void Show(const Screen& screen) override;
   PcKey WaitKey() override;
   void Bell() override { ++bells_; }
+  int PendingSignal() const override;
+
+  // A signal that arrives once the program has asked for one `asks` times
+  // (0: before it first asks); the count of asks so far.
+  MemoryTerminal& SignalAfter(int asks, int signal);
+  int signalAsks() const { return signalAsks_; }
 
   const Screen& shown() const { return shown_; }  // as last shown
   int bells() const { return bells_; }
@@ -41,6 +47,9 @@ class MemoryTerminal : public Terminal {
   Screen shown_;
   int bells_ = 0;
   int keysWaited_ = 0;
+  int signal_ = 0;
+  int signalAt_ = 0;
+  mutable int signalAsks_ = 0;
 };
 
 }  // namespace quorbis

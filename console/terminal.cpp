@@ -9,4 +9,8 @@ PcKey Console::ReadKey() {
   return key;
 }
 
+void Console::EndIfSignalled() const {
+  if (const int signal = terminal_.PendingSignal()) throw SignalExit{signal};
+}
+
 }  // namespace quorbis

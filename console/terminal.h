@@ -23,6 +23,10 @@ class Terminal {
   // Block until a key arrives (no busy waiting).
   virtual PcKey WaitKey() = 0;
   virtual void Bell() = 0;
+  // The ending signal that has arrived and not yet ended the run, or 0. Long
+  // operations outside a key wait (the copies of start-up and of the save)
+  // ask between their steps, so that a signal ends the program there too.
+  virtual int PendingSignal() const { return 0; }
 };
 
 // The screen, the keyboard and the terminal that shows them.
@@ -38,6 +42,10 @@ class Console {
   PcKey ReadKey();
   void Beep() { terminal_.Bell(); }
   void Present() { terminal_.Show(screen_); }
+  // True when an ending signal waits to end the run.
+  bool SignalPending() const { return terminal_.PendingSignal() != 0; }
+  // Throws SignalExit when an ending signal has arrived.
+  void EndIfSignalled() const;
 
  private:
   Terminal& terminal_;

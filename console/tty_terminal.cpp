@@ -411,6 +411,8 @@ void TtyTerminal::Bell() {
   if (state_->active) WriteAll(state_->fd, state_->bellText);
 }
 
+int TtyTerminal::PendingSignal() const { return g_pendingSignal; }
+
 PcKey TtyTerminal::WaitKey() {
   State& s = *state_;
   if (!s.active) throw std::logic_error("key wait on a terminal that was given back");

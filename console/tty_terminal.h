@@ -6,9 +6,10 @@
 // stays visible when the program ends; on the way out the cursor goes to the
 // line below the last written one with normal colours and its usual shape,
 // and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT make the next key wait throw SignalExit. A terminal
-// smaller than the screen shows a notice instead, and every key typed while
-// it shows is dropped with a bell.
+// SIGINT and SIGQUIT make the next key wait throw SignalExit, and are
+// reported by PendingSignal from the moment they arrive. A terminal smaller
+// than the screen shows a notice instead, and every key typed while it shows
+// is dropped with a bell.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,7 @@ class TtyTerminal : public Terminal {
   void Show(const Screen& screen) override;
   PcKey WaitKey() override;
   void Bell() override;
+  int PendingSignal() const override;
 
   // Gives the terminal back as it was found. Safe to call more than once;
   // after it Show does nothing and WaitKey throws std::logic_error.

@@ -14,6 +14,7 @@ enum class ConfigReadResult {
 };
 
 // Reads the first ConfigMinimumSize bytes of the host file and parses them.
+// Anything but a regular file (a pipe, a device, a socket) is Unreadable.
 ConfigReadResult ReadConfigFile(const std::string& hostPath, ForumConfig& config);
 
 }  // namespace quorbis

@@ -23,9 +23,10 @@ constexpr std::string_view Usage =
     "Edits the forum definitions of an ORV board on this terminal.\n"
     "\n"
     "BOARD-DIRECTORY is the directory that holds VIVEDI.CNF; without it the\n"
-    "directory of the program itself is used. The working copy TMPFORUM.DAT is\n"
-    "made beside the program. QUORBIS_DRIVE_C (and _D, ...) name the host\n"
-    "directories that stand for the drives of the board's DOS paths.\n"
+    "directory of the program itself is used when it holds one, else the\n"
+    "current directory. The working copy TMPFORUM.DAT is made in the board\n"
+    "directory. QUORBIS_DRIVE_C (and _D, ...) name the host directories that\n"
+    "stand for the drives of the board's DOS paths.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";

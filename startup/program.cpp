@@ -1,9 +1,16 @@
 #include "startup/program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
 #include <new>
+#include <string_view>
 
 #include "browser/forum_list.h"
 #include "browser/list_header.h"
+#include "console/host_text.h"
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/forum_session.h"
@@ -19,7 +26,10 @@ namespace {
 
 constexpr int IllegalFunctionCall = 5;
 constexpr int OutOfMemory = 7;
-constexpr int PathNotFound = 76;
+constexpr std::string_view WorkFileName = "TMPFORUM.DAT";
+
+// A host text (a path, the system's words for an error) as the screen shows it.
+std::string Shown(std::string_view hostText) { return HostTextOnScreen(hostText); }
 
 }  // namespace
 
@@ -62,51 +72,49 @@ int Program::StartAndBrowse() {
 
   inputAttribute_ = MakeAttribute(White, Black);
 
-  const std::string tail = CommandTail(arguments_);
-  const std::string bbsDir = files_.DirExists(tail) ? tail : programDir;
-  const std::string configPath = bbsDir + "/VIVEDI.CNF";
+  bbsDir_ = BoardDirectory(programDir, CommandTail(arguments_));
+  const std::string configPath = bbsDir_ + "/VIVEDI.CNF";
 
   lineEditor_.emplace(console_, DetectMultitasker() != 0);
 
   ShowTitleBar(screen);
+  console_.EndIfSignalled();
 
-  if (!files_.DirExists(bbsDir) || !files_.FileExists(configPath)) return InvalidCommandLine();
+  if (!files_.DirExists(bbsDir_) || !files_.FileExists(configPath)) return InvalidCommandLine();
 
   ForumConfig config;
   const std::optional<std::string> hostConfig = files_.Resolve(configPath);
   switch (hostConfig ? ReadConfigFile(*hostConfig, config) : ConfigReadResult::Unreadable) {
     case ConfigReadResult::Read: break;
     case ConfigReadResult::Unreadable:
-      return Refuse(ExitStartupRefused, "Cannot Read " + configPath + " (Configuration) File!");
+      return Refuse(ExitStartupRefused,
+                    {"Cannot Read " + Shown(configPath) + " (Configuration) File!"});
     case ConfigReadResult::TooShort:
-      return Refuse(ExitStartupRefused, "Incomplete " + configPath + " (Configuration) File!");
+      return Refuse(ExitStartupRefused,
+                    {"Incomplete " + Shown(configPath) + " (Configuration) File!"});
   }
   // The list always starts with forum 1, so a board without forums ends here.
   if (config.forumCount == 0) {
-    return Refuse(ExitStartupRefused, "No Forums Configured In " + configPath + "!");
+    return Refuse(ExitStartupRefused, {"No Forums Configured In " + Shown(configPath) + "!"});
   }
 
   const std::string forumDataPath = BuildForumDataPath(config);
-  const std::string workPath = programDir + "/TMPFORUM.DAT";
-  files_.drives().InferFromBoard(files_.Resolve(bbsDir).value_or(bbsDir), config.directory);
+  workPath_ = bbsDir_ + "/" + std::string(WorkFileName);
+  files_.drives().InferFromBoard(files_.Resolve(bbsDir_).value_or(bbsDir_), config.directory);
+  console_.EndIfSignalled();
 
-  if (const std::optional<int> refused = MakeWorkingCopy(workPath, forumDataPath)) {
-    return *refused;
-  }
+  if (const std::optional<int> refused = LockBoard(bbsDir_)) return *refused;
+  if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
 
   ForumSession session(console_, *lineEditor_, files_, workFile_, config.forumCount);
   session.InputAttribute = inputAttribute_;
   ForumList list(session);
   list.ShowListHeader();
-
-  const std::optional<std::string> hostWork = files_.Resolve(workPath);
-  if (!hostWork) throw FatalError(PathNotFound);
-  workFile_ = WorkFile::Open(*hostWork);
   list.RunPageLoop();
 
-  // The working copy stays open, and locked, until the save is over, so that
-  // no other run can replace it in between.
-  const int status = Shutdown(session.ChangedFlag, workPath, forumDataPath);
+  // The working copy stays open until the save is over: the save copies
+  // this very file, whatever has become of its name.
+  const int status = Shutdown(session.ChangedFlag, forumDataPath);
   try {
     workFile_.Close();
   } catch (const FatalError&) {
@@ -117,35 +125,76 @@ int Program::StartAndBrowse() {
   return status;
 }
 
-std::optional<int> Program::MakeWorkingCopy(const std::string& workPath,
-                                            const std::string& forumDataPath) {
-  // A working copy that another run of the program holds open is that run's
-  // edits: it cannot be deleted, as on a system that keeps open files.
-  int16_t fileErrorCode = 0;
-  if (files_.FileExists(workPath)) {
-    const std::optional<std::string> hostWork = files_.Resolve(workPath);
-    const bool inUse = hostWork && WorkFile::IsLockedByAnother(*hostWork);
+// The directory given on the command line; without one, the program's own
+// directory when it holds the configuration (a copy kept in the board
+// directory), else the current directory (a program installed once for
+// several boards, started in one of them).
+std::string Program::BoardDirectory(const std::string& programDir, const std::string& tail) const {
+  if (files_.DirExists(tail)) return tail;
+  if (!tail.empty() || files_.FileExists(programDir + "/VIVEDI.CNF")) return programDir;
+  std::error_code failed;
+  const std::filesystem::path current = std::filesystem::current_path(failed);
+  return failed ? programDir : current.string();
+}
+
+std::optional<int> Program::LockBoard(const std::string& bbsDir) {
+  const std::optional<std::string> hostBoard = files_.Resolve(bbsDir);
+  board_ = FileDescriptor(
+      OpenRetrying(hostBoard.value_or(bbsDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  lock_ = board_.ok() ? BoardLock::Take(board_.get()) : BoardLock::Take(hostBoard.value_or(bbsDir));
+  console_.EndIfSignalled();
+  if (lock_.held()) return std::nullopt;
+  std::vector<std::string> lines = lock_.RefusalLines(workPath_);
+  for (std::string& line : lines) line = Shown(line);
+  return Refuse(ExitStartupRefused, lines);
+}
+
+std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
+  const std::string workName(WorkFileName);
+
+  // An old working copy, or whatever was planted under its name, goes; a
+  // directory there is left for the create to fail on.
+  struct stat leftover {};
+  if (::fstatat(board_.get(), workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISDIR(leftover.st_mode)) {
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
-    const bool isForumData = files_.IsSameFile(workPath, forumDataPath);
-    if (inUse || isForumData || files_.DeleteFile(workPath, fileErrorCode) != 0) {
+    if (files_.IsSameFile(workPath_, forumDataPath) ||
+        WorkFile::RemoveLeftover(board_.get(), workName) != 0) {
       return Refuse(ExitStartupRefused,
-                    "Cannot Delete " + workPath + " (Temporary Forum Data) File!");
+                    {"Cannot Delete " + Shown(workPath_) + " (Temporary Forum Data) File!"});
     }
   }
-  if (!files_.FileExists(forumDataPath)) {
-    return Refuse(ExitStartupRefused, "Cannot Find " + forumDataPath + " (Forum Data) File!");
-  }
-  fileErrorCode = 0;
-  if (files_.CopyFile(forumDataPath, workPath, fileErrorCode, &copiedForumData_) != 0) {
-    return Refuse(ExitStartupRefused,
-                  "Cannot Create " + workPath + " (Temporary Forum Data) File!");
-  }
+  console_.EndIfSignalled();
+
+  // The forum data file is resolved once: the copy, the changed-meanwhile
+  // test and the save all see the file found now.
+  const std::vector<std::string> cannotFind{"Cannot Find " + forumDataPath + " (Forum Data) File!"};
+  const std::optional<std::string> hostData = files_.Resolve(forumDataPath);
+  int error = 0;
+  if (hostData) forumData_ = ReplaceTarget::Resolve(*hostData, error);
+  if (!forumData_) return Refuse(ExitStartupRefused, cannotFind);
+  struct stat sourceInfo {};
+  FileDescriptor source = forumData_->OpenForReading(sourceInfo, error);
+  if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
+  // Left by a save killed before its rename; only a run holding the lock
+  // may take them for left-overs.
+  forumData_->RemoveLeftovers();
+  console_.EndIfSignalled();
+
+  const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath_) +
+                                              " (Temporary Forum Data) File!"};
+  std::optional<WorkFile> made =
+      WorkFile::Create(board_.get(), workName, sourceInfo, RecordSize, error);
+  if (!made) return Refuse(ExitStartupRefused, cannotCreate);
+  workFile_ = std::move(*made);
+  error = workFile_.FillFrom(source.get(), sourceInfo, copiedForumData_, StopOnSignal());
+  console_.EndIfSignalled();
+  if (error != 0) return Refuse(ExitStartupRefused, cannotCreate);
   return std::nullopt;
 }
 
-int Program::Shutdown(bool changed, const std::string& workPath,
-                      const std::string& forumDataPath) {
+int Program::Shutdown(bool changed, const std::string& forumDataPath) {
   if (!changed) return ExitNormal;
 
   Screen& screen = console_.screen();
@@ -155,11 +204,9 @@ int Program::Shutdown(bool changed, const std::string& workPath,
 
   if (!AskYesNo()) return ExitNormal;
 
-  const std::optional<std::string> hostWork = files_.Resolve(workPath);
-  const std::optional<std::string> hostForumData = files_.Resolve(forumDataPath);
-  if (hostForumData && !ReplaceAnywayIfChanged(*hostForumData)) {
+  if (!ReplaceAnywayIfChanged()) {
     screen.LineEnd();
-    ShowMessage(console_, "Your Changes Are Kept In " + workPath);
+    ShowWhereChangesAreKept();
     return ExitNormal;
   }
 
@@ -167,21 +214,67 @@ int Program::Shutdown(bool changed, const std::string& workPath,
   screen.LineEnd();
   screen.Print("Saving Changes...");
 
-  // The working copy replaces the forum data file in one rename, so the file
-  // is always either the old or the new content.
-  ReplaceResult result{ReplaceOutcome::TargetRefused, 0};
-  if (hostWork && hostForumData) result = ReplaceFileSafely(*hostWork, *hostForumData);
+  // The held working copy replaces the forum data file in one rename, so the
+  // file is always either the old or the new content.
+  const ReplaceResult result =
+      ReplaceFromDescriptor(workFile_.descriptor(), *forumData_, StopOnSignal());
   switch (result.outcome) {
     case ReplaceOutcome::Replaced:
       saved_ = true;
+      ShowNotesAfterSave(result, forumDataPath);
       return ExitNormal;
     case ReplaceOutcome::TargetRefused:
-      return Refuse(ExitSaveFailed,
-                    "Cannot Delete " + forumDataPath + " (Original Forum Data) File!");
+      return SaveFailed("Cannot Delete " + forumDataPath + " (Original Forum Data) File!", result);
+    case ReplaceOutcome::Stopped:
+      console_.EndIfSignalled();
+      [[fallthrough]];
     case ReplaceOutcome::CopyFailed:
-      return Refuse(ExitSaveFailed, "Cannot Copy " + workPath + " (Temporary Forum Data) File!");
+      break;
   }
+  return SaveFailed("Cannot Copy " + Shown(workPath_) + " (Temporary Forum Data) File!", result);
+}
+
+// The step's message, the cause in words, and where the edits are.
+int Program::SaveFailed(const std::string& message, const ReplaceResult& result) {
+  console_.Beep();
+  ShowMessage(console_, message);
+  ShowMessage(console_, Shown(result.Cause()));
+  ShowWhereChangesAreKept();
   return ExitSaveFailed;
+}
+
+void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string& forumDataPath) {
+  Screen& screen = console_.screen();
+  const bool nameLost = !workFile_.NameLeadsHere();
+  std::vector<std::string> lost;
+  if (!result.ownerKept) lost.emplace_back("Owner");
+  if (!result.groupKept) lost.emplace_back("Group");
+  if (!result.modeKept) lost.emplace_back("Mode");
+  if (!nameLost && lost.empty()) return;
+  screen.LineEnd();
+  if (nameLost) {
+    ShowMessage(console_, std::string(WorkFileName) +
+                              " Was Removed Or Replaced; Your Changes Were Saved From Memory.");
+  }
+  if (!lost.empty()) {
+    std::string what = lost[0];
+    for (size_t i = 1; i < lost.size(); ++i) {
+      what += (i + 1 == lost.size() ? " And " : ", ") + lost[i];
+    }
+    ShowMessage(console_,
+                "Saved, But The " + what + " Of " + forumDataPath + " Could Not Be Kept.");
+  }
+}
+
+// "Your Changes Are Kept In <path>": the working copy while its name leads to
+// it, else a copy of it made beside it for the purpose.
+void Program::ShowWhereChangesAreKept() {
+  int error = 0;
+  if (const std::optional<std::string> kept = workFile_.KeepUnderAName(error)) {
+    ShowMessage(console_, "Your Changes Are Kept In " + Shown(bbsDir_ + "/" + *kept));
+  } else {
+    ShowMessage(console_, "Your Changes Could Not Be Kept: " + Shown(std::strerror(error)));
+  }
 }
 
 bool Program::AskYesNo() {
@@ -198,24 +291,29 @@ bool Program::AskYesNo() {
 
 // Another node or a maintenance program may have rewritten the forum data
 // file since it was copied; replacing it then would lose that change unless
-// the sysop says so. A file that is gone is left to the replace to report.
-bool Program::ReplaceAnywayIfChanged(const std::string& hostForumData) {
-  if (CompareWithFingerprint(hostForumData, copiedForumData_) != FileComparison::Changed) {
-    return true;
-  }
+// the sysop says so. A time stamp alone is no change, and a file that is gone
+// is left to the replace to report.
+bool Program::ReplaceAnywayIfChanged() {
+  const FileComparison now = CompareWithFingerprint(forumData_->directory(), forumData_->name(),
+                                                    copiedForumData_, StopOnSignal());
+  console_.EndIfSignalled();
+  if (now != FileComparison::Changed) return true;
   Screen& screen = console_.screen();
   screen.Locate(21, 1);
   ClearToEndOfScreen(screen);
   PrintPrompt(console_,
-              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ",
-              "Y");
+              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ", "Y");
   return AskYesNo();
 }
 
-int Program::Refuse(int status, const std::string& message) {
+int Program::Refuse(int status, const std::vector<std::string>& lines) {
   console_.Beep();
-  ShowMessage(console_, message);
+  for (const std::string& line : lines) ShowMessage(console_, line);
   return status;
+}
+
+StopCheck Program::StopOnSignal() const {
+  return [this] { return console_.SignalPending(); };
 }
 
 int Program::InvalidCommandLine() {

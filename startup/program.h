@@ -9,9 +9,12 @@
 
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "support/board_lock.h"
 #include "support/dos_names.h"
 #include "support/file_fingerprint.h"
 #include "support/file_ops.h"
+#include "support/posix_files.h"
+#include "support/safe_replace.h"
 #include "support/work_file.h"
 
 namespace quorbis {
@@ -27,37 +30,53 @@ enum ExitStatus : int {
 
 class Program {
  public:
-  // `programPath`: the running program's file (its directory holds the
-  // working copy); `arguments`: the command line after the program's name.
+  // `programPath`: the running program's file (its directory is the board
+  // directory when no argument names one and it holds the configuration);
+  // `arguments`: the command line after the program's name.
   Program(Terminal& terminal, std::string programPath, std::vector<std::string> arguments,
           DriveMap drives);
 
   // Runs start-up, the list and the shutdown; returns the exit status. The
-  // last screen has been shown when it returns.
+  // last screen has been shown when it returns. A signal that ends the run
+  // comes out as SignalExit, at any step, with the forum data file unchanged.
   int Run();
 
  private:
   int StartAndBrowse();
-  // Start-up's deletion of an old working copy and the copy of the forum data
-  // file; the exit status when that is refused.
-  std::optional<int> MakeWorkingCopy(const std::string& workPath,
-                                     const std::string& forumDataPath);
-  int Refuse(int status, const std::string& message);
+  std::string BoardDirectory(const std::string& programDir, const std::string& tail) const;
+  // The board directory held open and its lock taken; the exit status when
+  // that is refused.
+  std::optional<int> LockBoard(const std::string& bbsDir);
+  // Start-up's removal of an old working copy, the opening of the forum data
+  // file and its copy into the new working copy; the exit status when that
+  // is refused.
+  std::optional<int> MakeWorkingCopy(const std::string& forumDataPath);
+  int Refuse(int status, const std::vector<std::string>& lines);
   int InvalidCommandLine();
-  int Shutdown(bool changed, const std::string& workPath, const std::string& forumDataPath);
+  int Shutdown(bool changed, const std::string& forumDataPath);
+  int SaveFailed(const std::string& message, const ReplaceResult& result);
+  void ShowNotesAfterSave(const ReplaceResult& result, const std::string& forumDataPath);
+  void ShowWhereChangesAreKept();
   bool AskYesNo();  // the save question's answer field: true for Y
-  bool ReplaceAnywayIfChanged(const std::string& hostForumData);
+  bool ReplaceAnywayIfChanged();
   int FatalErrorHandler(int number);
+  StopCheck StopOnSignal() const;
 
   Console console_;
   std::string programPath_;
   std::vector<std::string> arguments_;
   FileOperations files_;
   std::optional<LineEditor> lineEditor_;
-  WorkFile workFile_;
   uint8_t inputAttribute_ = 15;
-  bool saved_ = false;  // the forum data file was replaced
-  FileFingerprint copiedForumData_;  // the forum data file as the working copy was made
+  std::string bbsDir_;    // as given or found; messages name files under it
+  std::string workPath_;  // bbsDir_ + "/TMPFORUM.DAT"
+  FileDescriptor board_;  // the board directory, held from start-up on
+  // Declared before the working copy so that it is given up only after it.
+  BoardLock lock_;
+  WorkFile workFile_;
+  std::optional<ReplaceTarget> forumData_;  // resolved once, at start-up
+  FileFingerprint copiedForumData_;         // the forum data file as it was copied
+  bool saved_ = false;                      // the forum data file was replaced
 };
 
 // The command tail: the arguments joined by single blanks, leading blanks

@@ -52,42 +52,63 @@ uint64_t ContentChecksum::value() const {
   return value;
 }
 
-FileComparison CompareWithFingerprint(const std::string& hostPath, const FileFingerprint& earlier) {
-  int fd;
-  do {
-    fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop) {
+  ContentChecksum sum;
+  int64_t total = 0;
+  std::vector<char> buffer(64 * 1024);
+  const int error = ReadFrom(
+      fd, 0, buffer,
+      [&](const char* data, size_t length) {
+        sum.Add(data, length);
+        total += static_cast<int64_t>(length);
+        return 0;
+      },
+      stop);
+  checksum = sum.value();
+  size = total;
+  return error;
+}
+
+FileFingerprint FingerprintOf(const struct stat& info, uint64_t checksum) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+          static_cast<int64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec, info.st_ctim.tv_nsec, checksum};
+}
+
+FileComparison CompareWithFingerprint(int directory, const std::string& name,
+                                      const FileFingerprint& earlier, const StopCheck& stop) {
+  struct stat info {};
+  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? FileComparison::Missing : FileComparison::Changed;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return FileComparison::Changed;
   if (!S_ISREG(info.st_mode)) return FileComparison::Missing;
-  if (info.st_size != earlier.size || info.st_mtim.tv_sec != earlier.modifiedSeconds ||
-      info.st_mtim.tv_nsec != earlier.modifiedNanoseconds) {
+  const FileFingerprint now = FingerprintOf(info, earlier.checksum);
+  if (now.device != earlier.device || now.inode != earlier.inode || now.size != earlier.size) {
     return FileComparison::Changed;
   }
+  if (now == earlier) return FileComparison::Same;
 
-  ContentChecksum checksum;
-  std::vector<char> buffer(64 * 1024);
-  int64_t total = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FileComparison::Changed;
-    }
-    if (got == 0) break;
-    checksum.Add(buffer.data(), static_cast<size_t>(got));
-    total += got;
+  // Touched, or written with bytes of the same length: only the bytes tell.
+  FileDescriptor file(
+      OpenAtRetrying(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat opened {};
+  if (!file.ok() || ::fstat(file.get(), &opened) != 0 || !SameFile(opened, info)) {
+    return FileComparison::Changed;
   }
-  return total == earlier.size && checksum.value() == earlier.checksum ? FileComparison::Same
-                                                                        : FileComparison::Changed;
+  uint64_t checksum = 0;
+  int64_t size = 0;
+  if (ReadChecksum(file.get(), checksum, size, stop) != 0) return FileComparison::Changed;
+  return size == earlier.size && checksum == earlier.checksum ? FileComparison::Same
+                                                              : FileComparison::Changed;
+}
+
+FileComparison CompareWithFingerprint(const std::string& hostPath, const FileFingerprint& earlier) {
+  FileDescriptor directory(
+      OpenRetrying(DirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.ok()) {
+    return errno == ENOENT || errno == ENOTDIR ? FileComparison::Missing : FileComparison::Changed;
+  }
+  return CompareWithFingerprint(directory.get(), NameOf(hostPath), earlier);
 }
 
 }  // namespace quorbis

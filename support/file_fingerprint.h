@@ -1,11 +1,15 @@
-// What a file was when the program copied it: size, modification time and a
-// checksum of its content, so that a later look can tell whether another
-// program has rewritten it since.
+// What a file was when the program copied it: which file it was, its size,
+// its two time stamps and a checksum of the bytes copied, so that a later
+// look can tell whether another program has changed it since.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "support/posix_files.h"
 
 namespace quorbis {
 
@@ -26,21 +30,41 @@ class ContentChecksum {
 };
 
 struct FileFingerprint {
+  uint64_t device = 0;
+  uint64_t inode = 0;
   int64_t size = 0;
   int64_t modifiedSeconds = 0;
   int64_t modifiedNanoseconds = 0;
+  int64_t changedSeconds = 0;  // the inode's change time (ctime)
+  int64_t changedNanoseconds = 0;
   uint64_t checksum = ContentChecksum().value();
   bool operator==(const FileFingerprint&) const = default;
 };
 
+// Reads the whole open file `fd` from its start and gives the checksum and
+// the number of its bytes. 0, the errno of the failure, or EINTR when `stop`
+// ended it.
+int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop = {});
+
+// The fingerprint of a file whose status was `info` when its bytes, whose
+// checksum is `checksum`, were read.
+FileFingerprint FingerprintOf(const struct stat& info, uint64_t checksum);
+
 enum class FileComparison {
   Same,
-  Changed,  // other size, time or content, or it cannot be read to tell
-  Missing,  // no such regular file any more
+  Changed,  // another file now, or other content, or it cannot be read to tell
+  Missing,  // no regular file of that name any more
 };
 
-// Compares the host file with a fingerprint taken earlier. The content is
-// read only when size and time still match.
+// Compares the file `name` in the open directory `directory` (a symbolic link
+// there is not followed) with a fingerprint taken earlier. It is the same,
+// without reading anything, when device, inode, size, modification and
+// change time are all as they were; another device or inode or another size
+// is a change without reading either; otherwise its content is read and
+// compared with the checksum, so that a time stamp alone is no change.
+FileComparison CompareWithFingerprint(int directory, const std::string& name,
+                                      const FileFingerprint& earlier, const StopCheck& stop = {});
+// The same for a host path (its directory opened for the look).
 FileComparison CompareWithFingerprint(const std::string& hostPath, const FileFingerprint& earlier);
 
 }  // namespace quorbis

@@ -76,7 +76,7 @@ std::optional<std::string> FileOperations::Resolve(std::string_view name) const 
 }
 
 int16_t FileOperations::CopyFile(std::string_view source, std::string_view destination,
-                                 int16_t& code, FileFingerprint* sourceSeen) {
+                                 int16_t& code) {
   code = [&]() -> int16_t {
     if (UpToNul(source).empty() || UpToNul(destination).empty()) return 2;
     const std::optional<std::string> from = Resolve(source);
@@ -93,44 +93,24 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     // The source is open deny-write on DOS, so creating the same file fails
     // with a sharing violation instead of cutting the source to nothing.
     struct stat destinationInfo;
-    if (stat(to->c_str(), &destinationInfo) == 0 && destinationInfo.st_dev == sourceInfo.st_dev &&
-        destinationInfo.st_ino == sourceInfo.st_ino) {
+    if (stat(to->c_str(), &destinationInfo) == 0 && SameFile(destinationInfo, sourceInfo)) {
       return 32;
     }
 
-    // A copy to be fingerprinted is read back once written.
-    const int access = sourceSeen != nullptr ? O_RDWR : O_WRONLY;
-    FileDescriptor out(OpenRetrying(to->c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.ok()) return DosErrorFromErrno(errno);
 
     // A write that stores nothing more (the disk is full) comes back as
     // ENOSPC, whose code is the write fault's.
-    if (const int error = CopyRest(in.get(), out.get(), copyBuffer_)) {
+    if (const int error = CopyFrom(in.get(), 0, out.get(), copyBuffer_)) {
       return DosErrorFromErrno(error);
     }
 
     in.Close();
-    // The checksum is of the copy itself, which holds exactly the bytes read,
-    // even where the kernel did the copying.
-    ContentChecksum checksum;
-    for (off_t offset = 0; sourceSeen != nullptr;) {
-      const ssize_t got = ::pread(out.get(), copyBuffer_.data(), copyBuffer_.size(), offset);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return DosErrorFromErrno(errno);
-      }
-      if (got == 0) break;
-      checksum.Add(copyBuffer_.data(), static_cast<size_t>(got));
-      offset += got;
-    }
     // A failure to set the time is ignored: the copy keeps the time of its writing.
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     futimens(out.get(), times);
     if (const int closeError = out.Close()) return DosErrorFromErrno(closeError);
-    if (sourceSeen != nullptr) {
-      *sourceSeen = {sourceInfo.st_size, sourceInfo.st_mtim.tv_sec, sourceInfo.st_mtim.tv_nsec,
-                     checksum.value()};
-    }
     return 0;
   }();
   return code;

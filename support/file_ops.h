@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/dos_names.h"
-#include "support/file_fingerprint.h"
 
 namespace quorbis {
 
@@ -33,10 +32,7 @@ class FileOperations {
 
   // Copies source to destination (replacing it) and gives the destination the
   // source's modification time. Stores the code in `code` and returns it.
-  // On success `sourceSeen`, when given, holds the source's size and time as
-  // opened and the checksum of the bytes copied.
-  int16_t CopyFile(std::string_view source, std::string_view destination, int16_t& code,
-                   FileFingerprint* sourceSeen = nullptr);
+  int16_t CopyFile(std::string_view source, std::string_view destination, int16_t& code);
   int16_t DeleteFile(std::string_view name, int16_t& code);
   bool FileExists(std::string_view name) const;  // can be opened for reading; not a directory
   // A host path (the command-line argument) naming a directory, a drive's

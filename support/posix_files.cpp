@@ -9,13 +9,20 @@ namespace quorbis {
 
 namespace {
 
-// Lets the kernel copy the rest of `in` to `out` without a trip through user
-// space. 0 when it is done or cannot copy between these two files (the
-// buffered loop then carries on from the current offsets), else an errno.
-int CopyInKernel(int in, int out) {
-  constexpr size_t Chunk = size_t{1} << 30;
+// Blocks of the kernel's copy: small enough that a stop is noticed within a
+// fraction of a second, large enough that a board of 14 MB takes one.
+constexpr size_t KernelChunk = size_t{16} << 20;
+
+bool Stopped(const StopCheck& stop) { return stop && stop(); }
+
+// Lets the kernel copy the rest of `in` from `offset` on to `out`, without a
+// trip through user space; `offset` follows what was copied. 0 when it is
+// done or cannot copy between these two files (the buffered loop then
+// carries on from `offset`), else an errno.
+int CopyInKernel(int in, off_t& offset, int out, const StopCheck& stop) {
   while (true) {
-    const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, Chunk, 0);
+    if (Stopped(stop)) return EINTR;
+    const ssize_t copied = ::copy_file_range(in, &offset, out, nullptr, KernelChunk, 0);
     if (copied > 0) continue;
     if (copied == 0) return 0;
     switch (errno) {
@@ -32,21 +39,39 @@ int CopyInKernel(int in, int out) {
 
 }  // namespace
 
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
 FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 int FileDescriptor::Close() {
-  const int fd = fd_;
-  fd_ = -1;
+  const int fd = Release();
+  if (fd < 0) return 0;
   if (::close(fd) != 0 && errno != EINTR) return errno;
   return 0;
 }
 
+int FileDescriptor::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode) {
+  return OpenAtRetrying(AT_FDCWD, path, flags, mode);
+}
+
+int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = ::openat(directory, name, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -65,19 +90,41 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
-int CopyRest(int in, int out, std::span<char> buffer) {
-  if (const int error = CopyInKernel(in, out)) return error;
+int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop) {
+  off_t offset = from;
+  if (const int error = CopyInKernel(in, offset, out, stop)) return error;
   // The buffered loop also reads the source's end once more, should the
   // kernel have stopped early.
-  while (true) {
-    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+  return ReadFrom(
+      in, offset, buffer,
+      [out](const char* data, size_t size) { return WriteAll(out, data, size); }, stop);
+}
+
+int ReadFrom(int in, off_t from, std::span<char> buffer,
+             const std::function<int(const char*, size_t)>& take, const StopCheck& stop) {
+  for (off_t offset = from;;) {
+    if (Stopped(stop)) return EINTR;
+    const ssize_t got = ::pread(in, buffer.data(), buffer.size(), offset);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (got == 0) return 0;
-    if (const int error = WriteAll(out, buffer.data(), static_cast<size_t>(got))) return error;
+    if (const int error = take(buffer.data(), static_cast<size_t>(got))) return error;
+    offset += got;
   }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace quorbis

@@ -1,12 +1,16 @@
-// Small pieces of POSIX file handling shared by the file operations and the
-// safe replace: a descriptor that is closed exactly once, opens and writes
-// that survive signals and short transfers, and a whole-file copy.
+// Small pieces of POSIX file handling shared by the file operations, the
+// working copy, the board lock and the safe replace: a descriptor that is
+// closed exactly once, calls that survive signals and short transfers, and
+// a whole-file copy that can be stopped between its blocks.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <string>
 
 namespace quorbis {
 
@@ -14,30 +18,58 @@ namespace quorbis {
 // reported by the caller that asks for it.
 class FileDescriptor {
  public:
+  FileDescriptor() = default;
   explicit FileDescriptor(int fd) : fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
   ~FileDescriptor();
 
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
   // Closes now; the errno of a failed close (a deferred write error), else 0.
   int Close();
+  // Gives the descriptor up without closing it.
+  int Release();
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
-// open(2), retried when a signal interrupts it.
+// Asked between the blocks of a long copy or read: true ends it early, as a
+// signal that ends the program does. An empty check never stops.
+using StopCheck = std::function<bool()>;
+
+// open(2) and openat(2), retried when a signal interrupts them.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0);
+int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode = 0);
 
 // Writes all `size` bytes; 0, or the errno of the failure (ENOSPC when the
 // file system takes no more bytes without saying why).
 int WriteAll(int fd, const char* data, size_t size);
 
-// Copies everything from the current offset of `in` to the current offset of
-// `out`: by the kernel where it can copy between the two files, through
-// `buffer` for the rest. 0, or the errno of the failure.
-int CopyRest(int in, int out, std::span<char> buffer);
+// Copies `in` from byte `from` to its end, to the current offset of `out`:
+// by the kernel where it can copy between the two files, through `buffer`
+// for the rest. The offset of `in` is neither used nor moved, so that a
+// descriptor shared with positioned reads and writes can be copied. 0, the
+// errno of the failure, or EINTR when `stop` ended the copy.
+int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop = {});
+
+// Reads `in` from byte `from` to its end through `buffer` (its offset is
+// not used), giving each block to `take`, which answers 0 to go on or an
+// errno to end with. 0, the errno of the failure, or EINTR when `stop` ended it.
+int ReadFrom(int in, off_t from, std::span<char> buffer,
+             const std::function<int(const char*, size_t)>& take, const StopCheck& stop = {});
+
+// The directory part and the last component of a host path ("." and the
+// path itself when it has no slash; "/" for a name in the root).
+std::string DirectoryOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// The same file: device and inode equal.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace quorbis

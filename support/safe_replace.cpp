@@ -1,80 +1,155 @@
 #include "support/safe_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "support/posix_files.h"
 
 namespace quorbis {
 
 namespace {
 
-ReplaceResult Failure(ReplaceOutcome outcome, int error) { return {outcome, error}; }
+constexpr std::string_view TemporaryMark = ".new-";
+constexpr size_t SuffixLength = 6;
+constexpr std::string_view SuffixLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+ReplaceResult Failure(ReplaceOutcome outcome, int error) {
+  ReplaceResult result;
+  result.outcome = outcome;
+  result.error = error;
+  return result;
 }
 
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+ReplaceResult Refused(int error, ReplaceResult::Refusal refusal) {
+  ReplaceResult result = Failure(ReplaceOutcome::TargetRefused, error);
+  result.refusal = refusal;
+  return result;
+}
+
+// ".forum.dat.new-" for the target "forum.dat".
+std::string TemporaryPrefix(const std::string& name) {
+  return "." + name + std::string(TemporaryMark);
+}
+
+std::string RandomSuffix() {
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, SuffixLetters.size() - 1);
+  std::string suffix(SuffixLength, ' ');
+  for (char& letter : suffix) letter = SuffixLetters[pick(random)];
+  return suffix;
+}
+
+bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + SuffixLength || entry.substr(0, prefix.size()) != prefix) {
+    return false;
+  }
+  return entry.substr(prefix.size()).find_first_not_of(SuffixLetters) == std::string_view::npos;
+}
+
+// Refuses a target that is not a regular file or that is write-protected:
+// no write bit at all (the read-only attribute of DOS), or not writable by
+// the running user. The target's status in `old`.
+std::optional<ReplaceResult> RefusalOf(const ReplaceTarget& target, struct stat& old) {
+  if (::fstatat(target.directory(), target.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Refused(errno, ReplaceResult::Refusal::None);
+  }
+  if (!S_ISREG(old.st_mode)) {
+    return Refused(S_ISDIR(old.st_mode) ? EISDIR : ENODEV, ReplaceResult::Refusal::NotRegularFile);
+  }
+  if ((old.st_mode & 0222) == 0) {
+    return Refused(EACCES, ReplaceResult::Refusal::WriteProtected);
+  }
+  if (::faccessat(target.directory(), target.name().c_str(), W_OK, AT_EACCESS) != 0) {
+    return Refused(errno, errno == EACCES || errno == EPERM ? ReplaceResult::Refusal::WriteProtected
+                                                            : ReplaceResult::Refusal::None);
+  }
+  return std::nullopt;
+}
+
+// Gives the new file `out` the owner, group and mode of the replaced file,
+// as far as the running user may; what could not be kept is noted.
+void TakeOwnerAndMode(int out, const struct stat& old, ReplaceResult& result) {
+  struct stat made {};
+  if (::fstat(out, &made) != 0) made = old;
+  if (::geteuid() == 0) {
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(out, old.st_uid, old.st_gid) != 0) {
+      result.ownerKept = result.groupKept = false;
+    }
+  } else {
+    result.ownerKept = old.st_uid == made.st_uid;
+    if (made.st_gid != old.st_gid && ::fchown(out, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      result.groupKept = false;
+    }
+  }
+  // After the owner, whose change clears the set-ID bits. The system drops
+  // set-group-ID silently for a group the user is not in: look again.
+  const mode_t mode = old.st_mode & 07777;
+  struct stat given {};
+  if (::fchmod(out, mode) != 0 || ::fstat(out, &given) != 0 || (given.st_mode & 07777) != mode) {
+    result.modeKept = false;
+  }
+}
+
+// The copy of `source` written to `out`, given the old file's owner, group
+// and mode and the source's times, and flushed to disk; 0 or an errno.
+int WriteCopy(int source, int out, const struct stat& old, ReplaceResult& result,
+              const StopCheck& stop) {
+  struct stat sourceInfo {};
+  if (::fstat(source, &sourceInfo) != 0) return errno;
+  TakeOwnerAndMode(out, old, result);
+  std::vector<char> buffer(64 * 1024);
+  if (const int error = CopyFrom(source, 0, out, buffer, stop)) return error;
+  // As on DOS, a time stamp that cannot be set is no reason to fail a save.
+  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+  ::futimens(out, times);
+  // A file system that cannot flush at all says so with EINVAL or ENOTSUP;
+  // a flush that fails on one that can (EIO, ENOSPC) fails the save.
+  if (::fsync(out) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+  return 0;
+}
+
+ReplaceResult CopyFailure(int error) {
+  return Failure(error == EINTR ? ReplaceOutcome::Stopped : ReplaceOutcome::CopyFailed, error);
 }
 
 // Renames the complete copy over the target and flushes the directory; the
 // copy is removed again when the rename fails.
-ReplaceResult RenameOver(const std::string& temporary, const std::string& target,
-                         const std::string& directory) {
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+ReplaceResult RenameOver(const ReplaceTarget& target, const std::string& temporary,
+                         ReplaceResult result) {
+  const int directory = target.directory();
+  // A later step keeps the file being replaced as a numbered backup here,
+  // a hard link of target.name() made just before the rename.
+  if (::renameat(directory, temporary.c_str(), directory, target.name().c_str()) != 0) {
     const int error = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(directory, temporary.c_str(), 0);
     return Failure(ReplaceOutcome::TargetRefused, error);
   }
   // Make the rename itself durable. The target already holds the new content
   // whatever this gives, so a failure here is not a failure of the replace.
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return {};
+  ::fsync(directory);
+  return result;
 }
 
-// The copy of `in` written to `out`, given the target's permission bits and
-// the source's times and flushed to disk; false with errno set on failure.
-bool WriteCopy(int in, int out, mode_t mode, const struct stat& sourceInfo) {
-  if (::lseek(in, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(64 * 1024);
-  if (const int error = CopyRest(in, out, buffer)) {
-    errno = error;
-    return false;
-  }
-  if (::fchmod(out, mode & 07777) != 0) return false;
-  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-  if (::futimens(out, times) != 0) return false;
-  return ::fsync(out) == 0;
-}
-
-// Gives the unnamed file `fd` the name `pattern` with its XXXXXX made unique.
+#ifdef O_TMPFILE
+// Gives the unnamed file `fd` a free temporary name beside the target.
 // False with errno set when it cannot (no /proc, or the file system refuses).
-bool NameUnnamedFile(int fd, std::string& pattern) {
+bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const std::string base = pattern;
+  const std::string prefix = TemporaryPrefix(target.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // mkstemp only to draw a free name; the name is taken by the link below.
-    pattern = base;
-    const int reserved = ::mkstemp(pattern.data());
-    if (reserved < 0) return false;
-    ::close(reserved);
-    ::unlink(pattern.c_str());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    temporary = prefix + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), target.directory(), temporary.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
     if (errno != EEXIST) return false;
@@ -82,61 +157,140 @@ bool NameUnnamedFile(int fd, std::string& pattern) {
   errno = EEXIST;
   return false;
 }
+#endif
+
+// A new temporary file beside the target, made exclusively with `mode`.
+FileDescriptor CreateNamedTemporary(const ReplaceTarget& target, mode_t mode,
+                                    std::string& temporary) {
+  const std::string prefix = TemporaryPrefix(target.name());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = prefix + RandomSuffix();
+    FileDescriptor out(OpenAtRetrying(target.directory(), temporary.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (out.ok() || errno != EEXIST) return out;
+  }
+  errno = EEXIST;
+  return FileDescriptor();
+}
 
 }  // namespace
 
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target) {
-  // The real file behind the name: a symbolic link stays a link to the new content.
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(target.c_str(), nullptr), &std::free);
-  if (!real) return Failure(ReplaceOutcome::TargetRefused, errno);
-  const std::string realTarget(real.get());
-
-  struct stat targetInfo {};
-  if (::stat(realTarget.c_str(), &targetInfo) != 0) {
-    return Failure(ReplaceOutcome::TargetRefused, errno);
+std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, int& error) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostPath.c_str(), nullptr),
+                                                   &std::free);
+  if (!real) {
+    error = errno;
+    return std::nullopt;
   }
-  if (!S_ISREG(targetInfo.st_mode)) return Failure(ReplaceOutcome::TargetRefused, EISDIR);
+  ReplaceTarget target;
+  target.path_ = real.get();
+  target.name_ = NameOf(target.path_);
+  target.directory_ = FileDescriptor(
+      OpenRetrying(DirectoryOf(target.path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.directory_.ok() || target.name_.empty()) {
+    error = target.directory_.ok() ? EISDIR : errno;
+    return std::nullopt;
+  }
+  return target;
+}
 
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Failure(ReplaceOutcome::CopyFailed, errno);
-  struct stat sourceInfo {};
-  if (::fstat(in.get(), &sourceInfo) != 0) return Failure(ReplaceOutcome::CopyFailed, errno);
+FileDescriptor ReplaceTarget::OpenForReading(struct stat& info, int& error) const {
+  FileDescriptor file(OpenAtRetrying(directory(), name_.c_str(),
+                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!file.ok()) {
+    error = errno;
+    return file;
+  }
+  if (::fstat(file.get(), &info) != 0) {
+    error = errno;
+    return FileDescriptor();
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    return FileDescriptor();
+  }
+  return file;
+}
 
-  const std::string directory = DirectoryOf(realTarget);
-  const std::string pattern = directory + "/." + NameOf(realTarget) + ".new-XXXXXX";
-  std::string temporary = pattern;
+int ReplaceTarget::RemoveLeftovers() const {
+  const int fd = ::fcntl(directory(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  struct CloseDirectory {
+    void operator()(DIR* entries) const { ::closedir(entries); }
+  };
+  std::unique_ptr<DIR, CloseDirectory> entries(::fdopendir(fd));
+  if (!entries) {
+    ::close(fd);
+    return 0;
+  }
+  ::rewinddir(entries.get());
+  const std::string prefix = TemporaryPrefix(name_);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (!IsTemporaryName(entry->d_name, prefix)) continue;
+    struct stat info {};
+    if (::fstatat(directory(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && ::unlinkat(directory(), entry->d_name, 0) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
+}
 
-  // The copy goes first into a file without a name where the file system
-  // offers one, so that a run killed while it copies leaves nothing behind;
-  // the file is named only when it is complete.
+std::string ReplaceResult::Cause() const {
+  switch (refusal) {
+    case Refusal::WriteProtected: return "File is write-protected";
+    case Refusal::NotRegularFile: return "Not a regular file";
+    case Refusal::None: break;
+  }
+  return std::strerror(error);
+}
+
+ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
+                                    const StopCheck& stop) {
+  struct stat old {};
+  if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
+
+  ReplaceResult result;
+  std::string temporary;
 #ifdef O_TMPFILE
   {
-    FileDescriptor unnamed(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (unnamed.get() >= 0) {
-      if (!WriteCopy(in.get(), unnamed.get(), targetInfo.st_mode, sourceInfo)) {
-        return Failure(ReplaceOutcome::CopyFailed, errno);
+    FileDescriptor unnamed(OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
+                                          old.st_mode & 0777));
+    if (unnamed.ok()) {
+      if (const int error = WriteCopy(source, unnamed.get(), old, result, stop)) {
+        return CopyFailure(error);
       }
-      if (NameUnnamedFile(unnamed.get(), temporary)) {
+      if (NameUnnamedFile(unnamed.get(), target, temporary)) {
         if (const int error = unnamed.Close()) {
-          ::unlink(temporary.c_str());
-          return Failure(ReplaceOutcome::CopyFailed, error);
+          ::unlinkat(target.directory(), temporary.c_str(), 0);
+          return CopyFailure(error);
         }
-        return RenameOver(temporary, realTarget, directory);
+        return RenameOver(target, temporary, result);
       }
-      temporary = pattern;  // cannot be named: copy again into a named file
+      result = ReplaceResult();  // cannot be named: copy again into a named file
     }
   }
 #endif
 
-  FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteCopy(in.get(), out.get(), targetInfo.st_mode, sourceInfo) ? 0 : errno;
+  FileDescriptor out = CreateNamedTemporary(target, old.st_mode & 0777, temporary);
+  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
+  int error = WriteCopy(source, out.get(), old, result, stop);
   if (error == 0) error = out.Close();
   if (error != 0) {
-    ::unlink(temporary.c_str());
-    return Failure(ReplaceOutcome::CopyFailed, error);
+    ::unlinkat(target.directory(), temporary.c_str(), 0);
+    return CopyFailure(error);
   }
-  return RenameOver(temporary, realTarget, directory);
+  return RenameOver(target, temporary, result);
+}
+
+ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target) {
+  int error = 0;
+  const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target, error);
+  if (!resolved) return Failure(ReplaceOutcome::TargetRefused, error);
+  FileDescriptor in(OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.ok()) return Failure(ReplaceOutcome::CopyFailed, errno);
+  return ReplaceFromDescriptor(in.get(), *resolved, {});
 }
 
 }  // namespace quorbis

@@ -1,34 +1,91 @@
 // Replacing a file by a copy of another so that the replaced file is always
-// either its old or its new content, never missing or partly written.
+// either its old or its new content, never missing or partly written, and
+// keeps its owner, group and mode.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
+
+#include "support/posix_files.h"
 
 namespace quorbis {
 
+// The file a save will replace, resolved once: the symbolic links of its
+// path are followed when it is resolved, and its directory is held open from
+// then on, so that a name swapped later for a link (or a directory swapped
+// for another) is never followed by the save.
+class ReplaceTarget {
+ public:
+  // Nothing, with `error` set, when the path leads to no directory entry.
+  static std::optional<ReplaceTarget> Resolve(const std::string& hostPath, int& error);
+
+  int directory() const { return directory_.get(); }
+  const std::string& name() const { return name_; }  // within the directory
+  const std::string& path() const { return path_; }  // the resolved host path
+
+  // Opens the file for reading, without waiting for a writer (a pipe holds
+  // nothing up), and only when it is a regular file: EISDIR for a directory,
+  // ENODEV for a pipe, device or socket.
+  FileDescriptor OpenForReading(struct stat& info, int& error) const;
+
+  // Removes the temporary copies ".NAME.new-XXXXXX" that saves killed
+  // before their rename left beside the file (regular files only); gives
+  // how many were removed.
+  int RemoveLeftovers() const;
+
+ private:
+  FileDescriptor directory_;
+  std::string name_;
+  std::string path_;
+};
+
 enum class ReplaceOutcome {
   Replaced,
-  // The target could not be replaced: it does not exist, is not a regular
-  // file, no file can be made beside it, or the final rename failed. The
-  // target is unchanged.
+  // The target could not be replaced: it is gone, is not a regular file, is
+  // write-protected, no file can be made beside it, or the final rename
+  // failed. The target is unchanged.
   TargetRefused,
   // The source could not be read or its copy could not be written and
   // flushed. The target is unchanged.
   CopyFailed,
+  // The stop check ended the copy. The target is unchanged.
+  Stopped,
 };
 
 struct ReplaceResult {
+  // Why a target was refused when no call failed.
+  enum class Refusal { None, WriteProtected, NotRegularFile };
+
   ReplaceOutcome outcome = ReplaceOutcome::Replaced;
   int error = 0;  // errno of the step that failed
+  Refusal refusal = Refusal::None;
+  // Replaced, but the new file could not be given the old one's owner,
+  // group or permission bits.
+  bool ownerKept = true;
+  bool groupKept = true;
+  bool modeKept = true;
+
+  // The cause of a failure in words ("No space left on device").
+  std::string Cause() const;
 };
 
-// Replaces the host file `target` (the real file when it is a symbolic link)
-// by a copy of the host file `source`: the copy is written to a temporary
-// file in the target's directory, given the source's modification time and
-// the target's permission bits, flushed to disk and renamed over the target;
-// then the directory is flushed. No temporary file is left behind; where the
-// file system has unnamed files (O_TMPFILE) the copy has no name until it is
-// complete, so that a process killed while it copies leaves none either.
+// Replaces `target` by a copy of the open file `source` (read from its
+// start; its offset is not used). A target without any write bit, or that
+// the running user could not open for writing, is refused as
+// write-protected. The copy is written to a temporary file in the target's
+// directory, made with the target's permission bits and then given its
+// owner, group and mode (set-group-ID included), the source's time stamp
+// (a failure there is ignored), flushed to disk (a file system that cannot
+// flush is no failure) and renamed over the target; then the directory is
+// flushed. Where the file system has unnamed files (O_TMPFILE) the copy has
+// no name until it is complete, so that a process killed while it copies
+// leaves nothing behind; no temporary is left behind when it fails.
+ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
+                                    const StopCheck& stop = {});
+
+// The same for two host paths: `target` is resolved when called.
 ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target);
 
 }  // namespace quorbis

@@ -1,11 +1,12 @@
 #include "support/work_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "support/fatal_error.h"
 
@@ -14,67 +15,99 @@ namespace quorbis {
 namespace {
 
 constexpr int DiskFull = 61;
-constexpr int PermissionDenied = 70;
+constexpr size_t CopyBlock = 64 * 1024;
+constexpr int KeptCopies = 100;  // TMPFORUM.SAV, then .S01 to .S99
 
 [[noreturn]] void ThrowForErrno(int err) { throw FatalError(RuntimeErrorFromErrno(err)); }
 
-int LockExclusiveNow(int fd) {
-  int result;
-  do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result;
+// Gives a file this program has just made the owner and group of `like`
+// (root only; another user can at most give it a group of its own) and
+// then its permission bits, which a change of owner would clear.
+void TakeOwnerAndMode(int fd, const struct stat& like) {
+  struct stat made {};
+  if (::fstat(fd, &made) == 0 && (made.st_uid != like.st_uid || made.st_gid != like.st_gid)) {
+    const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(fd, owner, like.st_gid) != 0) {
+      // Not allowed: the copy keeps our group, and the bits below still hold.
+    }
+  }
+  ::fchmod(fd, like.st_mode & 0777);
 }
 
-bool HeldByAnother(int err) { return err == EWOULDBLOCK || err == EAGAIN; }
+// "TMPFORUM.SAV", then "TMPFORUM.S01" ... for the name "TMPFORUM.DAT".
+std::string KeptName(const std::string& name, int number) {
+  const std::string stem = name.substr(0, name.rfind('.'));
+  if (number == 0) return stem + ".SAV";
+  return stem + ".S" + (number < 10 ? "0" : "") + std::to_string(number);
+}
 
 }  // namespace
 
-WorkFile::WorkFile(WorkFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-WorkFile& WorkFile::operator=(WorkFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-WorkFile::~WorkFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 WorkFile WorkFile::Open(const std::string& hostPath) {
-  int fd;
-  do {
-    fd = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowForErrno(errno);
-  if (LockExclusiveNow(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (HeldByAnother(err)) throw FatalError(PermissionDenied);
-    ThrowForErrno(err);
-  }
-  return WorkFile(fd);
+  WorkFile work;
+  work.file_ = FileDescriptor(OpenRetrying(hostPath.c_str(), O_RDWR | O_CLOEXEC));
+  if (!work.file_.ok()) ThrowForErrno(errno);
+  struct stat info {};
+  if (::fstat(work.file_.get(), &info) != 0) ThrowForErrno(errno);
+  work.size_ = info.st_size;
+  return work;
 }
 
-bool WorkFile::IsLockedByAnother(const std::string& hostPath) {
-  int fd;
-  do {
-    fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  const bool locked = LockExclusiveNow(fd) != 0 && HeldByAnother(errno);
-  ::close(fd);  // also gives up the lock taken for the test
-  return locked;
+int WorkFile::RemoveLeftover(int directory, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  // unlink removes a symbolic link itself, never what it points at.
+  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  return 0;
+}
+
+std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
+                                         const struct stat& like, int64_t recordSize, int& error) {
+  WorkFile work;
+  work.directory_ = FileDescriptor(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
+  if (!work.directory_.ok()) {
+    error = errno;
+    return std::nullopt;
+  }
+  // Private until it is given its owner and mode; an old file or a link of
+  // that name makes the create fail instead of being written through.
+  work.file_ = FileDescriptor(
+      OpenAtRetrying(directory, name.c_str(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!work.file_.ok()) {
+    error = errno;
+    return std::nullopt;
+  }
+  TakeOwnerAndMode(work.file_.get(), like);
+  work.name_ = name;
+  work.recordSize_ = recordSize > 0 ? recordSize : 1;
+  return work;
+}
+
+int WorkFile::FillFrom(int source, const struct stat& sourceInfo, FileFingerprint& seen,
+                       const StopCheck& stop) {
+  std::vector<char> buffer(CopyBlock);
+  if (const int error = CopyFrom(source, 0, file_.get(), buffer, stop)) return error;
+  // The checksum is of the copy itself, which holds exactly the bytes read,
+  // even where the kernel did the copying.
+  uint64_t checksum = 0;
+  int64_t copied = 0;
+  if (const int error = ReadChecksum(file_.get(), checksum, copied, stop)) return error;
+  // A failure to set the time is ignored: the copy keeps the time of its writing.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+  ::futimens(file_.get(), times);
+  size_ = copied;
+  seen = FingerprintOf(sourceInfo, checksum);
+  return 0;
 }
 
 void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   auto* bytes = static_cast<char*>(buffer);
   while (size > 0) {
-    const ssize_t got = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(file_.get(), bytes, size, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno);
@@ -91,8 +124,9 @@ void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
 
 void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   const auto* bytes = static_cast<const char*>(buffer);
+  const int64_t end = offset + static_cast<int64_t>(size);
   while (size > 0) {
-    const ssize_t written = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+    const ssize_t written = ::pwrite(file_.get(), bytes, size, static_cast<off_t>(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno);
@@ -102,14 +136,62 @@ void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
     size -= static_cast<size_t>(written);
     offset += written;
   }
+  if (end <= size_) return;
+  // A field past the end of a short file: the record it belongs to, and
+  // every record before it, become whole (the gap reads as NUL bytes).
+  const int64_t whole = (end + recordSize_ - 1) / recordSize_ * recordSize_;
+  struct stat info {};
+  if (::fstat(file_.get(), &info) != 0) ThrowForErrno(errno);
+  if (info.st_size < whole && ::ftruncate(file_.get(), static_cast<off_t>(whole)) != 0) {
+    ThrowForErrno(errno);
+  }
+  size_ = std::max<int64_t>(whole, info.st_size);
+}
+
+bool WorkFile::NameLeadsHere() const {
+  if (!directory_.ok()) return true;  // opened by name: nothing to tell
+  struct stat named {};
+  struct stat held {};
+  return ::fstatat(directory_.get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(file_.get(), &held) == 0 && SameFile(named, held);
+}
+
+std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
+  if (NameLeadsHere()) return name_;
+  struct stat held {};
+  if (::fstat(file_.get(), &held) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  for (int number = 0; number < KeptCopies; ++number) {
+    const std::string kept = KeptName(name_, number);
+    FileDescriptor out(
+        OpenAtRetrying(directory_.get(), kept.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!out.ok()) {
+      if (errno == EEXIST) continue;
+      error = errno;
+      return std::nullopt;
+    }
+    TakeOwnerAndMode(out.get(), held);
+    std::vector<char> buffer(CopyBlock);
+    error = CopyFrom(file_.get(), 0, out.get(), buffer);
+    if (error == 0 && ::fsync(out.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
+      error = errno;
+    }
+    if (error == 0) error = out.Close();
+    if (error == 0) return kept;
+    ::unlinkat(directory_.get(), kept.c_str(), 0);
+    return std::nullopt;
+  }
+  error = EEXIST;
+  return std::nullopt;
 }
 
 void WorkFile::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
+  directory_.Close();
   // A failed close can mean that written data never reached the file.
-  if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
+  if (const int error = file_.Close()) ThrowForErrno(error);
 }
 
 }  // namespace quorbis

@@ -1,11 +1,19 @@
-// The open working copy TMPFORUM.DAT: positioned reads and writes of records
-// and fields. A failure the file system reports is a run-time failure and
-// throws FatalError.
+// The working copy TMPFORUM.DAT: made once, exclusively, in the board
+// directory, and held open for the whole run, so that what is read, edited
+// and saved is always this one file, whatever becomes of its name. Positioned
+// reads and writes of records and fields; a failure the file system reports
+// there is a run-time failure and throws FatalError.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "support/file_fingerprint.h"
+#include "support/posix_files.h"
 
 namespace quorbis {
 
@@ -14,32 +22,65 @@ class WorkFile {
   WorkFile() = default;
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
-  WorkFile(WorkFile&& other) noexcept;
-  WorkFile& operator=(WorkFile&& other) noexcept;
-  ~WorkFile();
+  WorkFile(WorkFile&& other) noexcept = default;
+  WorkFile& operator=(WorkFile&& other) noexcept = default;
+  ~WorkFile() = default;
 
-  // Opens a host path for reading and writing and takes an exclusive advisory
-  // lock on it for as long as it stays open. Throws FatalError.
+  // Opens an existing host file for reading and writing, as it is (for
+  // programs that work on a file of their own). Throws FatalError.
   static WorkFile Open(const std::string& hostPath);
 
-  // True when another process holds the lock of that file (an open copy of
-  // the program works on it).
-  static bool IsLockedByAnother(const std::string& hostPath);
+  // Removes what is left under `name` in the open directory `directory` by an
+  // earlier run: a file, or a symbolic link or pipe planted in its place
+  // (removed, never followed). 0 when it is gone or was never there, else
+  // the errno (EISDIR for a directory, which is not removed).
+  static int RemoveLeftover(int directory, const std::string& name);
 
-  bool isOpen() const { return fd_ >= 0; }
+  // Creates `name` in `directory` exclusively, never through a link, with
+  // the permission bits of `like` whatever the umask, and as root its owner
+  // and group (as another user the group where allowed). Writes past the end
+  // extend the file to a whole number of `recordSize` blocks. Nothing (and
+  // `error` set) when it cannot be made.
+  static std::optional<WorkFile> Create(int directory, const std::string& name,
+                                        const struct stat& like, int64_t recordSize, int& error);
+
+  // Copies the open file `source`, whose status was `sourceInfo`, into the
+  // new working copy and gives it the source's modification time. `seen` is
+  // then the source's fingerprint: its status as given and the checksum of
+  // the bytes copied. 0, the errno of the failure, or EINTR when `stop` ended
+  // it.
+  int FillFrom(int source, const struct stat& sourceInfo, FileFingerprint& seen,
+               const StopCheck& stop = {});
+
+  bool isOpen() const { return file_.ok(); }
+  int descriptor() const { return file_.get(); }
 
   // Reads `size` bytes at `offset`; bytes past the end of the file read as NUL.
   void ReadAt(int64_t offset, void* buffer, size_t size) const;
-  // Writes exactly `size` bytes at `offset`; a gap past the end fills with NUL.
+  // Writes exactly `size` bytes at `offset`; a gap past the end fills with
+  // NUL, and a write past the end extends the file to whole records.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
 
-  // Releases the file and its lock; a failure the close reports (data that
-  // never reached the file) throws FatalError. Closing twice does nothing.
+  // True while the working copy's name in its directory still leads to this
+  // file (not removed, renamed, or replaced by another file or a link).
+  bool NameLeadsHere() const;
+
+  // The name under which the edits can be found after the run: the working
+  // copy's own while it leads here; otherwise a copy of this file made
+  // exclusively beside it (TMPFORUM.SAV, or TMPFORUM.S01 ... when that is
+  // taken). Nothing, with `error` set, when no such copy can be made.
+  std::optional<std::string> KeepUnderAName(int& error) const;
+
+  // Releases the file; a failure the close reports (data that never reached
+  // the file) throws FatalError. Closing twice does nothing.
   void Close();
 
  private:
-  explicit WorkFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  FileDescriptor file_;
+  FileDescriptor directory_;  // where the name lives; not open for Open
+  std::string name_;
+  int64_t recordSize_ = 1;
+  int64_t size_ = 0;  // as far as this run has made it
 };
 
 }  // namespace quorbis

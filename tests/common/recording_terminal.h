@@ -1,6 +1,8 @@
 // An in-memory terminal that keeps the screen of every key wait and can run
 // an action while the program waits for a given key (to change files from
-// outside, or to start a second program, in the middle of a run).
+// outside, or to start a second program, in the middle of a run), or when it
+// asks for a pending signal for a given time (between the steps of start-up
+// and of the save, where no key is waited for).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,17 @@ class RecordingTerminal : public MemoryTerminal {
  public:
   // `action` runs when the program waits for its key number `wait` (from 0).
   void At(size_t wait, std::function<void()> action) { actions_[wait] = std::move(action); }
+
+  // `action` runs when the program asks for a pending signal for the time
+  // number `ask` (from 0).
+  void AtSignalAsk(int ask, std::function<void()> action) {
+    askActions_[ask] = std::move(action);
+  }
+
+  int PendingSignal() const override {
+    if (const auto it = askActions_.find(signalAsks()); it != askActions_.end()) it->second();
+    return MemoryTerminal::PendingSignal();
+  }
 
   PcKey WaitKey() override {
     const size_t wait = screens_.size();
@@ -44,6 +57,7 @@ class RecordingTerminal : public MemoryTerminal {
  private:
   std::vector<Screen> screens_;
   std::map<size_t, std::function<void()>> actions_;
+  std::map<int, std::function<void()>> askActions_;
 };
 
 }  // namespace quorbis::testing

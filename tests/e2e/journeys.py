@@ -1,8 +1,11 @@
-"""What the journey tests share: boards on disk, copies of the program, the
-record layout, and one program run in tmux.
+"""What the journey tests share: boards on disk, the program, the record
+layout, and one program run in tmux.
 
-Each journey copies build/quorbis into a directory of its own, so that runs in
-parallel never share a working copy (TMPFORUM.DAT lies beside the program).
+Each journey has a board of its own, so that runs in parallel never share a
+working copy or a lock (TMPFORUM.DAT and .quorbis.lock lie in the board
+directory). They run build/quorbis where it is, as a program installed once
+runs for several boards; a copy is made only where a journey needs the
+program inside a board directory.
 """
 import os
 import shlex
@@ -159,19 +162,15 @@ def record(number, **texts):
 
 class ProgramBoard:
     """A board in a directory of its own, C/ORV under `root`, with the forum
-    data file's time set to a known value, and a copy of the program in
-    root/bin, so that cases in parallel never share a working copy."""
+    data file's time set to a known value, so that cases in parallel never
+    share a working copy or a lock."""
 
     def __init__(self, root, records, count=None):
         self.root = root
         self.board = os.path.join(root, "C", "ORV")
         os.makedirs(self.board)
-        os.makedirs(os.path.join(root, "bin"))
-        self.program = os.path.join(root, "bin", "quorbis")
-        try:
-            os.link(PROGRAM, self.program)
-        except OSError:
-            shutil.copy2(PROGRAM, self.program)
+        self.program = PROGRAM
+        self.work_copy = os.path.join(self.board, "TMPFORUM.DAT")
         self.config = os.path.join(self.board, "VIVEDI.CNF")
         with open(self.config, "wb") as f:
             f.write(config("C:\\ORV", len(records) if count is None else count))
@@ -225,8 +224,10 @@ class Workspace:
         return self.path("demo", "C", "ORV")
 
     def program(self, *directory):
-        """A copy of the program in the given directory (default: root/bin)."""
-        target = self.path(*(directory or ("bin",)))
+        """The program: the built one, or a copy of it in the given directory."""
+        if not directory:
+            return PROGRAM
+        target = self.path(*directory)
         os.makedirs(target, exist_ok=True)
         copy = os.path.join(target, "quorbis")
         shutil.copy2(PROGRAM, copy)

@@ -89,9 +89,7 @@ class BadFilesTest(unittest.TestCase):
              "No Forums Configured"),
             ("forum data file a directory", lambda b: replace_by_directory(b.forum_data), 2,
              "(Forum Data) File!"),
-            ("working copy a directory",
-             lambda b: os.mkdir(os.path.join(os.path.dirname(b.program), "TMPFORUM.DAT")), 2,
-             "Cannot Create"),
+            ("working copy a directory", lambda b: os.mkdir(b.work_copy), 2, "Cannot Create"),
         ]
         for what, prepare, status, text in cases:
             with self.subTest(what):

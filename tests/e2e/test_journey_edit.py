@@ -22,7 +22,7 @@ class Editing(unittest.TestCase):
         ws = Workspace(self)
         board = ws.demo_board()
         self.forum_data = os.path.join(board, "FORUM.DAT")
-        self.work_copy = ws.path("bin", "TMPFORUM.DAT")
+        self.work_copy = os.path.join(board, "TMPFORUM.DAT")
         self.original = read(self.forum_data)
         self.original_mtime = os.stat(self.forum_data).st_mtime_ns
         os.utime(self.forum_data, ns=(self.original_mtime - 10**10,) * 2)
@@ -77,8 +77,10 @@ class Editing(unittest.TestCase):
         self.assertEqual(read(self.forum_data), data)
         self.assertEqual(os.stat(self.forum_data).st_mtime_ns // 10**9,
                          os.stat(self.work_copy).st_mtime_ns // 10**9)
+        # No temporary left beside the forum data file.
         self.assertEqual(sorted(os.listdir(os.path.dirname(self.forum_data))),
-                         ["ARCHIVE", "FORUM.DAT", "GEN", "MSGS", "UPLOAD", "VIVEDI.CNF"])
+                         [".quorbis.lock", "ARCHIVE", "FORUM.DAT", "GEN", "MSGS", "TMPFORUM.DAT",
+                          "UPLOAD", "VIVEDI.CNF"])
 
     def test_mass_edits_over_a_list_and_a_range(self):
         screen = self.start()

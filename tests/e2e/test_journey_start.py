@@ -43,7 +43,8 @@ class StartUp(unittest.TestCase):
                 start = rows.index(INVALID_COMMAND_LINE[0])
                 self.assertEqual(rows[start:start + 5], INVALID_COMMAND_LINE)
                 self.assertTrue(rows[1].strip().startswith("Quorbis v1.4"), rows[1])
-                self.assertFalse(os.path.exists(ws.path("bin", "TMPFORUM.DAT")))
+                self.assertEqual([name for _, _, names in os.walk(ws.root) for name in names
+                                  if name in ("TMPFORUM.DAT", ".quorbis.lock")], [])
                 run.close()
 
     def test_a_missing_forum_data_file_is_named_in_dos_form(self):
@@ -84,7 +85,8 @@ class StartUp(unittest.TestCase):
         run = Run(self, ws, ws.program(), [board])
         self.assertEqual(run.wait_row(21, PROMPT)[3], count_line(2))
         self.assertEqual(set_path(run, 1, "c:\\orv\\msgs\\general"), 0)
-        self.assertEqual(sorted(os.listdir(board)), ["forum.dat", "msgs", "vivedi.cnf"])
+        self.assertEqual(sorted(os.listdir(board)),
+                         [".quorbis.lock", "TMPFORUM.DAT", "forum.dat", "msgs", "vivedi.cnf"])
         # Typed letters are taken in capitals.
         self.assertEqual(read(os.path.join(board, "forum.dat")),
                          with_field(data, 1, "ForumDirPath", text_field("C:\\ORV\\MSGS\\GENERAL", 30)))

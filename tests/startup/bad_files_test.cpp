@@ -114,15 +114,15 @@ TEST_F(BadFilesTest, FilesRefusedByTheirPermissionsEndTheRunWithTheirMessage) {
       {"old working copy in a directory that forbids deleting it",
        [&] {
          WriteWholeFile(workCopy_, "an earlier run's copy");
-         fs::permissions(programDir_, fs::perms::owner_read | fs::perms::owner_exec |
-                                          fs::perms::others_read | fs::perms::others_exec);
+         fs::permissions(boardDir_, fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
        },
        ExitStartupRefused, "Cannot Delete " + workCopy_ + " (Temporary Forum Data) File!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
-    fs::permissions(programDir_, fs::perms::all);
+    fs::permissions(boardDir_, fs::perms::all);
     fs::remove_all(workCopy_);
     OpenToEveryone();
     c.refuse();
@@ -133,7 +133,7 @@ TEST_F(BadFilesTest, FilesRefusedByTheirPermissionsEndTheRunWithTheirMessage) {
     fs::permissions(forumData_, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Stamp(forumData_), original_);
   }
-  fs::permissions(programDir_, fs::perms::all);
+  fs::permissions(boardDir_, fs::perms::all);
   EXPECT_EQ(ReadWholeFile(workCopy_), "an earlier run's copy");
 }
 
@@ -151,7 +151,7 @@ TEST_F(BadFilesTest, AForumDataFileThatIsTheWorkingCopyIsNotDeleted) {
   EXPECT_EQ(Stamp(inBoard), original_);
 }
 
-TEST_F(BadFilesTest, ForumsPastTheEndOfTheFileListEmptyAndAnEditThereExtendsIt) {
+TEST_F(BadFilesTest, ForumsPastTheEndOfTheFileListEmptyAndAnEditThereExtendsItToWholeRecords) {
   WriteConfig(MakeConfig("C:\\ORV", "FORUM", 65535));
 
   // Forum 10 on the first page, and the very last forum, both past the three records.
@@ -171,8 +171,9 @@ TEST_F(BadFilesTest, ForumsPastTheEndOfTheFileListEmptyAndAnEditThereExtendsIt) 
   }
   EXPECT_EQ(pages.back().RowText(19)[35], 'Y');  // forum 10's item B, read back
 
+  // Every record up to the last one edited is whole, NUL-filled past the three.
   std::string expected = original_.bytes;
-  expected.resize(static_cast<size_t>(RecordOffset(65535) + 120), '\0');
+  expected.resize(static_cast<size_t>(RecordOffset(65536)), '\0');
   expected.replace(static_cast<size_t>(RecordOffset(10) + 116), 2, std::string("Y\0", 2));
   expected.replace(static_cast<size_t>(RecordOffset(65535) + 118), 2, std::string("Y\0", 2));
   const std::string saved = ReadWholeFile(forumData_);

@@ -1,5 +1,5 @@
 // The forum data file rewritten by another program while the sysop edits the
-// working copy: the save asks before it replaces that change.
+// working copy: the save asks before it replaces that change, and only then.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,7 +39,18 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   };
   const Case cases[] = {
       {"nothing changed", [] {}, "", true},
-      {"touched, content the same", [&] { SetTime(forumData_, 900'000'000, 0); }, "Y\r", true},
+      // A time stamp alone is no change: nothing of another program's is lost.
+      {"touched, content the same", [&] { SetTime(forumData_, 900'000'000, 0); }, "", true},
+      {"mode changed, content the same",
+       [&] { std::filesystem::permissions(forumData_, std::filesystem::perms(0640)); }, "", true},
+      {"rewritten with the same bytes", [&] { WriteWholeFile(forumData_, original_.bytes); }, "",
+       true},
+      {"replaced by a file of the same bytes, answer Y",
+       [&] {
+         WriteWholeFile(boardDir_ + "/new.dat", original_.bytes);
+         std::filesystem::rename(boardDir_ + "/new.dat", forumData_);
+       },
+       "Y\r", true},
       {"content changed, size and time kept",
        [&] {
          WriteWholeFile(forumData_, other);
@@ -82,27 +93,26 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
       EXPECT_EQ(Stamp(forumData_), work);
       EXPECT_EQ(Shown(nextRow), "Saving Changes...");
     } else {
-      // Both kept: the other program's file as it left it, the edits beside the program.
+      // Both kept: the other program's file as it left it, the edits in the working copy.
       const FileStamp kept = Stamp(forumData_);
       EXPECT_NE(kept.bytes, original_.bytes);
       EXPECT_NE(kept.bytes, work.bytes);
       EXPECT_EQ(ShownFrom(nextRow, 25), "Your Changes Are Kept In " + workCopy_);
       EXPECT_EQ(int{terminal_.shown().At(nextRow, 1).attribute}, 0x0D);
     }
-    EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "forum.dat"}));
+    EXPECT_EQ(Listing(boardDir_), boardFiles_);
     EXPECT_EQ(terminal_.bells(), 0);
   }
 }
 
-TEST_F(ChangedMeanwhileTest, TheFingerprintTellsEveryRewriteFromTheFileAsCopied) {
+TEST_F(ChangedMeanwhileTest, TheFingerprintOfTheCopyTellsEveryRewriteOfTheFile) {
   // The fingerprint is of the bytes copied, so a rewrite between the copy
   // and a later look cannot hide behind an unchanged size and time.
-  FileOperations files{DriveMap{}};
-  FileFingerprint seen;
-  int16_t code = 0;
-  ASSERT_EQ(files.CopyFile(forumData_, workCopy_, code, &seen), 0);
-  EXPECT_EQ(seen.size, static_cast<int64_t>(original_.bytes.size()));
-  EXPECT_EQ(seen.modifiedSeconds, original_.seconds);
+  struct stat copied {};
+  ASSERT_EQ(::stat(forumData_.c_str(), &copied), 0);
+  ContentChecksum checksum;
+  checksum.Add(original_.bytes.data(), original_.bytes.size());
+  const FileFingerprint seen = FingerprintOf(copied, checksum.value());
   EXPECT_EQ(CompareWithFingerprint(forumData_, seen), FileComparison::Same);
 
   struct Case {
@@ -120,7 +130,7 @@ TEST_F(ChangedMeanwhileTest, TheFingerprintTellsEveryRewriteFromTheFileAsCopied)
        },
        FileComparison::Changed},
       {"time a nanosecond later", [&] { SetTime(forumData_, original_.seconds, 1); },
-       FileComparison::Changed},
+       FileComparison::Same},
       {"cut short, time kept",
        [&] {
          WriteWholeFile(forumData_, original_.bytes.substr(0, 2 * RecordSize));
@@ -137,10 +147,9 @@ TEST_F(ChangedMeanwhileTest, TheFingerprintTellsEveryRewriteFromTheFileAsCopied)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(forumData_);
+    // Rewritten in place: the file copied, as another program leaves it.
     WriteWholeFile(forumData_, original_.bytes);
     SetTime(forumData_, original_.seconds, original_.nanoseconds);
-    ASSERT_EQ(CompareWithFingerprint(forumData_, seen), FileComparison::Same);
     c.change();
     EXPECT_EQ(CompareWithFingerprint(forumData_, seen), c.expected);
   }

@@ -18,10 +18,10 @@ constexpr size_t Page = 4096;
 
 class DiskFullTest : public ProgramTest {
  protected:
-  // A small disk on `directory`; the board files are written again when the
-  // board directory is the one covered.
-  bool Mount(const std::string& directory, size_t bytes, int records, int forumCount) {
-    disk_ = std::make_unique<SmallDisk>(directory, bytes);
+  // A small disk on the board directory, which holds the forum data file and
+  // the working copy; the board files are written again onto it.
+  bool Mount(size_t bytes, int records, int forumCount) {
+    disk_ = std::make_unique<SmallDisk>(boardDir_, bytes);
     if (!disk_->mounted()) return false;
     WriteConfig(MakeConfig("C:\\ORV", "FORUM", static_cast<uint16_t>(forumCount)));
     WriteWholeFile(forumData_, MakeForumData(records));
@@ -40,13 +40,13 @@ class DiskFullTest : public ProgramTest {
 
 TEST_F(DiskFullTest, TheWorkingCopyThatDoesNotFitRefusesTheRun) {
   // 400 records (85 KB) onto a disk with 0 to 60 KB left.
-  if (!Mount(programDir_, 64 * 1024, 400, 400)) GTEST_SKIP() << disk_->error();
+  if (!Mount(256 * 1024, 400, 400)) GTEST_SKIP() << disk_->error();
   const std::string message = "Cannot Create " + workCopy_ + " (Temporary Forum Data) File!";
   for (size_t free = 0; free <= 60 * 1024; free += Page) {
     SCOPED_TRACE("free " + std::to_string(free));
     terminal_ = RecordingTerminal();
     fs::remove(workCopy_);
-    fs::remove(programDir_ + "/filler");
+    fs::remove(boardDir_ + "/filler");
     disk_->LeaveFree(free);
 
     EXPECT_EQ(Run("Q\r"), ExitStartupRefused);
@@ -61,7 +61,7 @@ TEST_F(DiskFullTest, TheWorkingCopyThatDoesNotFitRefusesTheRun) {
 TEST_F(DiskFullTest, AFieldThatCannotBeWrittenEndsTheRunInTheTrap) {
   // Three records in the working copy's first page; the forums past them
   // need new pages that the full disk does not have.
-  if (!Mount(programDir_, 64 * 1024, 3, 1000)) GTEST_SKIP() << disk_->error();
+  if (!Mount(64 * 1024, 3, 1000)) GTEST_SKIP() << disk_->error();
   struct Case {
     const char* what;
     std::string keys;
@@ -76,7 +76,7 @@ TEST_F(DiskFullTest, AFieldThatCannotBeWrittenEndsTheRunInTheTrap) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
     fs::remove(workCopy_);
-    fs::remove(programDir_ + "/filler");
+    fs::remove(boardDir_ + "/filler");
     // Once the list is up, the disk fills; an edit in the first page still fits.
     terminal_.At(0, [&] { disk_->LeaveFree(0); });
 
@@ -89,10 +89,11 @@ TEST_F(DiskFullTest, AFieldThatCannotBeWrittenEndsTheRunInTheTrap) {
 }
 
 TEST_F(DiskFullTest, ASaveThatRunsOutOfSpaceKeepsTheOldFileAndLeavesNoTemporary) {
-  // 100 records (6 pages) beside the configuration: the copy of them fits
-  // only when 6 pages are free.
-  if (!Mount(boardDir_, 128 * 1024, 100, 100)) GTEST_SKIP() << disk_->error();
+  // 100 records (6 pages) beside the configuration: once the working copy is
+  // made, the copy of them fits only when 6 pages are free.
+  if (!Mount(128 * 1024, 100, 100)) GTEST_SKIP() << disk_->error();
   const std::string message = "Cannot Copy " + workCopy_ + " (Temporary Forum Data) File!";
+  const std::string keys = "3\rb\ry\rQ\rY\r";
   for (size_t pages = 0; pages <= 6; ++pages) {
     SCOPED_TRACE("free pages " + std::to_string(pages));
     terminal_ = RecordingTerminal();
@@ -101,14 +102,21 @@ TEST_F(DiskFullTest, ASaveThatRunsOutOfSpaceKeepsTheOldFileAndLeavesNoTemporary)
                                       {original_.seconds, original_.nanoseconds}};
     ::utimensat(AT_FDCWD, forumData_.c_str(), times, 0);
     fs::remove(boardDir_ + "/filler");
-    disk_->LeaveFree(pages * Page);
+    // The disk fills while the save question waits for its answer.
+    terminal_.At(keys.size() - 2, [&] { disk_->LeaveFree(pages * Page); });
 
-    const int status = Run("3\rb\ry\rQ\rY\r");
+    const int status = Run(keys);
 
-    EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "filler", "forum.dat"}));
+    std::set<std::string> files = boardFiles_;
+    files.insert("filler");
+    EXPECT_EQ(Listing(boardDir_), files);
     if (pages < 6) {
       EXPECT_EQ(status, ExitSaveFailed);
-      EXPECT_EQ(ShownFrom(22, 23), "Saving Changes..." + message);
+      // Three lines under the save question; the message of two rows makes
+      // the last line end scroll the screen up by one.
+      EXPECT_EQ(ShownFrom(21, 22), "Saving Changes..." + message);
+      EXPECT_EQ(Shown(23), "No space left on device");
+      EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
       EXPECT_EQ(terminal_.bells(), 1);
       EXPECT_EQ(Stamp(forumData_), original_);
     } else {

@@ -5,7 +5,6 @@
 
 #include "startup/program_fixture.h"
 #include "support/fatal_error.h"
-#include "support/work_file.h"
 
 namespace quorbis::testing {
 namespace {
@@ -45,7 +44,7 @@ TEST_F(FatalErrorTrapTest, AFailureDuringTheRunClearsTheScreenAndReportsIt) {
 
     ExpectTrapScreen(c.number, c.name);
     EXPECT_EQ(Stamp(forumData_), original_);
-    EXPECT_FALSE(WorkFile::IsLockedByAnother(workCopy_));  // closed by the trap
+    EXPECT_TRUE(BoardUnlocked());  // given up with the run
   }
 }
 
@@ -64,7 +63,7 @@ TEST_F(FatalErrorTrapTest, ASignalEndsTheRunWithoutTheTrapAndWithoutSaving) {
     EXPECT_THROW(program.Run(), SignalExit);
   }
   EXPECT_EQ(Stamp(forumData_), original_);
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(workCopy_));
+  EXPECT_TRUE(BoardUnlocked());
 }
 
 }  // namespace

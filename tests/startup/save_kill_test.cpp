@@ -69,7 +69,10 @@ class SaveKillTest : public ProgramTest {
     for (int end : parentsEnds) ::close(end);  // else `orders` would never end
     RecordingTerminal terminal;
     const std::string keys = "3\rb\ry\rQ\rY\r";
-    terminal.Type(keys);
+    // Once a save has renamed its copy over the forum data file, that file
+    // is another one than the one copied: the saves after it are asked
+    // whether to replace it, and say Y.
+    terminal.Type(keys + "Y\r");
     terminal.At(keys.size() - 1, [orders, reports] {
       const char ready = 'r';
       if (::write(reports, &ready, 1) != 1) _exit(101);
@@ -179,7 +182,7 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
 
     // A save killed between naming its copy and the rename leaves the copy.
     for (const std::string& name : Listing(boardDir_)) {
-      if (name != "VIVEDI.CNF" && name != "forum.dat") {
+      if (boardFiles_.count(name) == 0) {
         fs::remove(boardDir_ + "/" + name);
         ++temporariesLeft;
       }

@@ -4,14 +4,12 @@
 #include <functional>
 
 #include "startup/program_fixture.h"
-#include "support/work_file.h"
 
 namespace quorbis::testing {
 namespace {
 
 // Forum 3's KeepUploadsInForum flag (item B of the first display) set to Y.
 const std::string EditThird = "3\rb\ry\r";
-const std::set<std::string> BoardFiles = {"VIVEDI.CNF", "forum.dat"};
 
 std::string Edited(std::string bytes) {
   bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
@@ -59,32 +57,38 @@ TEST_F(ShutdownTest, OnlyYesReplacesTheForumDataFile) {
       EXPECT_EQ(Stamp(forumData_), original_);
       EXPECT_EQ(Shown(22), "");
     }
-    EXPECT_EQ(Listing(boardDir_), BoardFiles);
+    EXPECT_EQ(Listing(boardDir_), boardFiles_);
     EXPECT_EQ(terminal_.bells(), 0);
   }
 }
 
-TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysSoAndLeavesNoTemporaryFile) {
+TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesNoTemporary) {
   struct Case {
     const char* what;
     std::function<void()> duringRun;
-    std::string message;
-    std::set<std::string> boardFiles;
+    std::string message, cause;
+    bool forumDataLeft;
   };
   const Case cases[] = {
       {"forum data file gone", [&] { std::filesystem::remove(forumData_); },
-       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", {"VIVEDI.CNF"}},
-      {"working copy unreadable",
+       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "No such file or directory",
+       false},
+      {"forum data file write-protected",
+       [&] { std::filesystem::permissions(forumData_, std::filesystem::perms(0444)); },
+       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "File is write-protected",
+       true},
+      {"forum data file now a directory",
        [&] {
-         std::filesystem::remove(workCopy_);
-         std::filesystem::create_directory(workCopy_);
+         std::filesystem::remove(forumData_);
+         std::filesystem::create_directory(forumData_);
        },
-       "Cannot Copy " + workCopy_ + " (Temporary Forum Data) File!", BoardFiles},
+       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "Not a regular file",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
-    std::filesystem::remove_all(workCopy_);
+    std::filesystem::remove_all(forumData_);
     WriteWholeFile(forumData_, original_.bytes);
     const struct timespec times[2] = {{800'000'000, 0}, {800'000'000, 0}};
     ::utimensat(AT_FDCWD, forumData_.c_str(), times, 0);
@@ -93,10 +97,20 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysSoAndLeavesNoTemporaryFile) {
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r"), ExitSaveFailed);
 
-    EXPECT_EQ(ShownFrom(22, 23), "Saving Changes..." + c.message);
+    EXPECT_EQ(Shown(22), "Saving Changes..." + c.message);
+    EXPECT_EQ(Shown(23), c.cause);
+    EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+    for (int row = 22; row <= 24; ++row) {
+      EXPECT_EQ(int{terminal_.shown().At(row, 1).attribute}, 0x0D) << row;
+    }
     EXPECT_EQ(terminal_.bells(), 1);
-    EXPECT_EQ(Listing(boardDir_), c.boardFiles);
-    if (c.boardFiles.count("forum.dat") != 0) {
+    EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
+    std::set<std::string> files = boardFiles_;
+    if (!std::filesystem::is_regular_file(forumData_)) files.erase("forum.dat");
+    if (std::filesystem::is_directory(forumData_)) files.insert("forum.dat");
+    EXPECT_EQ(Listing(boardDir_), files);
+    if (c.forumDataLeft) {
+      std::filesystem::permissions(forumData_, std::filesystem::perms(0644));
       EXPECT_EQ(Stamp(forumData_), original_);
     }
   }
@@ -119,15 +133,16 @@ TEST_F(ShutdownTest, MassEditsFromTheCommandLineReachTheSavedFileAndNothingElseC
   EXPECT_EQ(last.RowText(12).substr(32, 4), "Y  Y");
 }
 
-TEST_F(ShutdownTest, ASecondRunOnTheSameWorkingCopyIsRefusedAndTheFirstSavesItsEdit) {
+TEST_F(ShutdownTest, ASecondRunOnTheSameBoardIsRefusedAndTheFirstSavesItsEdit) {
   int secondStatus = -1;
-  std::string secondMessage;
+  std::string secondMessage, secondHolder;
   // Started while the first run waits at its command line with the edit made.
   terminal_.At(EditThird.size(), [&] {
     RecordingTerminal second;
     Program program(second, programDir_ + "/quorbis", {boardDir_}, DriveMap{});
     secondStatus = program.Run();
     secondMessage = second.shown().RowText(2) + second.shown().RowText(3);
+    secondHolder = second.shown().RowText(4);
     EXPECT_EQ(second.keysWaited(), 0);
   });
 
@@ -136,6 +151,8 @@ TEST_F(ShutdownTest, ASecondRunOnTheSameWorkingCopyIsRefusedAndTheFirstSavesItsE
   EXPECT_EQ(secondStatus, ExitStartupRefused);
   EXPECT_EQ(secondMessage.substr(0, secondMessage.find_last_not_of(' ') + 1),
             "Cannot Delete " + workCopy_ + " (Temporary Forum Data) File!");
+  EXPECT_EQ(secondHolder.substr(0, secondHolder.find_last_not_of(' ') + 1),
+            "Another Quorbis Is Editing This Board (Process " + std::to_string(::getpid()) + ").");
   EXPECT_EQ(Stamp(forumData_).bytes, Edited(original_.bytes));
 }
 

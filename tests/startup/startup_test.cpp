@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "startup/program_fixture.h"
-#include "support/work_file.h"
+#include "support/board_lock.h"
 
 namespace quorbis::testing {
 namespace {
@@ -38,6 +38,9 @@ TEST_F(StartupTest, WithoutABoardDirectoryShowsTheCommandLineHelpAndTouchesNothi
          return std::vector<std::string>{root_ / "empty"};
        }},
   };
+  // Without an argument the current directory is tried too: one without a board.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root_.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
@@ -48,37 +51,42 @@ TEST_F(StartupTest, WithoutABoardDirectoryShowsTheCommandLineHelpAndTouchesNothi
     EXPECT_EQ(terminal_.keysWaited(), 0);
     EXPECT_EQ(Stamp(forumData_), original_);
     EXPECT_EQ(Listing(programDir_).count("TMPFORUM.DAT"), 0u);
+    EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "forum.dat"}));
   }
+  std::filesystem::current_path(before);
 }
 
-TEST_F(StartupTest, RefusalsShowOneMessageAndLeaveTheForumDataFileAlone) {
+TEST_F(StartupTest, RefusalsShowTheirMessageAndLeaveTheForumDataFileAlone) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
     std::string message;  // row 2
+    std::string second;   // row 4, under a message of one or two rows
     bool workCopyMade;    // a working copy may exist after the refusal
   };
-  std::unique_ptr<WorkFile> otherRun;
+  BoardLock otherRun;
   const std::string config = boardDir_ + "/VIVEDI.CNF";
-  const std::string work = programDir_ + "/TMPFORUM.DAT";
+  const std::string work = boardDir_ + "/TMPFORUM.DAT";
+  const std::string cannotDelete = "Cannot Delete " + work + " (Temporary Forum Data) File!";
   const Case cases[] = {
       {"configuration ends before the forum count",
        [&] { WriteConfig(MakeConfig("C:\\ORV", "FORUM", 3).substr(0, 614)); },
-       "Incomplete " + config + " (Configuration) File!", false},
+       "Incomplete " + config + " (Configuration) File!", "", false},
       {"no forums", [&] { WriteConfig(MakeConfig("C:\\ORV", "FORUM", 0)); },
-       "No Forums Configured In " + config + "!", false},
+       "No Forums Configured In " + config + "!", "", false},
       {"forum data file missing", [&] { WriteConfig(MakeConfig("C:\\ORV", "FORUMS", 3)); },
-       "Cannot Find C:\\ORV\\FORUMS.DAT (Forum Data) File!", false},
+       "Cannot Find C:\\ORV\\FORUMS.DAT (Forum Data) File!", "", false},
       {"forum data directory missing", [&] { WriteConfig(MakeConfig("C:\\BBS", "FORUM", 3)); },
-       "Cannot Find C:\\BBS\\FORUM.DAT (Forum Data) File!", false},
-      {"working copy in use by another run",
+       "Cannot Find C:\\BBS\\FORUM.DAT (Forum Data) File!", "", false},
+      {"board in use by another run",
        [&] {
          WriteWholeFile(work, "another run's edits");
-         otherRun = std::make_unique<WorkFile>(WorkFile::Open(work));
+         otherRun = BoardLock::Take(boardDir_);
        },
-       "Cannot Delete " + work + " (Temporary Forum Data) File!", true},
+       cannotDelete,
+       "Another Quorbis Is Editing This Board (Process " + std::to_string(::getpid()) + ").", true},
       {"working copy cannot be made", [&] { std::filesystem::create_directory(work); },
-       "Cannot Create " + work + " (Temporary Forum Data) File!", true},
+       "Cannot Create " + work + " (Temporary Forum Data) File!", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,17 +99,20 @@ TEST_F(StartupTest, RefusalsShowOneMessageAndLeaveTheForumDataFileAlone) {
 
     EXPECT_EQ(ShownFrom(2, 3), c.message);
     EXPECT_EQ(int{terminal_.shown().At(2, 1).attribute}, 0x0D);
-    EXPECT_EQ(Shown(4), "");
+    EXPECT_EQ(Shown(4), c.second);
+    EXPECT_EQ(Shown(5), "");
     EXPECT_EQ(terminal_.bells(), 1);
     EXPECT_EQ(terminal_.keysWaited(), 0);
     EXPECT_EQ(Stamp(forumData_), original_);
     if (!c.workCopyMade) {
       EXPECT_FALSE(std::filesystem::exists(work));
     }
-    otherRun.reset();
+    if (otherRun.held()) {
+      // The other run's working copy was not touched.
+      EXPECT_EQ(ReadWholeFile(work), "another run's edits");
+      otherRun.Release();
+    }
   }
-  // The other run's working copy was not touched.
-  EXPECT_EQ(Listing(boardDir_), (std::set<std::string>{"VIVEDI.CNF", "forum.dat"}));
 }
 
 TEST_F(StartupTest, TheBoardDirectoryComesFromTheArgumentsOrTheProgramsDirectory) {
@@ -144,7 +155,7 @@ TEST_F(StartupTest, QuittingWithoutAChangeAsksNothingAndKeepsTheWorkingCopy) {
   // The working copy keeps the forum data file's time stamp.
   EXPECT_EQ(Stamp(workCopy_).bytes, original_.bytes);
   EXPECT_EQ(Stamp(workCopy_).seconds, original_.seconds);
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(workCopy_));
+  EXPECT_TRUE(BoardUnlocked());
 }
 
 TEST_F(StartupTest, AWorkingCopyLeftByAnEarlierRunIsReplaced) {

@@ -1,8 +1,14 @@
 #include "support/file_fingerprint.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include "common/board_fixture.h"
 
 namespace quorbis {
 namespace {
@@ -37,6 +43,68 @@ TEST(ContentChecksum, DoesNotDependOnHowTheBytesArriveButOnEveryByte) {
   std::string swapped = bytes.substr(8, 8) + bytes.substr(0, 8) + bytes.substr(16);
   EXPECT_NE(ChecksumOf(swapped), whole);
   EXPECT_EQ(ChecksumOf(""), ContentChecksum().value());
+}
+
+struct stat StatusOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+TEST(CompareWithFingerprint, ATimeStampAloneIsNoChangeAndAnUnchangedFileIsNotRead) {
+  testing::TempDir dir;
+  const std::string path = dir / "forum.dat";
+  const std::string content(5000, 'f');
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    bool rightChecksum;  // the fingerprint's checksum is that of the content
+    FileComparison expected;
+  };
+  const Case cases[] = {
+      // A wrong checksum shows that nothing was read.
+      {"untouched", [] {}, false, FileComparison::Same},
+      {"touched", [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }, true,
+       FileComparison::Same},
+      {"touched, and the bytes read", [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); },
+       false, FileComparison::Changed},
+      {"mode changed (ctime only)", [&] { ::chmod(path.c_str(), 0600); }, true,
+       FileComparison::Same},
+      {"rewritten with the same bytes", [&] { testing::WriteWholeFile(path, content); }, true,
+       FileComparison::Same},
+      {"one byte other, same size",
+       [&] { testing::WriteWholeFile(path, std::string(4999, 'f') + "g"); }, true,
+       FileComparison::Changed},
+      {"longer", [&] { testing::WriteWholeFile(path, content + "x"); }, true,
+       FileComparison::Changed},
+      {"replaced by a file of the same bytes",
+       [&] {
+         testing::WriteWholeFile(dir / "new", content);
+         std::filesystem::rename(dir / "new", path);
+       },
+       true, FileComparison::Changed},
+      {"replaced by a link to a copy",
+       [&] {
+         testing::WriteWholeFile(dir / "copy", content);
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(dir / "copy", path);
+       },
+       true, FileComparison::Missing},
+      {"removed", [&] { std::filesystem::remove(path); }, true, FileComparison::Missing},
+  };
+  ContentChecksum right;
+  right.Add(content.data(), content.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    testing::WriteWholeFile(path, content);
+    const struct timespec old[2] = {{800'000'000, 0}, {800'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const FileFingerprint taken =
+        FingerprintOf(StatusOf(path), c.rightChecksum ? right.value() : right.value() + 1);
+    c.meanwhile();
+    EXPECT_EQ(CompareWithFingerprint(path, taken), c.expected);
+  }
 }
 
 }  // namespace

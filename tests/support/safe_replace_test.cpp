@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "common/board_fixture.h"
+#include "common/fault_injection.h"
 #include "support/unprivileged.h"
 
 namespace quorbis {
@@ -50,6 +54,8 @@ class SafeReplaceTest : public ::testing::Test {
     SetModificationTime(source, 1'000'000'000, 123'456'789);
     SetModificationTime(target, 900'000'000, 0);
   }
+
+  const std::string& target_path() const { return target; }
 
   TempDir work;
   std::string source, target;
@@ -132,6 +138,287 @@ TEST_F(SafeReplaceTest, ADirectoryThatRefusesNewFilesRefusesTheReplace) {
   EXPECT_TRUE(*refused);
   EXPECT_EQ(ReadWholeFile(target), oldContent);
   EXPECT_EQ(Listing(work.path() + "/data"), std::set<std::string>{"forum.dat"});
+}
+
+// The target resolved once, and the working copy held open, as a save has them.
+class HeldReplaceTest : public SafeReplaceTest {
+ protected:
+  void SetUp() override {
+    SafeReplaceTest::SetUp();
+    held = ::open(source.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+  }
+  void TearDown() override { ::close(held); }
+
+  ReplaceTarget Resolved(const std::string& path) {
+    int error = 0;
+    std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(path, error);
+    EXPECT_TRUE(target) << std::strerror(error);
+    return std::move(*target);
+  }
+  std::string data() const { return work.path() + "/data"; }
+
+  int held = -1;
+};
+
+TEST_F(HeldReplaceTest, TheCopyIsOfTheHeldFileWhateverBecameOfItsName) {
+  const ReplaceTarget target = Resolved(target_path());
+  ::lseek(held, 1000, SEEK_SET);  // the descriptor's offset plays no part
+  std::filesystem::remove(source);
+  WriteWholeFile(source, "another file under the working copy's name");
+
+  EXPECT_EQ(ReplaceFromDescriptor(held, target).outcome, ReplaceOutcome::Replaced);
+
+  EXPECT_EQ(ReadWholeFile(target_path()), newContent);
+}
+
+TEST_F(HeldReplaceTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{02664}, mode_t{0604}}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    WriteWholeFile(target_path(), oldContent);
+    ASSERT_EQ(::chown(target_path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target_path().c_str(), mode), 0);
+    const mode_t previous = ::umask(077);
+    const ReplaceResult result = ReplaceFromDescriptor(held, Resolved(target_path()));
+    ::umask(previous);
+
+    ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
+    EXPECT_TRUE(result.ownerKept && result.groupKept && result.modeKept);
+    struct stat info {};
+    ASSERT_EQ(::stat(target_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(ReadWholeFile(target_path()), newContent);
+  }
+}
+
+TEST_F(HeldReplaceTest, AnOwnerThatCannotBeKeptIsSaidAndDoesNotUndoTheSave) {
+  // The forum data file is root's, group-writable for the board's group: the
+  // board's account may replace it, but the new file is its own.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
+  for (const std::string& dir : {work.path(), work.path() + "/prog", data()}) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  }
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+  ASSERT_EQ(::chown(target_path().c_str(), 0, 65534), 0);
+  ASSERT_EQ(::chmod(target_path().c_str(), 0664), 0);
+  const std::optional<bool> reported = testing::RunUnprivileged([&] {
+    const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(target_path(), error);
+    const ReplaceResult result = ReplaceFromDescriptor(copy, *target);
+    return result.outcome == ReplaceOutcome::Replaced && !result.ownerKept && result.groupKept &&
+           result.modeKept;
+  });
+  if (!reported) GTEST_SKIP() << "cannot run a child process without root's privileges";
+  EXPECT_TRUE(*reported);
+  EXPECT_EQ(ReadWholeFile(target_path()), newContent);
+  EXPECT_EQ(fs::status(target_path()).permissions(), fs::perms(0664));
+}
+
+TEST_F(HeldReplaceTest, AWriteProtectedFileIsNotReplaced) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"no write bit, as any user", 0444, false},
+      {"no write bit but the group's", 0464, true},
+      {"writable by its owner only", 0644, true},
+  };
+  for (const std::string& dir : {work.path(), work.path() + "/prog", data()}) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  }
+  ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod(target_path().c_str(), c.mode), 0);
+    auto refused = [&] {
+      const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+      int error = 0;
+      const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(target_path(), error);
+      const ReplaceResult result = ReplaceFromDescriptor(copy, *target);
+      ::close(copy);
+      return result.outcome == ReplaceOutcome::TargetRefused &&
+             result.refusal == ReplaceResult::Refusal::WriteProtected &&
+             result.Cause() == "File is write-protected";
+    };
+    if (c.unprivileged) {
+      // Root's file, and another account that tries to replace it.
+      if (::geteuid() != 0) continue;
+      const std::optional<bool> outcome = testing::RunUnprivileged(refused);
+      if (!outcome) continue;
+      EXPECT_TRUE(*outcome);
+    } else {
+      EXPECT_TRUE(refused());
+    }
+    EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
+    EXPECT_EQ(Listing(data()), std::set<std::string>{"forum.dat"});
+  }
+}
+
+TEST_F(HeldReplaceTest, TheFileReplacedIsTheFileResolvedAtTheStart) {
+  const std::string outside = work.path() + "/outside.dat";
+  const std::string link = work.path() + "/prog/FORUM.DAT";
+  struct Case {
+    const char* what;
+    std::string path;              // as resolved at the start
+    std::function<void()> swap;    // afterwards
+    ReplaceOutcome outcome;
+  };
+  const Case cases[] = {
+      {"the file swapped for a link to another", target_path(),
+       [&] {
+         fs::remove(target_path());
+         fs::create_symlink(outside, target_path());
+       },
+       ReplaceOutcome::TargetRefused},
+      {"a link pointed at another file", link,
+       [&] {
+         fs::remove(link);
+         fs::create_symlink(outside, link);
+       },
+       ReplaceOutcome::Replaced},
+      {"the directory swapped for a link to another", target_path(),
+       [&] {
+         fs::rename(data(), work.path() + "/data-moved");
+         fs::create_directory(work.path() + "/elsewhere");
+         fs::copy_file(outside, work.path() + "/elsewhere/forum.dat");
+         fs::create_symlink(work.path() + "/elsewhere", data());
+       },
+       ReplaceOutcome::Replaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"/data", "/data-moved", "/elsewhere", "/prog/FORUM.DAT"}) {
+      fs::remove_all(work.path() + name);
+    }
+    fs::create_directory(data());
+    WriteWholeFile(target_path(), oldContent);
+    fs::create_symlink(target_path(), link);
+    WriteWholeFile(outside, "root's own file");
+    const ReplaceTarget target = Resolved(c.path);
+    c.swap();
+
+    const ReplaceResult result = ReplaceFromDescriptor(held, target);
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(ReadWholeFile(outside), "root's own file");
+    if (fs::exists(work.path() + "/elsewhere")) {
+      EXPECT_EQ(ReadWholeFile(work.path() + "/elsewhere/forum.dat"), "root's own file");
+    }
+    if (c.outcome == ReplaceOutcome::Replaced) {
+      const std::string real = fs::exists(work.path() + "/data-moved")
+                                   ? work.path() + "/data-moved/forum.dat"
+                                   : target_path();
+      EXPECT_EQ(ReadWholeFile(real), newContent);
+    }
+  }
+}
+
+TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
+  struct Case {
+    const char* what;
+    testing::FaultyCall call;
+    int error;
+    ReplaceOutcome outcome;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"time stamp refused", testing::FaultyCall::Futimens, EPERM, ReplaceOutcome::Replaced, ""},
+      {"no flush on this file system", testing::FaultyCall::Fsync, EINVAL,
+       ReplaceOutcome::Replaced, ""},
+      {"flush not supported", testing::FaultyCall::Fsync, ENOTSUP, ReplaceOutcome::Replaced, ""},
+      {"flush fails", testing::FaultyCall::Fsync, EIO, ReplaceOutcome::CopyFailed,
+       "Input/output error"},
+      {"no space at the flush", testing::FaultyCall::Fsync, ENOSPC, ReplaceOutcome::CopyFailed,
+       "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(target_path(), oldContent);
+    ReplaceResult result;
+    {
+      const testing::InjectedFault fault(c.call, c.error);
+      result = ReplaceFromDescriptor(held, Resolved(target_path()));
+      EXPECT_GT(fault.failures(), 0);
+    }
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(ReadWholeFile(target_path()), c.outcome == ReplaceOutcome::Replaced ? newContent
+                                                                                 : oldContent);
+    if (!c.cause.empty()) {
+      EXPECT_EQ(result.Cause(), c.cause);
+    }
+    EXPECT_EQ(Listing(data()), std::set<std::string>{"forum.dat"});
+  }
+}
+
+TEST_F(HeldReplaceTest, AStoppedCopyLeavesTheTargetAndNothingElse) {
+  const ReplaceResult result =
+      ReplaceFromDescriptor(held, Resolved(target_path()), [] { return true; });
+  EXPECT_EQ(result.outcome, ReplaceOutcome::Stopped);
+  EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
+  EXPECT_EQ(Listing(data()), std::set<std::string>{"forum.dat"});
+}
+
+TEST_F(HeldReplaceTest, OnlyLeftoversOfItsOwnSavesAreRemoved) {
+  const std::string other = work.path() + "/prog";
+  fs::create_directory(data() + "/.forum.dat.new-QQQQQQ");
+  for (const char* name : {".forum.dat.new-Ab3xYz", ".forum.dat.new-000000"}) {
+    WriteWholeFile(data() + "/" + std::string(name), "killed save");
+  }
+  const std::set<std::string> kept = {
+      ".forum.dat.new-QQQQQQ",     // a directory
+      ".forum.dat.new-link00",     // a link
+      ".forum.dat.new-ABCDEFG",    // one letter too many
+      ".forum.dat.new-ABC.EF",     // not the pattern
+      "forum.dat.new-ABCDEF",      // no dot in front
+      ".other.dat.new-ABCDEF",     // another file's
+      "forum.dat",
+  };
+  for (const std::string& name : kept) {
+    if (name != "forum.dat" && name != ".forum.dat.new-QQQQQQ" && name != ".forum.dat.new-link00") {
+      WriteWholeFile(data() + "/" + name, "not ours");
+    }
+  }
+  fs::create_symlink(target_path(), data() + "/.forum.dat.new-link00");
+  WriteWholeFile(other + "/.forum.dat.new-ABCDEF", "beside another file");
+
+  EXPECT_EQ(Resolved(target_path()).RemoveLeftovers(), 2);
+
+  EXPECT_EQ(Listing(data()), kept);
+  EXPECT_TRUE(fs::exists(other + "/.forum.dat.new-ABCDEF"));
+  EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
+}
+
+TEST_F(HeldReplaceTest, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    int error;
+  };
+  const Case cases[] = {
+      {"a pipe without a writer", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       ENODEV},
+      {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, ENODEV},
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }, EISDIR},
+      {"a regular file", [](const std::string& p) { WriteWholeFile(p, "data"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = data() + "/odd.dat";
+    fs::remove_all(path);
+    c.make(path);
+    const ReplaceTarget target = Resolved(path);
+    struct stat info {};
+    int error = 0;
+    const FileDescriptor file = target.OpenForReading(info, error);
+    EXPECT_EQ(file.ok(), c.error == 0);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #include "support/work_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "common/board_fixture.h"
 #include "support/fatal_error.h"
+#include "support/file_fingerprint.h"
 #include "support/unprivileged.h"
 
 namespace quorbis {
@@ -87,50 +93,227 @@ TEST_F(WorkFileTest, AReadOnlyFileIsPermissionDenied) {
   EXPECT_TRUE(*denied);
 }
 
-TEST_F(WorkFileTest, TheLockKeepsASecondCopyOut) {
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(path));
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(dir / "missing.dat"));
-  WorkFile first = WorkFile::Open(path);
-  EXPECT_TRUE(WorkFile::IsLockedByAnother(path));
-  EXPECT_EQ(FailureOf([&] { WorkFile::Open(path); }), 70);
+// A working copy made the way start-up makes it, in a directory of its own.
+class MadeWorkFileTest : public ::testing::Test {
+ protected:
+  MadeWorkFileTest() : directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    WriteWholeFile(dir / "forum.dat", std::string(3 * 213 + 100, 'f'));
+  }
+  ~MadeWorkFileTest() override { ::close(directory); }
 
-  WorkFile moved = std::move(first);
-  EXPECT_FALSE(first.isOpen());
-  EXPECT_TRUE(moved.isOpen());
-  EXPECT_TRUE(WorkFile::IsLockedByAnother(path));
+  struct stat ForumData() const {
+    struct stat info {};
+    EXPECT_EQ(::stat((dir / "forum.dat").c_str(), &info), 0);
+    return info;
+  }
+  std::optional<WorkFile> Make(int& error, const struct stat& like) {
+    return WorkFile::Create(directory, "TMPFORUM.DAT", like, 213, error);
+  }
+  std::optional<WorkFile> Make() {
+    int error = 0;
+    std::optional<WorkFile> made = Make(error, ForumData());
+    EXPECT_TRUE(made) << std::strerror(error);
+    return made;
+  }
+  std::string work() const { return dir / "TMPFORUM.DAT"; }
 
-  moved.Close();
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(path));
-  EXPECT_NO_THROW(WorkFile::Open(path));
+  TempDir dir;
+  int directory;
+};
+
+TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
+  const std::string secret = dir / "secret";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int removal;  // what RemoveLeftover gives
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, 0},
+      {"an old working copy", [&] { WriteWholeFile(work(), "old"); }, 0},
+      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }, 0},
+      {"a dangling link", [&] { fs::create_symlink(dir / "none", work()); }, 0},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(work().c_str(), 0600), 0); }, 0},
+      {"a directory", [&] { fs::create_directory(work()); }, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work());
+    WriteWholeFile(secret, "private");
+    c.plant();
+    EXPECT_EQ(WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"), c.removal);
+    EXPECT_EQ(ReadWholeFile(secret), "private");
+    if (c.removal == 0) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(work())));
+    }
+  }
 }
 
-TEST_F(WorkFileTest, ALockHeldByAnotherProcessIsSeen) {
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    close(release[1]);
-    WorkFile held = WorkFile::Open(path);
-    char byte = 'r';
-    if (write(ready[1], &byte, 1) != 1) _exit(1);
-    if (read(release[0], &byte, 1) < 0) _exit(1);  // until the parent closes its end
-    _exit(0);
+TEST_F(MadeWorkFileTest, TheCreateIsExclusiveAndGoesThroughNoLink) {
+  const std::string secret = dir / "secret";
+  WriteWholeFile(secret, "private");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  // in the moment between removal and create
+  };
+  const Case cases[] = {
+      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }},
+      {"a dangling link", [&] { fs::create_symlink(dir / "new-file", work()); }},
+      {"a file", [&] { WriteWholeFile(work(), "planted"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work());
+    c.plant();
+    int error = 0;
+    EXPECT_FALSE(Make(error, ForumData()));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(ReadWholeFile(secret), "private");
+    EXPECT_FALSE(fs::exists(dir / "new-file"));
   }
-  close(ready[1]);
-  close(release[0]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  EXPECT_TRUE(WorkFile::IsLockedByAnother(path));
-  EXPECT_EQ(FailureOf([&] { WorkFile::Open(path); }), 70);
-  close(release[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(ready[0]);
-  EXPECT_FALSE(WorkFile::IsLockedByAnother(path));
+}
+
+TEST_F(MadeWorkFileTest, TheCopyTakesTheForumDataFilesModeWhateverTheUmask) {
+  for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0444}}) {
+      SCOPED_TRACE("umask " + std::to_string(umask) + ", mode " + std::to_string(mode));
+      fs::remove_all(work());
+      ASSERT_EQ(::chmod((dir / "forum.dat").c_str(), mode), 0);
+      const mode_t previous = ::umask(umask);
+      const std::optional<WorkFile> made = Make();
+      ::umask(previous);
+      struct stat info {};
+      ASSERT_EQ(::stat(work().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+  }
+}
+
+TEST_F(MadeWorkFileTest, AsRootTheCopyBelongsToTheForumDataFilesOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  ASSERT_EQ(::chown((dir / "forum.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod((dir / "forum.dat").c_str(), 0640), 0);
+  const std::optional<WorkFile> made = Make();
+  struct stat info {};
+  ASSERT_EQ(::stat(work().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);  // a change of owner clears no bit we set
+}
+
+TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
+  const std::string content = std::string(70000, 'c') + std::string("\0\xFF" "end", 5);
+  WriteWholeFile(dir / "forum.dat", content);
+  const struct timespec times[2] = {{900'000'000, 5}, {900'000'000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "forum.dat").c_str(), times, 0), 0);
+  std::optional<WorkFile> made = Make();
+  ASSERT_TRUE(made);
+  const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  const struct stat info = ForumData();
+  FileFingerprint seen;
+
+  ASSERT_EQ(made->FillFrom(source, info, seen), 0);
+  ::close(source);
+
+  EXPECT_EQ(ReadWholeFile(work()), content);
+  ContentChecksum checksum;
+  checksum.Add(content.data(), content.size());
+  EXPECT_EQ(seen, FingerprintOf(info, checksum.value()));
+  struct stat copied {};
+  ASSERT_EQ(::stat(work().c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 900'000'000);
+  EXPECT_EQ(copied.st_mtim.tv_nsec, 5);
+
+  // A stop asked for ends the fill with EINTR.
+  fs::remove(work());
+  made = Make();
+  const int again = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(made->FillFrom(again, info, seen, [] { return true; }), EINTR);
+  ::close(again);
+}
+
+TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
+  const std::string start(3 * 213 + 100, 'f');  // three records and a part
+  struct Case {
+    const char* what;
+    int64_t offset;
+    size_t size;
+    int64_t length;  // of the file afterwards
+  };
+  const Case cases[] = {
+      {"inside the file", 213 + 116, 2, 3 * 213 + 100},
+      {"inside the part record", 3 * 213 + 20, 2, 3 * 213 + 100},
+      {"past the end of the part record", 3 * 213 + 116, 2, 4 * 213},
+      {"a record beyond", 9 * 213 + 5, 2, 10 * 213},
+      {"the last bytes of a record", 6 * 213 + 211, 2, 7 * 213},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work());
+    std::optional<WorkFile> made = Make();
+    ASSERT_TRUE(made);
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    FileFingerprint seen;
+    ASSERT_EQ(made->FillFrom(source, ForumData(), seen), 0);
+    ::close(source);
+
+    made->WriteAt(c.offset, "Y", c.size);
+
+    std::string expected = start;
+    expected.resize(static_cast<size_t>(c.length), '\0');
+    expected.replace(static_cast<size_t>(c.offset), c.size, std::string("Y\0", c.size));
+    EXPECT_EQ(ReadWholeFile(work()), expected);
+  }
+}
+
+TEST_F(MadeWorkFileTest, EditsAreKeptUnderANameWhateverBecameOfTheWorkingCopysName) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string kept;  // the name that holds the edits afterwards
+  };
+  const Case cases[] = {
+      {"name as it was", [] {}, "TMPFORUM.DAT"},
+      {"removed", [&] { fs::remove(work()); }, "TMPFORUM.SAV"},
+      {"renamed", [&] { fs::rename(work(), dir / "elsewhere"); }, "TMPFORUM.SAV"},
+      {"replaced by another file", [&] { fs::remove(work()); WriteWholeFile(work(), "other"); },
+       "TMPFORUM.SAV"},
+      {"replaced by a link", [&] { fs::remove(work()); fs::create_symlink(dir / "forum.dat", work()); },
+       "TMPFORUM.SAV"},
+      {"removed, TMPFORUM.SAV taken",
+       [&] {
+         fs::remove(work());
+         WriteWholeFile(dir / "TMPFORUM.SAV", "an earlier rescue");
+       },
+       "TMPFORUM.S01"},
+      {"removed, TMPFORUM.SAV and .S01 taken",
+       [&] {
+         fs::remove(work());
+         WriteWholeFile(dir / "TMPFORUM.SAV", "an earlier rescue");
+         fs::create_symlink(dir / "secret", dir / "TMPFORUM.S01");
+       },
+       "TMPFORUM.S02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"TMPFORUM.DAT", "TMPFORUM.SAV", "TMPFORUM.S01", "TMPFORUM.S02",
+                             "elsewhere", "secret"}) {
+      fs::remove_all(dir / name);
+    }
+    std::optional<WorkFile> made = Make();
+    ASSERT_TRUE(made);
+    made->WriteAt(0, "edits", 5);
+    c.meanwhile();
+
+    EXPECT_EQ(made->NameLeadsHere(), c.kept == "TMPFORUM.DAT");
+    int error = 0;
+    const std::optional<std::string> kept = made->KeepUnderAName(error);
+
+    ASSERT_TRUE(kept) << std::strerror(error);
+    EXPECT_EQ(*kept, c.kept);
+    EXPECT_EQ(ReadWholeFile(dir / *kept), std::string("edits") + std::string(213 - 5, '\0'));
+    EXPECT_FALSE(fs::exists(dir / "secret"));
+  }
 }
 
 TEST(WorkFileDiskFullTest, AWriteToAFullDiskIsDiskFull) {

@@ -1,0 +1,168 @@
+#include "support/board_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace quorbis {
+
+namespace {
+
+constexpr mode_t LockMode = 0644;  // anybody may read who holds it
+
+// Why a lock file that opened is still refused; errno-free causes.
+constexpr int NotRegular = -1;
+constexpr int OtherNames = -2;
+
+int OpenLockFile(int directory, bool& writable) {
+  const char* name = BoardLock::FileName.data();
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  writable = true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = OpenAtRetrying(directory, name, O_RDWR | Flags);
+    if (fd >= 0 || errno != ENOENT) {
+      if (fd < 0 && errno == EACCES) {
+        // Made by another account and not ours to write: it locks all the
+        // same, without our process id in it.
+        writable = false;
+        fd = OpenAtRetrying(directory, name, O_RDONLY | Flags);
+      }
+      return fd;
+    }
+    fd = OpenAtRetrying(directory, name, O_RDWR | O_CREAT | O_EXCL | Flags, LockMode);
+    if (fd >= 0) {
+      // Made by root in a board that belongs to the board's account: the
+      // file is the board's, so that a later run as that account can use it.
+      struct stat board {};
+      if (::geteuid() == 0 && ::fstat(directory, &board) == 0) {
+        if (::fchown(fd, board.st_uid, board.st_gid) != 0) {
+          // Kept as root's: still a lock for every account that can read it.
+        }
+      }
+      ::fchmod(fd, LockMode);  // whatever the umask
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    // Made by another run in between: open that one.
+  }
+  return -1;
+}
+
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The process id written in the lock file, 0 when there is none. A run that
+// has just taken the lock may not have written its id over the one of an
+// earlier holder yet: a moment is given for an id of a living process.
+pid_t ReadHolder(int fd) {
+  pid_t pid = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    char text[32];
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    pid = 0;
+    for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 100'000'000; ++i) {
+      pid = pid * 10 + (text[i] - '0');
+    }
+    if (pid > 0 && Alive(pid)) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pid;
+}
+
+// The holder's id, written over the old one and cut to its length, so that
+// the file never reads as empty in between.
+void WriteHolder(int fd) {
+  const std::string text = std::to_string(::getpid()) + "\n";
+  if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
+      // A longer old id stays behind the new one's line end: still readable.
+    }
+  }
+}
+
+}  // namespace
+
+BoardLock BoardLock::Take(int boardDirectory) {
+  BoardLock lock;
+  bool writable = true;
+  lock.file_ = FileDescriptor(OpenLockFile(boardDirectory, writable));
+  if (!lock.file_.ok()) {
+    lock.error_ = errno;
+    return lock;
+  }
+  struct stat info {};
+  if (::fstat(lock.file_.get(), &info) != 0) {
+    lock.error_ = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    lock.error_ = NotRegular;
+  } else if (info.st_nlink != 1) {
+    lock.error_ = OtherNames;  // a hard link to a file elsewhere: never written
+  }
+  if (lock.error_ != 0) {
+    lock.file_.Close();
+    return lock;
+  }
+
+  int result;
+  do {
+    result = ::flock(lock.file_.get(), LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    if (errno == EWOULDBLOCK || errno == EAGAIN) {
+      lock.outcome_ = Outcome::HeldByAnother;
+      lock.holder_ = ReadHolder(lock.file_.get());
+    } else {
+      lock.error_ = errno;
+    }
+    lock.file_.Close();
+    return lock;
+  }
+  lock.outcome_ = Outcome::Held;
+  if (writable) WriteHolder(lock.file_.get());
+  return lock;
+}
+
+BoardLock BoardLock::Take(const std::string& boardDirectory) {
+  FileDescriptor directory(
+      OpenRetrying(boardDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.ok()) {
+    BoardLock lock;
+    lock.error_ = errno;
+    return lock;
+  }
+  return Take(directory.get());
+}
+
+std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) const {
+  std::vector<std::string> lines{"Cannot Delete " + std::string(workPath) +
+                                 " (Temporary Forum Data) File!"};
+  switch (outcome_) {
+    case Outcome::Held: return {};
+    case Outcome::HeldByAnother:
+      lines.push_back(holder_ > 0 ? "Another Quorbis Is Editing This Board (Process " +
+                                        std::to_string(holder_) + ")."
+                                  : std::string("Another Quorbis Is Editing This Board."));
+      break;
+    case Outcome::Failed: {
+      const std::string cause = error_ == NotRegular   ? "not a regular file"
+                                : error_ == OtherNames ? "a file with other names"
+                                                       : std::strerror(error_);
+      lines.push_back("Cannot Lock The Board (" + std::string(FileName) + ": " + cause + ").");
+      break;
+    }
+  }
+  return lines;
+}
+
+void BoardLock::Release() {
+  file_.Close();
+  if (outcome_ == Outcome::Held) outcome_ = Outcome::Failed;
+}
+
+}  // namespace quorbis

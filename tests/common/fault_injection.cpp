@@ -1,0 +1,68 @@
+#include "common/fault_injection.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace quorbis::testing {
+
+namespace {
+
+struct Fault {
+  std::atomic<int> error{0};  // 0: the call goes to the system
+  std::atomic<int> failures{0};
+};
+
+Fault faults[2];
+
+Fault& FaultOf(FaultyCall call) { return faults[static_cast<int>(call)]; }
+
+// The failure to give instead of calling the system, or 0.
+int Injected(FaultyCall call) {
+  Fault& fault = FaultOf(call);
+  const int error = fault.error.load();
+  if (error != 0) ++fault.failures;
+  return error;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+InjectedFault::InjectedFault(FaultyCall call, int error) : call_(call) {
+  FaultOf(call).failures = 0;
+  FaultOf(call).error = error;
+}
+
+InjectedFault::~InjectedFault() { FaultOf(call_).error = 0; }
+
+int InjectedFault::failures() const { return FaultOf(call_).failures.load(); }
+
+}  // namespace quorbis::testing
+
+using quorbis::testing::FaultyCall;
+
+extern "C" int fsync(int fd) {
+  static const auto system = quorbis::testing::Next<int (*)(int)>("fsync");
+  if (const int error = quorbis::testing::Injected(FaultyCall::Fsync)) {
+    errno = error;
+    return -1;
+  }
+  return system(fd);
+}
+
+extern "C" int futimens(int fd, const struct timespec times[2]) noexcept {
+  static const auto system =
+      quorbis::testing::Next<int (*)(int, const struct timespec*)>("futimens");
+  if (const int error = quorbis::testing::Injected(FaultyCall::Futimens)) {
+    errno = error;
+    return -1;
+  }
+  return system(fd, times);
+}

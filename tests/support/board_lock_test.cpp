@@ -1,0 +1,158 @@
+#include "support/board_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "common/board_fixture.h"
+#include "support/unprivileged.h"
+
+namespace quorbis {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+const std::string Refusal = "Cannot Delete /b/TMPFORUM.DAT (Temporary Forum Data) File!";
+
+class BoardLockTest : public ::testing::Test {
+ protected:
+  std::string lockFile() const { return dir / ".quorbis.lock"; }
+  TempDir dir;
+};
+
+TEST_F(BoardLockTest, OneHolderAtATimeAndTheFileStays) {
+  {
+    BoardLock first = BoardLock::Take(dir.path());
+    ASSERT_TRUE(first.held()) << first.error();
+    EXPECT_EQ(ReadWholeFile(lockFile()), std::to_string(::getpid()) + "\n");
+
+    // A second open of the file is another holder, even in this process.
+    const BoardLock second = BoardLock::Take(dir.path());
+    EXPECT_EQ(second.outcome(), BoardLock::Outcome::HeldByAnother);
+    EXPECT_EQ(second.holder(), ::getpid());
+    EXPECT_EQ(second.RefusalLines("/b/TMPFORUM.DAT"),
+              (std::vector<std::string>{Refusal, "Another Quorbis Is Editing This Board (Process " +
+                                                     std::to_string(::getpid()) + ")."}));
+
+    BoardLock moved = std::move(first);
+    EXPECT_TRUE(moved.held());
+    EXPECT_FALSE(BoardLock::Take(dir.path()).held());
+    moved.Release();
+  }
+  EXPECT_TRUE(fs::exists(lockFile()));  // never deleted
+  EXPECT_TRUE(BoardLock::Take(dir.path()).held());
+}
+
+TEST_F(BoardLockTest, AHolderInAnotherProcessIsNamedByItsProcessId) {
+  // An old, longer id in the file: the new holder's id replaces it.
+  WriteWholeFile(lockFile(), "123456789\n");
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    const BoardLock held = BoardLock::Take(dir.path());
+    char byte = held.held() ? 'r' : 'f';
+    if (::write(ready[1], &byte, 1) != 1) _exit(1);
+    if (::read(release[0], &byte, 1) < 0) _exit(1);  // until the parent closes its end
+    _exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'r');
+
+  const BoardLock refused = BoardLock::Take(dir.path());
+  EXPECT_EQ(refused.outcome(), BoardLock::Outcome::HeldByAnother);
+  EXPECT_EQ(refused.holder(), child);
+
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  EXPECT_TRUE(BoardLock::Take(dir.path()).held());
+}
+
+TEST_F(BoardLockTest, ALockFileThatIsNoPlainFileOfItsOwnIsRefusedAndNotWritten) {
+  const std::string secret = dir / "secret";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a link to a private file", [&] { fs::create_symlink(secret, lockFile()); },
+       "Cannot Lock The Board (.quorbis.lock: Too many levels of symbolic links)."},
+      {"a hard link to a private file", [&] { fs::create_hard_link(secret, lockFile()); },
+       "Cannot Lock The Board (.quorbis.lock: a file with other names)."},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(lockFile().c_str(), 0600), 0); },
+       "Cannot Lock The Board (.quorbis.lock: not a regular file)."},
+      {"a directory", [&] { fs::create_directory(lockFile()); },
+       "Cannot Lock The Board (.quorbis.lock: Is a directory)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(lockFile());
+    WriteWholeFile(secret, "private");
+    c.plant();
+
+    const BoardLock lock = BoardLock::Take(dir.path());
+
+    EXPECT_EQ(lock.outcome(), BoardLock::Outcome::Failed);
+    EXPECT_EQ(lock.RefusalLines("/b/TMPFORUM.DAT"), (std::vector<std::string>{Refusal, c.cause}));
+    EXPECT_EQ(ReadWholeFile(secret), "private");
+  }
+}
+
+TEST_F(BoardLockTest, AsRootTheNewLockFileBelongsToTheBoard) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+  const mode_t previous = ::umask(077);
+  const BoardLock lock = BoardLock::Take(dir.path());
+  ::umask(previous);
+  ASSERT_TRUE(lock.held());
+  struct stat info {};
+  ASSERT_EQ(::stat(lockFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(BoardLockTest, ALockFileOfAnotherAccountStillLocks) {
+  // Made by root and not writable for the board's account: that account
+  // takes the lock all the same, and a second holder is refused.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another account";
+  WriteWholeFile(lockFile(), "1\n");
+  ASSERT_EQ(::chmod(lockFile().c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::optional<bool> locked = testing::RunUnprivileged([&] {
+    const BoardLock first = BoardLock::Take(dir.path());
+    const BoardLock second = BoardLock::Take(dir.path());
+    return first.held() && second.outcome() == BoardLock::Outcome::HeldByAnother;
+  });
+  if (!locked) GTEST_SKIP() << "cannot run a child process without root's privileges";
+  EXPECT_TRUE(*locked);
+  EXPECT_EQ(ReadWholeFile(lockFile()), "1\n");
+}
+
+TEST_F(BoardLockTest, ABoardThatCannotBeLockedSaysWhy) {
+  const BoardLock lock = BoardLock::Take(dir / "missing");
+  EXPECT_EQ(lock.outcome(), BoardLock::Outcome::Failed);
+  EXPECT_EQ(lock.error(), ENOENT);
+  EXPECT_EQ(lock.RefusalLines("/b/TMPFORUM.DAT").back(),
+            "Cannot Lock The Board (.quorbis.lock: No such file or directory).");
+}
+
+}  // namespace
+}  // namespace quorbis
