@@ -302,7 +302,7 @@ class TooSmallTest(unittest.TestCase):
         # it happens, then or once the terminal is large enough again.
         with tempfile.TemporaryDirectory(prefix="quorbis-small-") as root:
             board = ProgramBoard(root, [record(n) for n in (1, 2, 3)])
-            work_copy = os.path.join(root, "bin", "TMPFORUM.DAT")
+            work_copy = board.work_copy
             with board.session(height=24, gate=True) as tmux:
                 tmux.record()
                 tmux.release()
