@@ -42,7 +42,10 @@ TEST_F(WorkingCopyTest, ALinkRenamedOntoTheNameWhileStartingIsNeverWrittenThroug
   std::thread attacker([&] {
     const std::string planted = boardDir_ + "/planted";
     while (!stop) {
-      ::symlink(secret_.c_str(), planted.c_str());
+      // Either call may fail (the link is still there, the name is busy):
+      // the attacker just tries again.
+      if (::symlink(secret_.c_str(), planted.c_str()) != 0) {
+      }
       ::rename(planted.c_str(), workCopy_.c_str());
     }
   });
