@@ -7,9 +7,8 @@
 namespace quorbis {
 
 bool CsvReader::Feed(std::string_view chunk, const RecordHandler& onRecord) {
-  return input_.Feed(chunk, [&](char byte, const TextPosition& at) {
-    return Step(byte, at, onRecord);
-  });
+  return input_.Feed(chunk,
+                     [&](char byte, const TextPosition& at) { return Step(byte, at, onRecord); });
 }
 
 bool CsvReader::Finish(const RecordHandler& onRecord) {
@@ -105,8 +104,8 @@ bool CsvReader::Step(char byte, const TextPosition& at, const RecordHandler& onR
 bool CsvReader::BeginField(const TextPosition& at) {
   const size_t count = record_.fields.size();
   if (!header_.fields.empty() && count == header_.fields.size()) {
-    return input_.Fail(at, "this row has more fields than the header's " + std::to_string(count) +
-                               " columns");
+    return input_.Fail(
+        at, "this row has more fields than the header's " + std::to_string(count) + " columns");
   }
   if (count == limits_.maxValues) {
     return input_.Fail(at, "this row has more than " + std::to_string(count) + " fields");
@@ -117,8 +116,8 @@ bool CsvReader::BeginField(const TextPosition& at) {
 
 bool CsvReader::Append(char byte, const TextPosition& at) {
   if (++recordBytes_ > limits_.maxRowBytes) {
-    return input_.Fail(at, "this row is longer than " + std::to_string(limits_.maxRowBytes) +
-                               " bytes");
+    return input_.Fail(at,
+                       "this row is longer than " + std::to_string(limits_.maxRowBytes) + " bytes");
   }
   record_.fields.back().value += byte;
   return true;
@@ -133,8 +132,7 @@ bool CsvReader::EndRecord(const TextPosition& at, const RecordHandler& onRecord)
     if (record_.fields.size() < header_.fields.size()) {
       return input_.Fail(at, "this row has " + std::to_string(record_.fields.size()) +
                                  (record_.fields.size() == 1 ? " field" : " fields") +
-                                 ", but the header has " +
-                                 std::to_string(header_.fields.size()));
+                                 ", but the header has " + std::to_string(header_.fields.size()));
     }
     ++record_.number;
     onRecord(record_);
@@ -152,8 +150,8 @@ bool CsvReader::TakeHeader() {
       return input_.Fail(field.position, "a column of the header has no name");
     }
     if (!names.insert(field.value).second) {
-      return input_.Fail(field.position, "the header names the column " + Quoted(field.value) +
-                                             " twice");
+      return input_.Fail(field.position,
+                         "the header names the column " + Quoted(field.value) + " twice");
     }
   }
   header_ = record_;

@@ -63,7 +63,7 @@ class CsvReader {
   CsvRecord header_;
   CsvRecord record_;
   size_t recordBytes_ = 0;
-  bool recordOpen_ = false;    // a byte of the current record other than a line end was read
+  bool recordOpen_ = false;      // a byte of the current record other than a line end was read
   TextPosition carriageReturn_;  // the CR awaiting its LF
 };
 

@@ -26,7 +26,7 @@ class CsvWriter {
 
  private:
   std::string& out_;
-  size_t fields_ = 0;      // in the current record
+  size_t fields_ = 0;  // in the current record
   bool lastEmpty_ = false;
 };
 

@@ -39,16 +39,14 @@ std::string Describe(char byte) {
 }
 
 constexpr std::string_view ValueKinds = "each value must be a string or an integer";
-constexpr std::string_view BareWord =
-    "a bare word is not a value; a text must be in double quotes";
+constexpr std::string_view BareWord = "a bare word is not a value; a text must be in double quotes";
 constexpr std::string_view ObjectOpen = "the file ends inside an object; a '}' is missing";
 
 }  // namespace
 
 bool JsonReader::Feed(std::string_view chunk, const RowHandler& onRow) {
-  return input_.Feed(chunk, [&](char byte, const TextPosition& at) {
-    return Step(byte, at, onRow);
-  });
+  return input_.Feed(chunk,
+                     [&](char byte, const TextPosition& at) { return Step(byte, at, onRow); });
 }
 
 bool JsonReader::Finish(const RowHandler& onRow) {
@@ -60,8 +58,9 @@ bool JsonReader::Finish(const RowHandler& onRow) {
     case State::AfterArray:
       return true;
     case State::BeforeArray:
-      return input_.Fail(end, "the file holds nothing; it must hold an array of objects, one per "
-                              "forum");
+      return input_.Fail(end,
+                         "the file holds nothing; it must hold an array of objects, one per "
+                         "forum");
     case State::BeforeFirstRow:
     case State::BeforeRow:
     case State::AfterRow:
@@ -110,8 +109,9 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
         return true;
       }
       if (IsValueStart(byte)) {
-        return input_.Fail(at, "the file is not an array; it must be an array of objects, "
-                               "[{...}, {...}], one per forum");
+        return input_.Fail(at,
+                           "the file is not an array; it must be an array of objects, "
+                           "[{...}, {...}], one per forum");
       }
       return FailFound(at, byte, "the '[' that begins the array");
     case State::BeforeFirstRow:
@@ -123,8 +123,8 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
     case State::BeforeRow:
       if (byte == '{') return StartRow(at);
       if (IsValueStart(byte)) return RefuseElement(at);
-      return FailFound(at, byte, state_ == State::BeforeRow ? "an object after the comma"
-                                                           : "an object or ']'");
+      return FailFound(
+          at, byte, state_ == State::BeforeRow ? "an object after the comma" : "an object or ']'");
     case State::AfterRow:
       if (byte == ',') {
         state_ = State::BeforeRow;
@@ -142,8 +142,9 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
       [[fallthrough]];
     case State::BeforeKey:
       if (byte == '"') return StartKey(at);
-      return FailFound(at, byte, state_ == State::BeforeKey ? "a key in double quotes after the comma"
-                                                           : "a key in double quotes or '}'");
+      return FailFound(at, byte,
+                       state_ == State::BeforeKey ? "a key in double quotes after the comma"
+                                                  : "a key in double quotes or '}'");
     case State::AfterKey:
       if (byte == ':') {
         state_ = State::BeforeValue;
@@ -161,8 +162,9 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
       }
       if (byte == '-' || IsDigit(byte)) {
         integer_ = true;
-        numberPart_ = byte == '-' ? NumberPart::Minus
-                                  : byte == '0' ? NumberPart::Zero : NumberPart::Integer;
+        numberPart_ = byte == '-'   ? NumberPart::Minus
+                      : byte == '0' ? NumberPart::Zero
+                                    : NumberPart::Integer;
         state_ = State::InNumber;
         return Append(byte, at);
       }
@@ -178,8 +180,8 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
                                    std::string(ValueKinds));
       }
       if (IsLetter(byte)) {
-        return input_.Fail(at, "expected a value, found " + Describe(byte) +
-                                   "; a text must be in double quotes");
+        return input_.Fail(
+            at, "expected a value, found " + Describe(byte) + "; a text must be in double quotes");
       }
       return FailFound(at, byte, "a value");
     case State::AfterValue:
@@ -209,8 +211,8 @@ bool JsonReader::StartRow(const TextPosition& at) {
 
 bool JsonReader::StartKey(const TextPosition& at) {
   if (row_.members.size() == limits_.maxValues) {
-    return input_.Fail(at, "this object has more than " + std::to_string(limits_.maxValues) +
-                               " members");
+    return input_.Fail(
+        at, "this object has more than " + std::to_string(limits_.maxValues) + " members");
   }
   row_.members.emplace_back();
   Member().namePosition = at;
@@ -239,8 +241,8 @@ bool JsonReader::FailFound(const TextPosition& at, char byte, const std::string&
 
 bool JsonReader::Append(char byte, const TextPosition& at) {
   if (++rowBytes_ > limits_.maxRowBytes) {
-    return input_.Fail(at, "this object is longer than " + std::to_string(limits_.maxRowBytes) +
-                               " bytes");
+    return input_.Fail(
+        at, "this object is longer than " + std::to_string(limits_.maxRowBytes) + " bytes");
   }
   (inKey_ ? Member().name : Member().value) += byte;
   return true;
@@ -275,12 +277,20 @@ bool JsonReader::StepString(char byte, const TextPosition& at) {
     case StringPart::Escape: {
       stringPart_ = StringPart::Plain;
       switch (byte) {
-        case '"': case '\\': case '/': return Append(byte, at);
-        case 'b': return Append('\b', at);
-        case 'f': return Append('\f', at);
-        case 'n': return Append('\n', at);
-        case 'r': return Append('\r', at);
-        case 't': return Append('\t', at);
+        case '"':
+        case '\\':
+        case '/':
+          return Append(byte, at);
+        case 'b':
+          return Append('\b', at);
+        case 'f':
+          return Append('\f', at);
+        case 'n':
+          return Append('\n', at);
+        case 'r':
+          return Append('\r', at);
+        case 't':
+          return Append('\t', at);
         case 'u':
           stringPart_ = StringPart::Hex;
           hex_ = 0;
@@ -424,8 +434,8 @@ bool JsonReader::StepNumber(char byte, const TextPosition& at, bool& ended) {
 bool JsonReader::EndNumber() {
   JsonMember& member = Member();
   if (!integer_) {
-    const std::string shown = member.value.size() <= 24 ? member.value
-                                                        : member.value.substr(0, 24) + "...";
+    const std::string shown =
+        member.value.size() <= 24 ? member.value : member.value.substr(0, 24) + "...";
     return input_.Fail(tokenStart_, "the value of " + Quoted(member.name) + " is " + shown +
                                         ", which is not an integer; " + std::string(ValueKinds));
   }

@@ -56,15 +56,34 @@ class JsonReader {
 
  private:
   enum class State {
-    BeforeArray, BeforeFirstRow, BeforeRow, AfterRow, AfterArray,
-    BeforeFirstKey, BeforeKey, AfterKey, BeforeValue, AfterValue,
-    InString, InNumber, InWord,
+    BeforeArray,
+    BeforeFirstRow,
+    BeforeRow,
+    AfterRow,
+    AfterArray,
+    BeforeFirstKey,
+    BeforeKey,
+    AfterKey,
+    BeforeValue,
+    AfterValue,
+    InString,
+    InNumber,
+    InWord,
   };
   // Within a string: plain text, after a backslash, in the hex digits of \u,
   // or between the two halves of a surrogate pair.
   enum class StringPart { Plain, Escape, Hex, PairBackslash, PairU, PairHex };
   // Within a number: after each part of -0.5e+3.
-  enum class NumberPart { Minus, Zero, Integer, Point, Fraction, ExponentMark, ExponentSign, Exponent };
+  enum class NumberPart {
+    Minus,
+    Zero,
+    Integer,
+    Point,
+    Fraction,
+    ExponentMark,
+    ExponentSign,
+    Exponent
+  };
 
   bool Step(char byte, const TextPosition& at, const RowHandler& onRow);
   bool StepString(char byte, const TextPosition& at);
@@ -90,8 +109,8 @@ class JsonReader {
   size_t rowBytes_ = 0;
   std::unordered_set<std::string> names_;  // the current object's keys
 
-  bool inKey_ = false;  // the string being read is a key, not a value
-  TextPosition tokenStart_;   // of the string, number or word being read
+  bool inKey_ = false;       // the string being read is a key, not a value
+  TextPosition tokenStart_;  // of the string, number or word being read
   StringPart stringPart_ = StringPart::Plain;
   TextPosition escapeStart_;  // the backslash of the escape being read
   uint32_t hex_ = 0;
@@ -99,8 +118,8 @@ class JsonReader {
   uint32_t highSurrogate_ = 0;  // the first half of a pair, awaiting the second
   TextPosition pairStart_;      // and where it stands
   NumberPart numberPart_ = NumberPart::Minus;
-  bool integer_ = true;         // no fraction, no exponent
-  std::string_view word_;       // true, false or null, being matched
+  bool integer_ = true;    // no fraction, no exponent
+  std::string_view word_;  // true, false or null, being matched
   size_t wordMatched_ = 0;
 };
 

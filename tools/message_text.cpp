@@ -14,9 +14,12 @@ size_t CharacterLength(std::string_view text, size_t at) {
   Utf8Validator validator;
   for (size_t i = at; i < text.size(); ++i) {
     switch (validator.Feed(static_cast<unsigned char>(text[i]))) {
-      case Utf8Validator::Step::Complete: return i - at + 1;
-      case Utf8Validator::Step::Invalid: return 0;
-      case Utf8Validator::Step::Continues: break;
+      case Utf8Validator::Step::Complete:
+        return i - at + 1;
+      case Utf8Validator::Step::Invalid:
+        return 0;
+      case Utf8Validator::Step::Continues:
+        break;
     }
   }
   return 0;

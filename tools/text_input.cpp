@@ -22,7 +22,8 @@ bool TextInput::Fail(const TextPosition& at, std::string message) {
 bool TextInput::FailNotUtf8(const TextPosition& at, unsigned char byte) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02X", byte);
-  return Fail(at, std::string("byte ") + hex + " is not UTF-8 text; the file must be saved as UTF-8");
+  return Fail(at,
+              std::string("byte ") + hex + " is not UTF-8 text; the file must be saved as UTF-8");
 }
 
 }  // namespace quorbis

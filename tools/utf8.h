@@ -25,7 +25,7 @@ class Utf8Validator {
   bool InsideCharacter() const { return remaining_ > 0; }
 
  private:
-  int remaining_ = 0;  // continuation bytes still to come
+  int remaining_ = 0;                       // continuation bytes still to come
   unsigned char low_ = 0x80, high_ = 0xBF;  // the range the next one must lie in
 };
 

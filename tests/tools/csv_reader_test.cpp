@@ -26,12 +26,18 @@ TEST(CsvReader, ReadsRecordsInPiecesOfAnySize) {
       {"crlf", "a,b\r\n1,2\r\n3,4\r\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
       {"no last line end", "a,b\r\n1,2", {"a", "b"}, {{"1", "2"}}},
       {"lf only", "a,b\n1,2\n", {"a", "b"}, {{"1", "2"}}},
-      {"line ends inside quotes are data", "a,b\r\n\"x\r\ny\nz\r\",2\r\n", {"a", "b"},
+      {"line ends inside quotes are data",
+       "a,b\r\n\"x\r\ny\nz\r\",2\r\n",
+       {"a", "b"},
        {{"x\r\ny\nz\r", "2"}}},
-      {"doubled quotes", "a\r\n\"he said \"\"hi\"\"\"\r\n\"\"\"\"\r\n", {"a"},
+      {"doubled quotes",
+       "a\r\n\"he said \"\"hi\"\"\"\r\n\"\"\"\"\r\n",
+       {"a"},
        {{"he said \"hi\""}, {"\""}}},
       {"commas inside quotes", "a,b\r\n\"1,2\",3\r\n", {"a", "b"}, {{"1,2", "3"}}},
-      {"empty fields", "a,b,c\r\n,,\r\n\"\",,\"\"\r\n", {"a", "b", "c"},
+      {"empty fields",
+       "a,b,c\r\n,,\r\n\"\",,\"\"\r\n",
+       {"a", "b", "c"},
        {{"", "", ""}, {"", "", ""}}},
       {"one empty quoted field", "a\r\n\"\"\r\n", {"a"}, {{""}}},
       {"a trailing comma is an empty field", "a,b\r\n1,", {"a", "b"}, {{"1", ""}}},
@@ -41,11 +47,12 @@ TEST(CsvReader, ReadsRecordsInPiecesOfAnySize) {
       {"a byte order mark is dropped", "\xEF\xBB\xBFNumber\r\n1\r\n", {"Number"}, {{"1"}}},
       {"U+FF01 begins as a mark does", "\xEF\xBC\x81,b\r\n", {"\xEF\xBC\x81", "b"}, {}},
       {"U+FEFE begins as a mark does", "\xEF\xBB\xBE,b\r\n", {"\xEF\xBB\xBE", "b"}, {}},
-      {"a mark after the start is data", "a\r\n\xEF\xBB\xBF" "1\r\n", {"a"},
-       {{"\xEF\xBB\xBF" "1"}}},
+      {"a mark after the start is data", "a\r\n\xEF\xBB\xBFx\r\n", {"a"}, {{"\xEF\xBB\xBFx"}}},
       {"blanks are kept", "a, b \r\n 1 ,\t\r\n", {"a", " b "}, {{" 1 ", "\t"}}},
-      {"UTF-8 and NUL pass", std::string_view("\xE5\x90\x8D\r\nx\0y\r\n", 10),
-       {"\xE5\x90\x8D"}, {{std::string("x\0y", 3)}}},
+      {"UTF-8 and NUL pass",
+       std::string_view("\xE5\x90\x8D\r\nx\0y\r\n", 10),
+       {"\xE5\x90\x8D"},
+       {{std::string("x\0y", 3)}}},
   };
   for (const GoodCase& c : cases) {
     for (const size_t piece : PieceSizes) {
@@ -108,7 +115,7 @@ TEST(CsvReader, NamesTheLineAndColumnOfEveryFault) {
 }
 
 TEST(CsvReader, EveryFieldKnowsWhereItBegins) {
-  const auto read = ReadCsvText("\xEF\xBB\xBF" "a,b\r\n\"x\r\ny\",2\r\n\r\n3,\xC3\xA9");
+  const auto read = ReadCsvText("\xEF\xBB\xBFn,m\r\n\"x\r\ny\",2\r\n\r\n3,\xC3\xA9");
   ASSERT_FALSE(read.error);
   ASSERT_EQ(read.full.size(), 2u);
   const CsvRecord& first = read.full[0];

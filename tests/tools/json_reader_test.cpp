@@ -29,12 +29,13 @@ TEST(JsonReader, ReadsTheArrayOfObjectsInPiecesOfAnySize) {
       {R"([{"n": 0, "m": -12, "z": -0, "big": 123456789012345678901234567890}])",
        {{"n=#0", "m=#-12", "z=#-0", "big=#123456789012345678901234567890"}}},
       {R"([{"e": "\"\\\/\b\f\n\r\t"}])", {{"e=\"\\/\b\f\n\r\t"}}},
-      {R"([{"u": "\u00e9\u20AC\uD834\uDD1E\u0041"}])",
-       {{"u=\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "A"}}},
+      {R"([{"u": "\u00e9\u20AC\uD834\uDD1E\u005A"}])",
+       {{"u=\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9EZ"}}},
       {R"([{"nul": "a\u0000b"}])", {{std::string("nul=a\0b", 7)}}},
       {"[{\"\xE5\x90\x8D\": \"caf\xC3\xA9\x7F\"}]", {{"\xE5\x90\x8D=caf\xC3\xA9\x7F"}}},
       {R"([{"\u004eumber": 1, "Number ": 2}])", {{"Number=#1", "Number =#2"}}},
-      {"[\n  {\n    \"a\" : \"x\" ,\n    \"b\":1\n  }\n  ,{\"a\":\"y\"}\n]", {{"a=x", "b=#1"}, {"a=y"}}},
+      {"[\n  {\n    \"a\" : \"x\" ,\n    \"b\":1\n  }\n  ,{\"a\":\"y\"}\n]",
+       {{"a=x", "b=#1"}, {"a=y"}}},
   };
   for (const GoodCase& c : cases) {
     for (const size_t piece : PieceSizes) {
@@ -70,7 +71,8 @@ TEST(JsonReader, RefusesValuesOutsideTheShapeWhereTheyBegin) {
       {deepRows, 1, 2,
        "element 1 of the array is not an object; the file must be an array of objects, one per "
        "forum"},
-      {deepValue, 1, 8, "the value of \"a\" is an array; each value must be a string or an integer"},
+      {deepValue, 1, 8,
+       "the value of \"a\" is an array; each value must be a string or an integer"},
       {R"([{"a": {"b": 1}}])", 1, 8,
        "the value of \"a\" is an object; each value must be a string or an integer"},
       {R"([{"a": 1.5}])", 1, 8,

@@ -20,7 +20,8 @@ TEST(AppendJsonString, EscapesQuotesBackslashesAndControlsOnly) {
       {"line\nend\r\t", "\"line\\u000aend\\u000d\\u0009\""},
       {std::string_view("\0\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
       {"\x7F", "\"\x7F\""},
-      {"caf\xC3\xA9 \xE2\x94\x80 \xF0\x9D\x84\x9E", "\"caf\xC3\xA9 \xE2\x94\x80 \xF0\x9D\x84\x9E\""},
+      {"caf\xC3\xA9 \xE2\x94\x80 \xF0\x9D\x84\x9E",
+       "\"caf\xC3\xA9 \xE2\x94\x80 \xF0\x9D\x84\x9E\""},
   };
   for (const auto& [text, written] : cases) {
     std::string out;
@@ -72,8 +73,13 @@ TEST(JsonWriter, WritesOneMemberPerLine) {
 
 TEST(JsonWriter, WhatItWritesReadsBackTheSame) {
   const std::string texts[] = {
-      "",          "\"",         "\\",          std::string("\0\x01\x1F\x7F", 4),
-      "a\r\nb\tc", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "\\u0041 stays as text",
+      "",
+      "\"",
+      "\\",
+      std::string("\0\x01\x1F\x7F", 4),
+      "a\r\nb\tc",
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E",
+      "\\u0041 stays as text",
   };
   const int64_t numbers[] = {0, -1, 400, std::numeric_limits<int64_t>::min(),
                              std::numeric_limits<int64_t>::max()};

@@ -14,8 +14,8 @@ TEST(Printable, EscapesWhatCouldActOnATerminalAndNothingElse) {
       {"ab\x1B[2J", "ab\\u001B[2J"},
       {"tab\there", "tab\\u0009here"},
       {"\x7F", "\\u007F"},
-      {"\xC2\x9B" "31m", "\\u009B31m"},  // C1 CSI, as UTF-8
-      {"\xC2\xA0", "\xC2\xA0"},          // U+00A0 is no control
+      {"\xC2\x9Bm", "\\u009Bm"},  // C1 CSI, as UTF-8
+      {"\xC2\xA0", "\xC2\xA0"},   // U+00A0 is no control
       {"\xFF!", "\\xFF!"},
       {"\xE2\x82", "\\xE2\\x82"},
       {std::string_view("a\0b", 3), "a\\u0000b"},
