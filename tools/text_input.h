@@ -1,6 +1,6 @@
 // The front of the file readers: a UTF-8 text taken in pieces of any size,
-// with the place of every byte, so that each fault can be named by line and
-// column as a text editor shows them.
+// with the place of every character, so that each fault can be named by line
+// and column as a text editor shows them.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +14,10 @@
 
 namespace quorbis {
 
-// Where a byte stands: its offset in the file, its line (1 + the line feeds
-// before it) and its column (1 + the characters between the line's start and
-// it; a multi-byte character is one column, a tab is one column).
+// Where a character stands: the offset of its first byte in the file, its
+// line (1 + the line feeds before it) and its column (1 + the characters
+// between the line's start and it; a tab is one column). Every byte of a
+// multi-byte character stands where the character does.
 struct TextPosition {
   uint64_t offset = 0;
   int64_t line = 1;
@@ -41,8 +42,8 @@ struct RowLimits {
 };
 
 // Takes the file's bytes in pieces, drops a UTF-8 byte order mark at its very
-// start, refuses bytes that are not UTF-8 and hands every other byte, with its
-// position, to a reader's step. The first fault, found here or by the step
+// start, refuses bytes that are not UTF-8 and hands every other byte, with the
+// position of its character, to a reader's step. The first fault, found here or by the step
 // (through Fail), ends the reading.
 class TextInput {
  public:
@@ -124,13 +125,11 @@ template <typename Step>
 bool TextInput::Pass(char byte, Step& step) {
   const auto code = static_cast<unsigned char>(byte);
   const bool begins = !validator_.InsideCharacter();
-  TextPosition at{offset_, line_, column_};
-  if (begins) {
-    at.line = afterLineFeed_ ? line_ + 1 : line_;
-    at.column = afterLineFeed_ ? 1 : column_ + 1;
-  }
+  // A byte after the first of its character stands where the character does.
+  TextPosition at = characterStart_;
+  if (begins) at = Next();
   if (validator_.Feed(code) == Utf8Validator::Step::Invalid) {
-    return begins ? FailNotUtf8(at, code) : FailNotUtf8(characterStart_, leadByte_);
+    return FailNotUtf8(at, begins ? code : leadByte_);
   }
   if (begins) {
     line_ = at.line;

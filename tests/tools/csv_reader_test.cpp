@@ -165,6 +165,10 @@ TEST(CsvReader, AMegabyteFieldIsReadWholeAndTheRowLimitHolds) {
   ASSERT_TRUE(longRow.error);
   EXPECT_EQ(longRow.error->message, "this row is longer than 8 bytes");
   EXPECT_EQ(longRow.error->position, (TextPosition{25, 3, 10}));
+  // Crossed inside a character: the fault stands where the character does.
+  const auto inside = ReadCsvText("a\r\n\xC3\xA9\xC3\xA9\r\n", 0, RowLimits{3, 3});
+  ASSERT_TRUE(inside.error);
+  EXPECT_EQ(inside.error->position, (TextPosition{5, 2, 2}));
   const auto wideHeader = ReadCsvText("a,b,c,d\r\n", 0, small);
   ASSERT_TRUE(wideHeader.error);
   EXPECT_EQ(wideHeader.error->message, "this row has more than 3 fields");
