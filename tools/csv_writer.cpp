@@ -9,6 +9,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool CsvNeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
   if (IsBlank(field.front()) || IsBlank(field.back())) return true;
+  // U+FEFF first in a file would be read as a byte order mark and dropped.
+  if (field.starts_with("\xEF\xBB\xBF")) return true;
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 

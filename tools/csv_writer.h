@@ -9,8 +9,9 @@
 namespace quorbis {
 
 // Whether a field is written in quotes: it holds a comma, a double quote, a CR
-// or an LF, or it begins or ends with a blank or a tab (which some
-// spreadsheets and readers would otherwise trim away).
+// or an LF, it begins or ends with a blank or a tab (which some spreadsheets
+// and readers would otherwise trim away), or it begins with U+FEFF (which
+// first in a file is taken for a byte order mark).
 bool CsvNeedsQuotes(std::string_view field);
 
 // Appends records to a text that the caller sends on when it likes. Fields

@@ -33,6 +33,8 @@ TEST(CsvWriter, QuotesOnlyWhereAReaderCouldMisread) {
       {" leading", "\" leading\""},
       {"trailing ", "\"trailing \""},
       {"\ttab", "\"\ttab\""},
+      {"\xEF\xBB\xBFmark", "\"\xEF\xBB\xBFmark\""},
+      {"no\xEF\xBB\xBFmark", "no\xEF\xBB\xBFmark"},
   };
   for (const auto& [value, written] : cases) {
     EXPECT_EQ(Record({"1", value}), "1," + std::string(written) + "\r\n") << value;
@@ -48,7 +50,7 @@ TEST(CsvWriter, ARecordOfOneEmptyFieldIsNotABlankLine) {
 
 TEST(CsvWriter, WhatItWritesReadsBackTheSame) {
   const testing::Rows rows = {
-      {"Number", "ForumName", "Tricky"},
+      {"\xEF\xBB\xBFNumber", "ForumName", "Tricky"},  // not a byte order mark
       {"1", "", "\"quoted\", with a comma"},
       {"2", " padded ", "line\r\nbreak and lone \r and \n"},
       {"3", "caf\xC3\xA9 \xE2\x94\x80", std::string("nul\0inside", 10)},
