@@ -49,11 +49,7 @@ Table Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits
     }
     table.records.push_back(std::move(values));
   };
-  bool good = true;
-  for (size_t at = 0; good && at < text.size(); at += piece) {
-    good = reader.Feed(text.substr(at, piece), onRecord);
-  }
-  table.good = good && reader.Finish(onRecord);
+  table.good = fuzz::ReadInPieces(reader, text, piece, onRecord);
   FUZZ_REQUIRE(table.good == !reader.error());
   if (reader.error()) {
     fuzz::RequireInside(text, reader.error()->position);
@@ -81,18 +77,6 @@ std::string Write(const std::vector<std::string>& header,
   return out;
 }
 
-std::vector<std::string> Cut(std::string_view text, char separator) {
-  std::vector<std::string> parts(1);
-  for (const char c : text) {
-    if (c == separator) {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!quorbis::FindInvalidUtf8(input.text)) {
     std::vector<std::vector<std::string>> rows;
     size_t width = 1;
-    for (const std::string& row : Cut(input.text, '\x1E')) {
-      rows.push_back(Cut(row, '\x1F'));
+    for (const std::string& row : fuzz::Cut(input.text, '\x1E')) {
+      rows.push_back(fuzz::Cut(row, '\x1F'));
       width = std::max(width, rows.back().size());
     }
     // Rows padded to the widest: keep the table to the input's order of size.

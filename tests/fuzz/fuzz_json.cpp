@@ -60,11 +60,7 @@ Rows Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits)
     }
     result.rows.push_back(row.members);
   };
-  bool good = true;
-  for (size_t at = 0; good && at < text.size(); at += piece) {
-    good = reader.Feed(text.substr(at, piece), onRow);
-  }
-  result.good = good && reader.Finish(onRow);
+  result.good = fuzz::ReadInPieces(reader, text, piece, onRow);
   FUZZ_REQUIRE(result.good == !reader.error());
   if (reader.error()) {
     fuzz::RequireInside(text, reader.error()->position);
@@ -122,18 +118,6 @@ bool SameValues(const std::vector<std::vector<JsonMember>>& written,
   return true;
 }
 
-std::vector<std::string> Cut(std::string_view text, char separator) {
-  std::vector<std::string> parts(1);
-  for (const char c : text) {
-    if (c == separator) {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -153,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Any texts as names and values; each name made unique by its place.
   if (!quorbis::FindInvalidUtf8(input.text)) {
     std::vector<std::vector<JsonMember>> rows;
-    for (const std::string& row : Cut(input.text, '\x1E')) {
+    for (const std::string& row : fuzz::Cut(input.text, '\x1E')) {
       rows.emplace_back();
-      for (const std::string& member : Cut(row, '\x1F')) {
+      for (const std::string& member : fuzz::Cut(row, '\x1F')) {
         const size_t mark = member.find('\x1D');
         JsonMember written;
         written.name = std::to_string(rows.back().size()) + ":" + member.substr(0, mark);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "invariant.h"
 #include "tools/text_input.h"
@@ -53,6 +54,29 @@ inline quorbis::TextPosition PositionAt(std::string_view text, uint64_t offset) 
 inline void RequireInside(std::string_view text, const quorbis::TextPosition& position) {
   FUZZ_REQUIRE(position.offset <= text.size());
   FUZZ_REQUIRE(PositionAt(text, position.offset) == position);
+}
+
+// Feeds the text to the reader `piece` bytes at a time, then ends it.
+template <typename Reader, typename Handler>
+bool ReadInPieces(Reader& reader, std::string_view text, size_t piece, const Handler& handler) {
+  bool good = true;
+  for (size_t at = 0; good && at < text.size(); at += piece) {
+    good = reader.Feed(text.substr(at, piece), handler);
+  }
+  return good && reader.Finish(handler);
+}
+
+// The text cut at every separator (one part more than separators).
+inline std::vector<std::string> Cut(std::string_view text, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
 }
 
 inline void Describe(std::string& out, const quorbis::TextPosition& position) {

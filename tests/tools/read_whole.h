@@ -15,6 +15,17 @@ namespace quorbis::testing {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// Feeds the text `piece` bytes at a time (0: all at once), then ends it.
+template <typename Reader, typename Handler>
+void FeedAll(Reader& reader, std::string_view text, size_t piece, const Handler& handler) {
+  const size_t step = piece == 0 ? std::max<size_t>(text.size(), 1) : piece;
+  bool good = true;
+  for (size_t at = 0; good && at < text.size(); at += step) {
+    good = reader.Feed(text.substr(at, step), handler);
+  }
+  if (good) reader.Finish(handler);
+}
+
 struct CsvResult {
   std::vector<std::string> header;
   Rows records;
@@ -22,7 +33,6 @@ struct CsvResult {
   std::optional<InputError> error;
 };
 
-// `piece` 0: the whole text at once.
 inline CsvResult ReadCsvText(std::string_view text, size_t piece = 0, RowLimits limits = {}) {
   CsvReader reader(limits);
   CsvResult result;
@@ -32,12 +42,7 @@ inline CsvResult ReadCsvText(std::string_view text, size_t piece = 0, RowLimits 
     result.records.push_back(std::move(values));
     result.full.push_back(record);
   };
-  const size_t step = piece == 0 ? std::max<size_t>(text.size(), 1) : piece;
-  bool good = true;
-  for (size_t at = 0; good && at < text.size(); at += step) {
-    good = reader.Feed(text.substr(at, step), onRecord);
-  }
-  if (good) reader.Finish(onRecord);
+  FeedAll(reader, text, piece, onRecord);
   for (const CsvField& field : reader.header().fields) result.header.push_back(field.value);
   result.error = reader.error();
   return result;
@@ -62,12 +67,7 @@ inline JsonResult ReadJsonText(std::string_view text, size_t piece = 0, RowLimit
     result.rows.push_back(std::move(members));
     result.full.push_back(row);
   };
-  const size_t step = piece == 0 ? std::max<size_t>(text.size(), 1) : piece;
-  bool good = true;
-  for (size_t at = 0; good && at < text.size(); at += step) {
-    good = reader.Feed(text.substr(at, step), onRow);
-  }
-  if (good) reader.Finish(onRow);
+  FeedAll(reader, text, piece, onRow);
   result.error = reader.error();
   return result;
 }
