@@ -9,11 +9,6 @@ std::string InputError::Describe() const {
          ": " + message;
 }
 
-TextPosition TextInput::Next() const {
-  if (afterLineFeed_) return {offset_, line_ + 1, 1};
-  return {offset_, line_, column_ + 1};
-}
-
 bool TextInput::Fail(const TextPosition& at, std::string message) {
   if (!error_) error_ = InputError{at, std::move(message)};
   return false;

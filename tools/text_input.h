@@ -57,7 +57,10 @@ class TextInput {
   bool Finish(Step&& step);
 
   // Where the next character would stand; after the last byte, the end.
-  TextPosition Next() const;
+  TextPosition Next() const {
+    if (afterLineFeed_) return {offset_, line_ + 1, 1};
+    return {offset_, line_, column_ + 1};
+  }
 
   // Records the fault and returns false, for `return input.Fail(...)`.
   bool Fail(const TextPosition& at, std::string message);
@@ -128,7 +131,9 @@ bool TextInput::Pass(char byte, Step& step) {
   // A byte after the first of its character stands where the character does.
   TextPosition at = characterStart_;
   if (begins) at = Next();
-  if (validator_.Feed(code) == Utf8Validator::Step::Invalid) {
+  // An ASCII byte that begins a character is one by itself; the validator
+  // is asked about every other byte.
+  if ((code >= 0x80 || !begins) && validator_.Feed(code) == Utf8Validator::Step::Invalid) {
     return FailNotUtf8(at, begins ? code : leadByte_);
   }
   if (begins) {
