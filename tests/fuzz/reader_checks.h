@@ -3,6 +3,7 @@
 // stands, to check every position a reader reports.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
