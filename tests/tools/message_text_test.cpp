@@ -1,0 +1,37 @@
+#include "tools/message_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorbis {
+namespace {
+
+TEST(Printable, EscapesWhatCouldActOnATerminalAndNothingElse) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"C:\\ORV\\MSGS \"Pascal\"", "C:\\ORV\\MSGS \"Pascal\""},
+      {"caf\xC3\xA9 \xE2\x94\x80", "caf\xC3\xA9 \xE2\x94\x80"},
+      {"ab\x1B[2J", "ab\\u001B[2J"},
+      {"tab\there", "tab\\u0009here"},
+      {"\x7F", "\\u007F"},
+      {"\xC2\x9Bm", "\\u009Bm"},  // C1 CSI, as UTF-8
+      {"\xC2\xA0", "\xC2\xA0"},   // U+00A0 is no control
+      {"\xFF!", "\\xFF!"},
+      {"\xE2\x82", "\\xE2\\x82"},
+      {std::string_view("a\0b", 3), "a\\u0000b"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Printable(text), expected);
+}
+
+TEST(Quoted, CutsLongTextsByCharacters) {
+  EXPECT_EQ(Quoted("Pascal"), "\"Pascal\"");
+  EXPECT_EQ(Quoted(std::string(40, 'x')), "\"" + std::string(40, 'x') + "\"");
+  EXPECT_EQ(Quoted(std::string(41, 'x')), "\"" + std::string(40, 'x') + "\"...");
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(Quoted(accents), "\"" + accents + "\"");
+  EXPECT_EQ(Quoted("abc", 2), "\"ab\"...");
+}
+
+}  // namespace
+}  // namespace quorbis

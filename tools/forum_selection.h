@@ -1,0 +1,42 @@
+// The SELECTION of `quorbis set`: a forum number (7), a list (1,5,9), a range
+// (3-12) or `all`, numbers read and rounded as the list screen's command line
+// reads them. Unlike the command line, which drops them without a word, a
+// selection that names a forum the board does not have, or is malformed in
+// any way, is refused with a sentence saying why.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tools/parsed.h"
+
+namespace quorbis {
+
+// A set of forum numbers out of 1..forumCount.
+class ForumSelection {
+ public:
+  explicit ForumSelection(int32_t forumCount);
+
+  void Add(int32_t forum);                     // 1 <= forum <= forumCount
+  void AddRange(int32_t first, int32_t last);  // 1 <= first <= last <= forumCount
+  bool Contains(int32_t forum) const;
+  int32_t Count() const { return count_; }
+  int32_t forumCount() const { return static_cast<int32_t>(marks_.size()) - 1; }
+  std::vector<int32_t> Numbers() const;  // ascending
+
+ private:
+  std::vector<bool> marks_;  // by forum number; element 0 unused
+  int32_t count_ = 0;
+};
+
+// The forums `text` selects out of 1..forumCount. Numbers are read as the
+// command line reads them (2.5 is forum 2, 3.5 forum 4); a list item is
+// compared with the count before it is rounded, a range's ends after. A range
+// with equal ends (5-5) is that one forum. Refused: an empty selection, a
+// number outside 1..forumCount, text that is not a number, an empty list item,
+// a range empty at either end, reversed or with two dashes, and a list and a
+// range in one. `all` (in any case) is every forum.
+Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount);
+
+}  // namespace quorbis

@@ -1,0 +1,70 @@
+#include "tools/json_writer.h"
+
+#include <cstdio>
+
+namespace quorbis {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void JsonWriter::BeforeElement() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (empty_.empty()) return;  // the outermost value
+  if (!empty_.back()) out_ += ',';
+  empty_.back() = false;
+  out_ += '\n';
+  out_.append(2 * empty_.size(), ' ');
+}
+
+void JsonWriter::Open(char bracket) {
+  BeforeElement();
+  out_ += bracket;
+  empty_.push_back(true);
+}
+
+void JsonWriter::Close(char bracket) {
+  const bool wasEmpty = empty_.back();
+  empty_.pop_back();
+  if (!wasEmpty) {
+    out_ += '\n';
+    out_.append(2 * empty_.size(), ' ');
+  }
+  out_ += bracket;
+  if (empty_.empty()) out_ += '\n';
+}
+
+void JsonWriter::Key(std::string_view name) {
+  BeforeElement();
+  AppendJsonString(out_, name);
+  out_ += ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view text) {
+  BeforeElement();
+  AppendJsonString(out_, text);
+}
+
+void JsonWriter::Integer(int64_t value) {
+  BeforeElement();
+  out_ += std::to_string(value);
+}
+
+}  // namespace quorbis

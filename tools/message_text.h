@@ -1,0 +1,20 @@
+// Texts from files and arguments shown inside the tools' messages. Nothing
+// read from outside reaches the terminal as it stands: a control character
+// there could move the cursor, retitle the window or worse.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorbis {
+
+// The text with every control character (C0, DEL, C1) written as \u001B and
+// every byte that is not UTF-8 as \xFF; all else as it stands.
+std::string Printable(std::string_view text);
+
+// Printable(text) in double quotes, cut after `maxCharacters` characters with
+// "..." after the closing quote.
+std::string Quoted(std::string_view text, size_t maxCharacters = 40);
+
+}  // namespace quorbis

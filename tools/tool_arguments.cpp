@@ -1,0 +1,171 @@
+#include "tools/tool_arguments.h"
+
+#include "tools/ascii_case.h"
+#include "tools/message_text.h"
+
+namespace quorbis {
+
+namespace {
+
+constexpr unsigned Bit(ToolOption option) { return static_cast<unsigned>(option); }
+
+constexpr CommandSyntax Commands[] = {
+    {ToolCommand::Check, "check", "", Bit(ToolOption::Board) | Bit(ToolOption::Json), 0, 0},
+    {ToolCommand::Export, "export", "",
+     Bit(ToolOption::Board) | Bit(ToolOption::Format) | Bit(ToolOption::Output), 0, 0},
+    {ToolCommand::Import, "import", "FILE", Bit(ToolOption::Board) | Bit(ToolOption::DryRun), 1, 1},
+    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...",
+     Bit(ToolOption::Board) | Bit(ToolOption::DryRun), 2, -1},
+    {ToolCommand::Diff, "diff", "OLD NEW", 0, 2, 2},
+    {ToolCommand::Restore, "restore", "[N]", Bit(ToolOption::Board), 0, 1},
+};
+
+struct OptionInfo {
+  ToolOption option;
+  std::string_view name;
+  std::string_view value;    // as the usage line shows it; empty for a flag
+  std::string_view missing;  // the message when the value is missing
+};
+
+// In the order the usage lines show them.
+constexpr OptionInfo Options[] = {
+    {ToolOption::Board, "--board", "DIR", "--board needs a directory"},
+    {ToolOption::Json, "--json", "", ""},
+    {ToolOption::Format, "--format", "csv|json", "--format takes csv or json"},
+    {ToolOption::Output, "--output", "FILE", "--output needs a file name"},
+    {ToolOption::DryRun, "--dry-run", "", ""},
+    {ToolOption::Help, "--help", "", ""},
+};
+
+const OptionInfo* FindOption(std::string_view name) {
+  for (const OptionInfo& option : Options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+using Result = Parsed<ToolArguments>;
+
+// Stores a value option's value in `arguments`, or says what is wrong with it.
+std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view value,
+                                     ToolArguments& arguments) {
+  if (value.empty()) return std::string(option.missing);
+  const std::string twice = std::string(option.name) + " is given twice";
+  switch (option.option) {
+    case ToolOption::Board:
+      if (arguments.board) return twice;
+      arguments.board = std::string(value);
+      break;
+    case ToolOption::Output:
+      if (arguments.output) return twice;
+      arguments.output = std::string(value);
+      break;
+    case ToolOption::Format:
+      if (arguments.format) return twice;
+      if (EqualsIgnoringCase(value, "csv")) {
+        arguments.format = ExportFormat::Csv;
+      } else if (EqualsIgnoringCase(value, "json")) {
+        arguments.format = ExportFormat::Json;
+      } else {
+        return std::string(option.missing) + ", not " + Quoted(value);
+      }
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+void SetFlag(ToolOption option, ToolArguments& arguments) {
+  if (option == ToolOption::Json) arguments.json = true;
+  if (option == ToolOption::DryRun) arguments.dryRun = true;
+  if (option == ToolOption::Help) arguments.help = true;
+}
+
+}  // namespace
+
+std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  for (const CommandSyntax& syntax : Commands) {
+    if (arguments.front() == syntax.name) return syntax.command;
+  }
+  return std::nullopt;
+}
+
+const CommandSyntax& SyntaxOf(ToolCommand command) {
+  for (const CommandSyntax& syntax : Commands) {
+    if (syntax.command == command) return syntax;
+  }
+  return Commands[0];  // not reached: every command has its line
+}
+
+std::string UsageLine(const CommandSyntax& syntax) {
+  std::string line = "quorbis " + std::string(syntax.name);
+  if (!syntax.operands.empty()) line += " " + std::string(syntax.operands);
+  for (const OptionInfo& option : Options) {
+    if (!(syntax.options & Bit(option.option))) continue;
+    line += " [" + std::string(option.name);
+    if (!option.value.empty()) line += " " + std::string(option.value);
+    line += "]";
+  }
+  return line;
+}
+
+Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
+                                         std::span<const std::string_view> arguments) {
+  const CommandSyntax& syntax = SyntaxOf(command);
+  const std::string commandName(syntax.name);
+  const unsigned accepted = syntax.options | Bit(ToolOption::Help);
+  ToolArguments result;
+  result.command = command;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    // A lone "-" is an argument, as it is for most programs.
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      result.operands.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionInfo* option = FindOption(name);
+    if (option == nullptr) return Result::Fail("unknown option " + Printable(name));
+    if (!(accepted & Bit(option->option))) {
+      return Result::Fail(commandName + " does not take " + std::string(option->name));
+    }
+    if (option->value.empty()) {
+      if (equals != std::string_view::npos) {
+        return Result::Fail(std::string(option->name) + " takes no value");
+      }
+      SetFlag(option->option, result);
+      continue;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    }
+    if (auto error = TakeValue(*option, value, result)) return Result::Fail(std::move(*error));
+  }
+  if (result.help) return Result::Ok(std::move(result));
+
+  const auto count = static_cast<int>(result.operands.size());
+  const std::string operands(syntax.operands);
+  if (count < syntax.minOperands) return Result::Fail(commandName + " needs " + operands);
+  if (syntax.maxOperands >= 0 && count > syntax.maxOperands) {
+    const std::string extra = Quoted(result.operands[static_cast<size_t>(syntax.maxOperands)]);
+    if (syntax.maxOperands == 0) {
+      return Result::Fail(commandName + " takes no arguments, but was given " + extra);
+    }
+    return Result::Fail(commandName + " takes " + operands + ", and " + extra +
+                        " is one argument too many");
+  }
+  return Result::Ok(std::move(result));
+}
+
+}  // namespace quorbis

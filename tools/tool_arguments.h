@@ -1,0 +1,68 @@
+// The command line of the tools: quorbis COMMAND [options] [arguments].
+//
+// Options may stand before, between or after the arguments; "--" ends the
+// options. A value option takes the next argument or is written --name=VALUE.
+// Each command declares the options it takes and how many arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/parsed.h"
+
+namespace quorbis {
+
+enum class ToolCommand { Check, Export, Import, Set, Diff, Restore };
+
+// The tool the program's arguments (the program's name left out) name, or
+// nothing when they are the editor's: the first argument names a tool only
+// when it is exactly one of check, export, import, set, diff, restore. So
+// `quorbis DIR`, `quorbis` and `quorbis ./check` start the editor.
+std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arguments);
+
+enum class ToolOption : uint8_t {
+  Board = 1 << 0,   // --board DIR
+  Json = 1 << 1,    // --json
+  Format = 1 << 2,  // --format csv|json
+  Output = 1 << 3,  // --output FILE
+  DryRun = 1 << 4,  // --dry-run
+  Help = 1 << 5,    // --help, which every command takes
+};
+
+struct CommandSyntax {
+  ToolCommand command;
+  std::string_view name;      // "import"
+  std::string_view operands;  // the arguments as the usage line shows them: "FILE"
+  unsigned options;           // ToolOption bits
+  int minOperands;
+  int maxOperands;  // -1: no limit
+};
+
+const CommandSyntax& SyntaxOf(ToolCommand command);
+
+// "quorbis import FILE [--board DIR] [--dry-run]"
+std::string UsageLine(const CommandSyntax& syntax);
+
+enum class ExportFormat { Csv, Json };
+
+struct ToolArguments {
+  ToolCommand command = ToolCommand::Check;
+  std::optional<std::string> board;
+  bool json = false;
+  std::optional<ExportFormat> format;
+  std::optional<std::string> output;
+  bool dryRun = false;
+  bool help = false;
+  std::vector<std::string> operands;  // the arguments that are not options, in order
+};
+
+// Reads the arguments after the command's name. With --help the count of
+// arguments is not checked; a faulty option still is.
+Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
+                                         std::span<const std::string_view> arguments);
+
+}  // namespace quorbis
