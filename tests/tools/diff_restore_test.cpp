@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/board_lock.h"
+#include "tool_fixture.h"
+
+namespace quorbis::testing {
+namespace {
+
+class DiffTest : public ToolTest {
+ protected:
+  ToolRun Diff(const std::string& before, const std::string& after) {
+    WriteFile(root_ / "old.dat", before);
+    WriteFile(root_ / "new.dat", after);
+    return Run({"diff", root_ / "old.dat", root_ / "new.dat"}, false);
+  }
+};
+
+TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
+  const std::string old = root_ / "old.dat";
+  const std::string now = root_ / "new.dat";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"equal files", Records(3), Records(3), ""},
+      {"two empty files", "", "", ""},
+      {"a flag and a number",
+       Records(3),
+       Record(1).bytes() + Record(2).bytes() +
+           Record(3).Text("ForumName", "New Users").Flag("KeepUploadsInForum", 'Y').Integer("LevelToJoin", 5).bytes(),
+       "forum 3 (New Users): ForumName \"Forum 3\" -> \"New Users\"\n"
+       "forum 3 (New Users): KeepUploadsInForum N -> Y\n"
+       "forum 3 (New Users): LevelToJoin 0 -> 5\n"},
+      {"texts and odd flags",
+       Record(1).Text("ForumDirPath", "C:\\ORV").Flag("NetForum", '\0').bytes(),
+       Record(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
+       "forum 1 (Forum 1): ForumDirPath \"C:\\ORV\" -> \"C:\\ORV\\MSGS\"\n"
+       "forum 1 (Forum 1): NetForum \"\" -> x\n"},
+      {"bytes that read the same",
+       Record(1).Raw(178, std::string(">\0\0\0", 4)).bytes(), Record(1).Text("QuoteCharacter", ">").bytes(),
+       "forum 1 (Forum 1): QuoteCharacter \">\" -> \">\" (bytes 3E 00 00 00 -> 3E 20 20 00)\n"},
+      {"the reserved bytes", Record(1).bytes(), Record(1).Raw(190, "x").bytes(),
+       "forum 1 (Forum 1): the 17 reserved bytes from offset 182 differ\n"},
+      {"records only one file holds", Records(1), Records(3),
+       "forum 2 (Forum 2): only in " + now + "\nforum 3 (Forum 3): only in " + now + "\n"},
+      {"fewer records in the new file", Records(2), Records(1),
+       "forum 2 (Forum 2): only in " + old + "\n"},
+      {"bytes after the last whole record", Records(1) + "ab", Records(1),
+       "the end of the files: " + old + " has 2 bytes after its 1 whole record, " + now +
+           " 0 bytes after its 1 whole record\n"},
+      {"other bytes after the last whole record", Records(1) + "ab", Records(1) + "ac",
+       "the end of the files: the 2 bytes after the 1 whole record differ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Diff(c.before, c.after);
+    EXPECT_EQ(run.status, c.out.empty() ? 0 : 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(DiffTest, FilesOfManyBlocksAreComparedWhole) {
+  // More records than one block of the reader holds, a change in the last.
+  std::string before = Records(5000);
+  std::string after = before;
+  after.replace(4999 * RecordSize + Field("AllowHandles").offset, 1, "Y");
+  const ToolRun run = Diff(before, after + Record(5001).bytes());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "forum 5000 (Forum 5000): AllowHandles N -> Y\nforum 5001 (Forum 5001): only in " +
+                         root_ / "new.dat" + "\n");
+}
+
+TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
+  WriteFile(root_ / "old.dat", Records(1));
+  std::filesystem::create_directory(root_ / "dir");
+  ToolRun run = Run({"diff", root_ / "old.dat", root_ / "none.dat"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "none.dat" + ": No such file or directory\n");
+  run = Run({"diff", root_ / "dir", root_ / "old.dat"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "dir" + ": Is a directory\n");
+  ::mkfifo((root_ / "pipe").c_str(), 0644);
+  run = Run({"diff", root_ / "old.dat", root_ / "pipe"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "pipe" + ": not a regular file\n");
+}
+
+class RestoreTest : public ToolTest {
+ protected:
+  std::string Backup(int number) const { return boardDir_ + "/forum.B0" + std::to_string(number); }
+};
+
+TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSave) {
+  const std::string current = Records(3);
+  const std::string older = Record(1).Flag("NetForum", 'Y').bytes() + Records(3).substr(RecordSize);
+  const std::string oldest = Records(2);
+  WriteFile(Backup(1), older);
+  WriteFile(Backup(2), oldest);
+  ::chmod(forumData_.c_str(), 0640);
+
+  ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from forum.B01\n");
+  EXPECT_EQ(ForumData(), older);
+  struct stat info {};
+  ::stat(forumData_.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  run = Run({"restore", "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from forum.B02\n");
+  EXPECT_EQ(ForumData(), oldest);
+}
+
+TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
+  const std::string before = ForumData();
+  ToolRun run = Run({"restore", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quorbis restore: there is no backup 3 of C:\\ORV\\FORUM.DAT (forum.B03: No such file "
+            "or directory); nothing was written\n");
+  std::filesystem::create_symlink(forumData_, Backup(1));
+  run = Run({"restore"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(forum.B01: Too many levels of symbolic links)"), std::string::npos)
+      << run.err;
+  for (const char* number : {"0", "10", "x", "-1"}) {
+    run = Run({"restore", "--board", boardDir_, "--", number}, false);
+    EXPECT_EQ(run.status, 2) << number;
+    EXPECT_EQ(run.err, "quorbis restore: \"" + std::string(number) +
+                           "\" is no backup number; backups are numbered 1 (the newest) to 9\n");
+  }
+  EXPECT_EQ(ForumData(), before);
+}
+
+TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
+  WriteFile(Backup(1), Records(1));
+  const BoardLock editor = BoardLock::Take(boardDir_);
+  const std::string before = ForumData();
+  const ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("Cannot Delete ")) << run.err;
+  EXPECT_EQ(ForumData(), before);
+}
+
+}  // namespace
+}  // namespace quorbis::testing
