@@ -18,7 +18,7 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 }  // namespace
 
-void SelectionCommands::HandlePageCommand() {
+CommandResult SelectionCommands::HandlePageCommand() {
   Screen& screen = session_.console.screen();
   screen.Locate(21, 1);
   ClearToEndOfScreen(screen);
@@ -49,43 +49,31 @@ void SelectionCommands::HandlePageCommand() {
 
   const bool comma = Contains(commandText, ',');
   const bool dash = Contains(commandText, '-');
-  if (comma && dash) {
-    DispatchSelection("");
-  } else if (comma) {
-    ListCommand(commandText);
-  } else if (dash) {
-    RangeCommand(commandText);
-  } else {
-    DispatchSelection(commandText);
-  }
+  if (comma && dash) return DispatchSelection("");
+  if (comma) return ListCommand(commandText);
+  if (dash) return RangeCommand(commandText);
+  return DispatchSelection(commandText);
 }
 
-void SelectionCommands::DispatchSelection(std::string_view token) {
-  state_.QuitRequested = false;
+CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
   const double v = TextToNumber(token);
   if (v == 0) {
-    if (token == "P") {
-      MovePage(PageMove::Previous);
-    } else if (token == "Q") {
-      state_.QuitRequested = true;
-    } else if (token.empty()) {
-      MovePage(PageMove::Next);
-    } else {
-      MovePage(PageMove::Same);
-    }
-    return;
+    if (token == "P") return {ListMove::Previous};
+    if (token == "Q") return {ListMove::Quit};
+    if (token.empty()) return {ListMove::Next};
+    return {ListMove::Same};
   }
   // The comparison is made on the value as typed, before rounding, so 0.5
   // and 25.2 (of 25 forums) name no forum.
   if (v >= 1 && v <= session_.ForumCount) {
     if (const auto n = RoundToInt32(v)) {
-      editForum_(session_, *n, state_.ForumNames.at(static_cast<size_t>(*n)), "");
+      editForum_(session_, *n, state_.ForumNames[*n], "");
     }
   }
-  MovePage(PageMove::Same);
+  return {ListMove::Same};
 }
 
-void SelectionCommands::ListCommand(std::string_view commandText) {
+CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
   ClearMarks();
   int selectionCount = 0;
   for (int i = 1; i <= static_cast<int>(commandText.size()); ++i) {
@@ -103,10 +91,10 @@ void SelectionCommands::ListCommand(std::string_view commandText) {
     }
   }
   if (selectionCount > 0) editForum_(session_, 1, "", commandText);
-  MovePage(PageMove::Same);
+  return {ListMove::Same};
 }
 
-void SelectionCommands::RangeCommand(std::string_view commandText) {
+CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
   ClearMarks();
   const size_t dash = commandText.find('-');
   if (dash != 0 && dash != std::string_view::npos) {
@@ -121,22 +109,7 @@ void SelectionCommands::RangeCommand(std::string_view commandText) {
       editForum_(session_, 1, "", commandText);
     }
   }
-  MovePage(PageMove::Same);
-}
-
-void SelectionCommands::MovePage(PageMove move) {
-  const int32_t r = state_.RowsOnPage % ListState::PageSize;
-  switch (move) {
-    case PageMove::Same:
-      state_.ListPosition -= r > 0 ? r : ListState::PageSize;
-      break;
-    case PageMove::Previous:
-      state_.ListPosition -= r > 0 ? r + ListState::PageSize : 2 * ListState::PageSize;
-      break;
-    case PageMove::Next:
-      if (state_.ListPosition == session_.ForumCount) state_.ListPosition = 0;
-      break;
-  }
+  return {ListMove::Same};
 }
 
 void SelectionCommands::ClearMarks() {

@@ -11,27 +11,22 @@
 
 namespace quorbis {
 
-enum class PageMove { Same, Previous, Next };
-
 class SelectionCommands {
  public:
   SelectionCommands(ForumSession& session, ListState& state, EditForumHook editForum)
       : session_(session), state_(state), editForum_(std::move(editForum)) {}
 
-  // Shows the prompt on rows 21-22, reads one command and carries it out.
-  void HandlePageCommand();
+  // Shows the prompt on rows 21-22, reads one command and carries it out;
+  // the result says which page the list shows next.
+  CommandResult HandlePageCommand();
 
   // Carries out a command without separators: P, Q, empty (next page) or a
   // forum number.
-  void DispatchSelection(std::string_view token);
+  CommandResult DispatchSelection(std::string_view token);
   // A command with commas and no dash: marks each listed forum.
-  void ListCommand(std::string_view commandText);
+  CommandResult ListCommand(std::string_view commandText);
   // A command with a dash and no comma: marks the forums from a to b.
-  void RangeCommand(std::string_view commandText);
-
-  // Leaves ListPosition at the forum before the first forum of the page to
-  // draw next.
-  void MovePage(PageMove move);
+  CommandResult RangeCommand(std::string_view commandText);
 
  private:
   void ClearMarks();

@@ -39,11 +39,10 @@ struct EditCall {
   bool operator==(const EditCall&) const = default;
 };
 
-enum class Move { Same, Previous, Next, None };
+enum class Move { Same, Previous, Next, Quit };
 
 struct Outcome {
-  Move move = Move::None;
-  bool quit = false;
+  Move move = Move::Same;
   int16_t display = 0;
   std::optional<std::vector<int16_t>> marks;  // nothing: left as they were
   std::vector<EditCall> edits;
@@ -67,13 +66,12 @@ struct Model {
   Outcome outcome;
 
   void Dispatch(std::string_view token) {
-    outcome.quit = false;
     const double v = TextToNumber(token);
     if (v == 0) {
       if (token == "P") {
         outcome.move = Move::Previous;
       } else if (token == "Q") {
-        outcome.quit = true;
+        outcome.move = Move::Quit;
       } else {
         outcome.move = token.empty() ? Move::Next : Move::Same;
       }
@@ -183,9 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.FieldDisplay = display;
   session.SelectionMarks = oldMarks;
   ListState state(forumCount);
-  state.ListPosition = last;
-  state.RowsOnPage = static_cast<int16_t>(rows);
-  for (int32_t n = first; n <= last; ++n) state.ForumNames[static_cast<size_t>(n)] = page.Name(n);
+  state.FirstOnPage = first;
+  for (int32_t n = first; n <= last; ++n) state.ForumNames.Set(n, page.Name(n));
 
   std::vector<EditCall> edits;
   SelectionCommands commands(
@@ -194,34 +191,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edits.push_back({number, std::string(name), std::string(selection),
                          selection.empty() ? std::vector<int16_t>{} : s.SelectionMarks});
       });
-  commands.HandlePageCommand();
+  const CommandResult result = commands.HandlePageCommand();
 
   Model model{forumCount, page, {}};
   model.outcome.display = display;
   model.Command(command, tab);
   const Outcome& expected = model.outcome;
 
-  FUZZ_REQUIRE(state.QuitRequested == expected.quit);
   FUZZ_REQUIRE(session.FieldDisplay == expected.display);
   FUZZ_REQUIRE(session.SelectionMarks == (expected.marks ? *expected.marks : oldMarks));
   FUZZ_REQUIRE(edits == expected.edits);
 
-  // ListPosition is left at the forum before the next page's first one; a
-  // negative value stands for the last page.
-  const int32_t r = rows % PageSize;
-  int32_t position = last;
-  if (expected.move == Move::Same) position = last - (r > 0 ? r : PageSize);
-  if (expected.move == Move::Previous) position = last - (r > 0 ? r + PageSize : 2 * PageSize);
-  if (expected.move == Move::Next && last == forumCount) position = 0;
-  FUZZ_REQUIRE(state.ListPosition == position);
+  // The page the list shows next, once the command's result is applied.
+  const ListMove moves[] = {ListMove::Same, ListMove::Previous, ListMove::Next, ListMove::Quit};
+  FUZZ_REQUIRE(result == CommandResult{moves[static_cast<int>(expected.move)]});
+  state.Apply(result);
+  FUZZ_REQUIRE(state.Highlighted == 0);
 
   const int32_t lastPage = (pages - 1) * PageSize + 1;
-  const int32_t shown = state.ListPosition < 0 ? lastPage : state.ListPosition + 1;
+  const int32_t shown = state.FirstOnPage;
   switch (expected.move) {
     case Move::Same: FUZZ_REQUIRE(shown == first); break;
     case Move::Previous: FUZZ_REQUIRE(shown == (first == 1 ? lastPage : first - PageSize)); break;
     case Move::Next: FUZZ_REQUIRE(shown == (first == lastPage ? 1 : first + PageSize)); break;
-    case Move::None: break;
+    case Move::Quit: FUZZ_REQUIRE(shown == first); break;
   }
   return 0;
 }
