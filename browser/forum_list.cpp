@@ -17,7 +17,7 @@ void ForumList::DrawPage() {
   std::string record(RecordSize, '\0');
   for (int32_t forum = state_.FirstOnPage; forum <= state_.LastOnPage(); ++forum) {
     session_.workFile.ReadAt(RecordOffset(forum), record.data(), record.size());
-    DrawForumRow(screen, forum, record, session_.FieldDisplay);
+    DrawForumRow(screen, forum, record, session_.FieldDisplay, forum == state_.Highlighted);
     state_.ForumNames.Set(forum, std::string_view(record).substr(0, ForumNameTable::NameSize));
   }
   ShowStatusLine(screen);

@@ -1,7 +1,10 @@
 #include "browser/selection_commands.h"
 
+#include <optional>
 #include <string>
 
+#include "browser/help_screen.h"
+#include "browser/name_search.h"
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/prompt_lines.h"
@@ -11,6 +14,8 @@ namespace quorbis {
 
 namespace {
 
+constexpr int CommandRow = 22;
+constexpr int NoticeRow = 23;
 constexpr int CommandWidth = 70;
 constexpr int16_t TabExit = 9;
 
@@ -28,7 +33,36 @@ CommandResult SelectionCommands::HandlePageCommand() {
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");
+  if (!state_.Notice.empty()) {
+    screen.Locate(NoticeRow, 1);
+    ShowMessage(session_.console, state_.Notice);
+    state_.Notice.clear();
+    screen.SetColour(Yellow, Black);
+    screen.Locate(CommandRow, 2);
+  }
 
+  // The help screen returns to the page exactly as it stands now.
+  const Screen page = screen;
+  std::string commandText = ReadCommand();
+  while (commandText.starts_with('?')) {
+    ShowHelpScreen(session_.console, session_.paths);
+    screen = page;
+    commandText = ReadCommand();
+  }
+
+  // Searches and selections by name come before the separators, since a
+  // name may hold a comma or a dash.
+  if (commandText.starts_with('/')) return FindCommand(std::string_view(commandText).substr(1));
+  if (commandText.starts_with('*')) return MassEditByName(commandText);
+  const bool comma = Contains(commandText, ',');
+  const bool dash = Contains(commandText, '-');
+  if (comma && dash) return DispatchSelection("");
+  if (comma) return ListCommand(commandText);
+  if (dash) return RangeCommand(commandText);
+  return DispatchSelection(commandText);
+}
+
+std::string SelectionCommands::ReadCommand() {
   LineEditor& editor = session_.lineEditor;
   editor.SetEditorStyle(" ", 0, 0, 0, 0);
   editor.SetEditorEntry(1, 1);
@@ -46,13 +80,7 @@ CommandResult SelectionCommands::HandlePageCommand() {
     if (session_.FieldDisplay > 5) session_.FieldDisplay = 0;
     commandText.assign(1, 'X');
   }
-
-  const bool comma = Contains(commandText, ',');
-  const bool dash = Contains(commandText, '-');
-  if (comma && dash) return DispatchSelection("");
-  if (comma) return ListCommand(commandText);
-  if (dash) return RangeCommand(commandText);
-  return DispatchSelection(commandText);
+  return commandText;
 }
 
 CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
@@ -109,6 +137,41 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
       editForum_(session_, 1, "", commandText);
     }
   }
+  return {ListMove::Same};
+}
+
+CommandResult SelectionCommands::FindCommand(std::string_view text) {
+  int32_t from = state_.FirstOnPage;
+  if (text.empty()) {
+    if (state_.SearchText.empty()) return {ListMove::Same};  // nothing to search again
+    if (state_.LastFound != 0) from = state_.LastFound % session_.ForumCount + 1;
+  } else {
+    state_.SearchText = text;
+  }
+  const std::optional<int32_t> found =
+      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.SearchText);
+  state_.LastFound = found.value_or(0);
+  if (!found) return NothingHolds(state_.SearchText);
+  return {ListMove::ToFound, *found};
+}
+
+CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
+  const std::string_view text = commandText.substr(1);
+  if (text.empty()) return {ListMove::Same};  // names nothing
+  ClearMarks();
+  const int32_t marked = NameSearch(session_.workFile, session_.ForumCount)
+                             .ForEachHolding(text, [this](int32_t forum) {
+                               session_.SelectionMarks.at(static_cast<size_t>(forum)) = 1;
+                             });
+  if (marked == 0) return NothingHolds(text);
+  editForum_(session_, 1, "", commandText);
+  return {ListMove::Same};
+}
+
+CommandResult SelectionCommands::NothingHolds(std::string_view text) {
+  session_.console.Beep();
+  state_.Notice = "No Forum Name Holds ";
+  state_.Notice += text;
   return {ListMove::Same};
 }
 
