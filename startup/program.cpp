@@ -102,6 +102,9 @@ int Program::StartAndBrowse() {
   const std::optional<std::string> hostWork = files_.Resolve(workPath);
   if (!hostWork) throw FatalError(PathNotFound);
   workFile_ = WorkFile::Open(*hostWork);
+  // What the list's help screen shows of the run's files.
+  session.paths = {files_.Resolve(bbsDir).value_or(bbsDir),
+                   files_.Resolve(forumDataPath).value_or(forumDataPath), *hostWork};
   list.RunPageLoop();
 
   // The working copy stays open, and locked, until the save is over, so that
