@@ -160,7 +160,7 @@ TEST_F(NameCommandsTest, FindShowsThePageOfTheFirstForumWhoseNameHoldsTheText) {
 TEST_F(NameCommandsTest, TheMessageOfAFailedSearchWaitsUnderTheCommandLine) {
   const std::string text = "/" + std::string(69, 'Z');
   RunList(text + "Q\r");
-  const Screen& page = terminal_.CommandScreens().at(1);
+  const Screen page = terminal_.CommandScreens().at(1);
   const std::string message = NoneHolds(std::string(69, 'Z'));
   EXPECT_EQ(page.RowText(23), message.substr(0, 80));
   EXPECT_EQ(std::string(TrimTrailingBlanks(page.RowText(24))), message.substr(80));
