@@ -3,6 +3,7 @@
 // editor entry point they call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,9 +36,7 @@ struct ListState {
 
   // Pages hold forums 10k+1 to 10k+10; the last page the 1 to 10 left over.
   static int32_t FirstOfPageHolding(int32_t forum) { return forum - (forum - 1) % PageSize; }
-  int32_t LastOnPage() const {
-    return FirstOnPage + PageSize - 1 < ForumCount ? FirstOnPage + PageSize - 1 : ForumCount;
-  }
+  int32_t LastOnPage() const { return std::min(FirstOnPage + PageSize - 1, ForumCount); }
 
   // Moves to the page the command chose and sets or ends the highlight.
   // Quit leaves the page as it is.

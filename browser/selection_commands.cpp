@@ -14,6 +14,7 @@ namespace quorbis {
 
 namespace {
 
+constexpr int PromptRow = 21;
 constexpr int CommandRow = 22;
 constexpr int NoticeRow = 23;
 constexpr int CommandWidth = 70;
@@ -25,7 +26,7 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 CommandResult SelectionCommands::HandlePageCommand() {
   Screen& screen = session_.console.screen();
-  screen.Locate(21, 1);
+  screen.Locate(PromptRow, 1);
   ClearToEndOfScreen(screen);
   PrintPrompt(session_.console,
               " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
