@@ -220,7 +220,7 @@ def pty_figures(quorbis, board):
     peak_kib = program.peak_kib()
     program.send(b"Q\r")
     program.wait()
-    rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 16, "MiB"))
+    rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 6, "MiB"))
     return rows
 
 
@@ -251,6 +251,9 @@ def main():
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
     pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
+    if "BM_FindNameHeldByNone" in medians:
+        rows.append(("search by name, 65,535 forums, none found (ms)", medians["BM_FindNameHeldByNone"],
+                     medians.get("BM_FindNameBaseline"), 10, "ms"))
 
     with tempfile.TemporaryDirectory(prefix="quorbis-bench-") as work:
         # The program keeps its working copy beside itself: run a copy of it.

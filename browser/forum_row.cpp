@@ -55,10 +55,13 @@ const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay) {
   return columns.at(static_cast<size_t>(fieldDisplay));
 }
 
-void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay) {
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
+                  bool highlighted) {
   screen.SetColour(White, Black);
   screen.Print(" ");
+  if (highlighted) screen.SetColour(Black, Cyan);
   screen.Print(RightAligned(LongToText(number), 6));
+  screen.SetColour(White, Black);
   screen.Print("  ");
 
   const std::string_view name = TrimTrailingBlanks(record.substr(0, 20));

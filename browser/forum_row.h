@@ -15,7 +15,9 @@ namespace quorbis {
 const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay);
 
 // Draws the row of forum `number` at the cursor from its RecordSize bytes and
-// ends it with a line end.
-void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay);
+// ends it with a line end. A highlighted row (the forum a search found) shows
+// its number black on cyan.
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
+                  bool highlighted = false);
 
 }  // namespace quorbis

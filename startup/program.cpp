@@ -110,6 +110,10 @@ int Program::StartAndBrowse() {
   session.InputAttribute = inputAttribute_;
   ForumList list(session);
   list.ShowListHeader();
+  // What the list's help screen shows of the run's files.
+  session.paths = {files_.Resolve(bbsDir_).value_or(bbsDir_),
+                   forumData_ ? forumData_->path() : forumDataPath,
+                   files_.Resolve(workPath_).value_or(workPath_)};
   list.RunPageLoop();
 
   // The working copy stays open until the save is over: the save copies
