@@ -24,13 +24,19 @@ namespace quorbis {
 struct TerminalControls {
   std::function<std::string(int row, int column)> cursorAddress;  // cup, required
   std::function<std::string(int column)> columnAddress;           // hpa
+  std::function<std::string(int row)> rowAddress;                 // vpa
   std::function<std::string(int count)> cursorRight;              // cuf
+  std::function<std::string(int count)> cursorLeft;               // cub
+  std::function<std::string(int count)> cursorDown;               // cud
+  std::function<std::string(int count)> cursorUp;                 // cuu
   std::string cursorRightOne;                                     // cuf1
   std::string cursorLeftOne;                                      // cub1
-  std::string carriageReturn;                                     // cr
   std::string cursorDownOne;                                      // cud1
+  std::string cursorUpOne;                                        // cuu1
+  std::string carriageReturn;                                     // cr
   std::string clearScreen;                                        // clear
   std::string clearToLineEnd;                                     // el
+  std::function<std::string(int count)> eraseCharacters;          // ech
 
   std::function<std::string(int colour)> foreground;  // setaf
   std::function<std::string(int colour)> background;  // setab
