@@ -104,39 +104,46 @@ CursorMoves::Move CursorMoves::Best(bool known, int fromRow, int fromColumn, int
   best.fromColumn = fromColumn;
   best.toRow = toRow;
   best.toColumn = toColumn;
-  best.address = true;
-  best.cost = Address(toRow, toColumn).size();
-  if (!known) return best;
-  if (fromRow == toRow && fromColumn == toColumn) {
-    best.address = false;
+  if (known && fromRow == toRow && fromColumn == toColumn) {
     best.cost = 0;
     return best;
   }
-
-  constexpr Move::Vertical kVerticals[] = {Move::Vertical::None, Move::Vertical::Steps,
-                                           Move::Vertical::Relative, Move::Vertical::RowAddress};
-  // On a tie the earlier wins: a control before writing cells again.
-  constexpr Move::Horizontal kHorizontals[] = {
-      Move::Horizontal::None, Move::Horizontal::ColumnAddress, Move::Horizontal::Relative,
-      Move::Horizontal::Steps, Move::Horizontal::Rewrite};
-  for (Move::Vertical vertical : kVerticals) {
-    const size_t verticalCost = VerticalCost(vertical, fromRow, toRow);
-    if (verticalCost >= best.cost) continue;
-    for (bool carriageReturn : {false, true}) {
-      if (carriageReturn && controls_.carriageReturn.empty()) continue;
-      const size_t base = verticalCost + (carriageReturn ? controls_.carriageReturn.size() : 0);
-      if (base >= best.cost) continue;
-      const int start = carriageReturn ? 0 : fromColumn;
-      for (Move::Horizontal horizontal : kHorizontals) {
-        const size_t cost =
-            HorizontalCost(horizontal, toRow, start, toColumn, best.cost - base, rewrite);
-        if (cost == Impossible || base + cost >= best.cost) continue;
-        best.address = false;
-        best.vertical = vertical;
-        best.carriageReturn = carriageReturn;
-        best.horizontal = horizontal;
-        best.cost = base + cost;
+  if (known) {
+    constexpr Move::Vertical kVerticals[] = {Move::Vertical::None, Move::Vertical::Steps,
+                                             Move::Vertical::Relative, Move::Vertical::RowAddress};
+    // On a tie the earlier wins: a control before writing cells again.
+    constexpr Move::Horizontal kHorizontals[] = {
+        Move::Horizontal::None, Move::Horizontal::ColumnAddress, Move::Horizontal::Relative,
+        Move::Horizontal::Steps, Move::Horizontal::Rewrite};
+    for (Move::Vertical vertical : kVerticals) {
+      const size_t verticalCost = VerticalCost(vertical, fromRow, toRow);
+      if (verticalCost >= best.cost) continue;
+      for (bool carriageReturn : {false, true}) {
+        if (carriageReturn && controls_.carriageReturn.empty()) continue;
+        const size_t base = verticalCost + (carriageReturn ? controls_.carriageReturn.size() : 0);
+        if (base >= best.cost) continue;
+        const int start = carriageReturn ? 0 : fromColumn;
+        for (Move::Horizontal horizontal : kHorizontals) {
+          const size_t limit = best.cost == Impossible ? Impossible : best.cost - base;
+          const size_t cost = HorizontalCost(horizontal, toRow, start, toColumn, limit, rewrite);
+          if (cost == Impossible || base + cost >= best.cost) continue;
+          best.vertical = vertical;
+          best.carriageReturn = carriageReturn;
+          best.horizontal = horizontal;
+          best.cost = base + cost;
+        }
       }
+    }
+  }
+  // The address, where the moves found may be longer: an address of the
+  // home cell is as short as addresses come, so a move no longer than that
+  // needs none formatted. An address wins a tie.
+  if (addressFloor_ == 0) addressFloor_ = Address(0, 0).size();
+  if (best.cost > addressFloor_) {
+    const size_t address = Address(toRow, toColumn).size();
+    if (address <= best.cost) {
+      best.address = true;
+      best.cost = address;
     }
   }
   return best;

@@ -84,6 +84,7 @@ class CursorMoves {
   const TerminalControls& controls_;
   int rows_, columns_;
   std::vector<std::string> addresses_;  // row * columns + column
+  size_t addressFloor_ = 0;             // the length of the home cell's address
   std::vector<std::string> columnAddresses_, rowAddresses_;
   std::vector<std::string> rights_, lefts_, downs_, ups_;
 };
