@@ -33,17 +33,15 @@ const std::string& CursorMoves::Address(int row, int column) {
     if (kept.empty()) kept = controls_.cursorAddress(row, column);
     return kept;
   }
-  static thread_local std::string scratch;
-  scratch = controls_.cursorAddress(row, column);
-  return scratch;
+  scratch_ = controls_.cursorAddress(row, column);
+  return scratch_;
 }
 
 const std::string& CursorMoves::Formatted(const std::function<std::string(int)>& control, int n,
                                           std::vector<std::string>& cache) {
   if (n < 0 || n >= kMostKept) {
-    static thread_local std::string scratch;
-    scratch = control(n);
-    return scratch;
+    scratch_ = control(n);
+    return scratch_;
   }
   size_t index = static_cast<size_t>(n);
   if (index >= cache.size()) cache.resize(index + 1);

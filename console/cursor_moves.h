@@ -87,6 +87,7 @@ class CursorMoves {
   size_t addressFloor_ = 0;             // the length of the home cell's address
   std::vector<std::string> columnAddresses_, rowAddresses_;
   std::vector<std::string> rights_, lefts_, downs_, ups_;
+  std::string scratch_;  // a control not kept, formatted for one use
 };
 
 }  // namespace quorbis

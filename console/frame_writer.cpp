@@ -152,8 +152,7 @@ CursorMoves::Move FrameWriter::BestMove(const Frame& frame, int row, int column,
                      rewrite);
 }
 
-void FrameWriter::ApplyMove(const Frame& frame, const CursorMoves::Move& move, std::string& out) {
-  (void)frame;
+void FrameWriter::ApplyMove(const CursorMoves::Move& move, std::string& out) {
   moves_.Append(move, out);
   if (!move.address && move.horizontal == CursorMoves::Move::Horizontal::Rewrite) {
     for (int column = CursorMoves::RewriteStart(move); column < move.toColumn; ++column) {
@@ -177,11 +176,11 @@ void FrameWriter::MoveAndSetPen(const Frame& frame, int row, int column, int pen
     CursorMoves::Move after = BestMove(frame, row, column, pen);
     if (after.cost < before.cost) {
       SetPen(pen, out);
-      ApplyMove(frame, after, out);
+      ApplyMove(after, out);
       return;
     }
   }
-  ApplyMove(frame, before, out);
+  ApplyMove(before, out);
   SetPen(pen, out);
 }
 
@@ -337,7 +336,7 @@ std::string FrameWriter::Plan(const Frame& frame, const std::vector<uint16_t>& o
 
   const Screen& screen = frame.screen;
   if (screen.cursorShape().visible) {
-    ApplyMove(frame, BestMove(frame, screen.row() - 1, screen.column() - 1, shown_.pen), out);
+    ApplyMove(BestMove(frame, screen.row() - 1, screen.column() - 1, shown_.pen), out);
   }
   SetCursorMode(screen, out);
   return out;

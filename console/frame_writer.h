@@ -153,7 +153,7 @@ class FrameWriter {
   // Moves to the cell and sets the pen, in the cheaper order.
   void MoveAndSetPen(const Frame& frame, int row, int column, int pen, std::string& out);
   CursorMoves::Move BestMove(const Frame& frame, int row, int column, int pen);
-  void ApplyMove(const Frame& frame, const CursorMoves::Move& move, std::string& out);
+  void ApplyMove(const CursorMoves::Move& move, std::string& out);
   void SetPen(int pen, std::string& out);
   size_t PenCost(int from, int to);
   void Put(const Frame& frame, int index, int pen, std::string& out);
