@@ -1,7 +1,8 @@
-// quorbis_ncurses_peer SCREENS TERM: the bytes a curses program sends for
-// each transition of a screen dump, drawing the same cells in the same
-// colours on terminal type TERM and letting curses work out the update. One
-// line of JSON per transition: {"name": ..., "bytes": N}.
+// quorbis_ncurses_peer SCREENS TERM [--show NAME]: the bytes a curses
+// program sends for each transition of a screen dump, drawing the same cells
+// in the same colours on terminal type TERM and letting curses work out the
+// update. One line of JSON per transition: {"name": ..., "bytes": N}; with
+// --show, the bytes of one transition made readable.
 //
 // Colours as the program shows them: foreground 8-15 bright where the
 // terminal has 16 colours and bold where it has 8, bit 7 blink, no colours:
@@ -9,13 +10,16 @@
 // the second refresh is the figure.
 #include <curses.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cwchar>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
@@ -32,6 +36,9 @@ enum class Colours { Sixteen, Eight, None };
 class CursesScreen {
  public:
   explicit CursesScreen(const std::string& term) {
+    // The size of the screen, where there is no terminal to ask.
+    setenv("LINES", "25", 1);
+    setenv("COLUMNS", "80", 1);
     output_ = std::tmpfile();
     input_ = std::fopen("/dev/null", "r");
     if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("no temporary file");
@@ -84,6 +91,12 @@ class CursesScreen {
     struct stat info {};
     fstat(fileno(output_), &info);
     return static_cast<long>(info.st_size);
+  }
+  // The bytes written from `offset` on.
+  std::string WrittenSince(long offset) const {
+    std::string bytes(static_cast<size_t>(Written() - offset), '\0');
+    if (pread(fileno(output_), bytes.data(), bytes.size(), offset) < 0) bytes.clear();
+    return bytes;
   }
 
   void Draw(const Screen& screen) {
@@ -147,16 +160,29 @@ class CursesScreen {
 };
 
 int Main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quorbis_ncurses_peer SCREENS TERM\n");
+  const bool show = argc == 5 && std::string_view(argv[3]) == "--show";
+  if (argc != 3 && !show) {
+    std::fprintf(stderr, "usage: quorbis_ncurses_peer SCREENS TERM [--show NAME]\n");
     return 2;
   }
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) throw std::runtime_error("no C.UTF-8 locale");
   for (const ScreenTransition& transition : ReadTransitionsFile(argv[1])) {
+    if (show && transition.name != argv[4]) continue;
     CursesScreen curses(argv[2]);
-    if (transition.before) curses.Draw(*transition.before);
+    // Its start (the alternate screen, modes, a clear) is not counted in the
+    // first frame; only what it draws.
+    if (transition.before) {
+      curses.Draw(*transition.before);
+    } else {
+      refresh();
+    }
     long start = curses.Written();
     curses.Draw(transition.after);
+    if (show) {
+      const std::string bytes = curses.WrittenSince(start);
+      std::printf("curses (%zu bytes):\n%s\n", bytes.size(), Visible(bytes).c_str());
+      continue;
+    }
     std::printf("{\"name\": %s, \"bytes\": %ld}\n", JsonQuoted(transition.name).c_str(),
                 curses.Written() - start);
   }

@@ -278,8 +278,9 @@ def screen_byte_rows(build):
 
 def print_screen_bytes(rows):
     print()
-    print("Screen bytes per transition (demo board, 80x25, UTF-8): ours, the curses peer, the best")
-    print("encoding found, ours / best, a lower bound, and our CPU per update")
+    print("Screen bytes per transition (demo board, 80x25, UTF-8): ours, the curses peer (its start")
+    print("not counted), the best encoding found, ours / best, a lower bound, and our CPU per update")
+    print("(the first frame by a new writer, as at start-up)")
     print("%-16s %-34s %6s %7s %6s %7s %6s %8s %s" % ("TERM", "transition", "ours", "ncurses",
                                                    "best", "ratio", "floor", "us", "target"))
     missed = 0

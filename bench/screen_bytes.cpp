@@ -32,22 +32,6 @@ namespace {
 
 using testing::TerminalEmulator;
 
-// Control bytes shown as \E and ^X.
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "\\E";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += '^';
-      out += static_cast<char>(c ^ 0x40);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 // The cells where the emulated terminal does not show `screen` as the writer
 // means it: the glyph, and the look (on a blank only what shows on one; the
 // cell under a visible cursor exactly), and the cursor's place.
