@@ -259,6 +259,8 @@ void TerminalEmulator::SelectGraphicRendition(const std::vector<int>& numbers) {
     } else if ((n == 38 || n == 48) && k + 2 < numbers.size() && numbers[k + 1] == 5) {
       (n == 38 ? pen_.foreground : pen_.background) = numbers[k + 2];
       k += 2;
+    } else if (n == 10) {
+      // The primary font, which is the only one used.
     } else if (n == 39) {
       pen_.foreground = -1;
     } else if (n == 49) {
