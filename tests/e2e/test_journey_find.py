@@ -2,6 +2,7 @@
 through every match with its highlight, a search holding a dash, a search
 that finds nothing, a mass edit by name saved to the forum data file, and the
 help screen and back."""
+import dataclasses
 import os
 import unittest
 
@@ -16,13 +17,16 @@ SYSOP_FORUMS = [2, 35, 36, 37]
 
 def visible(cells):
     """The cells of each row up to its last non-blank one: tmux leaves trailing
-    blanks out of a capture, so their colours are not known."""
+    blanks out of a capture, so their colours are not known. A blank shows
+    only its background, so its foreground (and bold) are not compared: the
+    terminal may have been sent it in any."""
     rows = []
     for row in cells:
         end = len(row)
         while end > 0 and row[end - 1].char == " ":
             end -= 1
-        rows.append(row[:end])
+        rows.append([dataclasses.replace(cell, fg=None, bold=False) if cell.char == " " else cell
+                     for cell in row[:end]])
     return rows
 
 
