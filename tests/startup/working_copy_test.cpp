@@ -42,7 +42,9 @@ TEST_F(WorkingCopyTest, ALinkRenamedOntoTheNameWhileStartingIsNeverWrittenThroug
   std::thread attacker([&] {
     const std::string planted = boardDir_ + "/planted";
     while (!stop) {
-      ::symlink(secret_.c_str(), planted.c_str());
+      if (::symlink(secret_.c_str(), planted.c_str()) != 0) {
+        // Still there from a rename that failed: renamed below all the same.
+      }
       ::rename(planted.c_str(), workCopy_.c_str());
     }
   });
