@@ -46,7 +46,7 @@ char ChangingValue() {
 void BM_MassEditFlag(benchmark::State& state) {
   MemoryTerminal terminal;
   Console console(terminal);
-  LineEditor lineEditor(console, false);
+  LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   WorkFile workFile = WorkFile::Open(EditCopy());
   ForumSession session(console, lineEditor, files, workFile, LargestForumCount);

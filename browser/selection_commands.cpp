@@ -4,15 +4,13 @@
 
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "support/text.h"
 
 namespace quorbis {
 
 namespace {
-
-constexpr int CommandWidth = 70;
-constexpr int16_t TabExit = 9;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -29,18 +27,9 @@ void SelectionCommands::HandlePageCommand() {
   screen.SetColour(Yellow, Black);
   screen.Print(">");
 
-  LineEditor& editor = session_.lineEditor;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 1);
-  std::string editText(CommandWidth, ' ');
-  int16_t editLength = 0;
-  int16_t exitCode = 0;
-  editor.Edit(editText, editLength, ClassLetter | ClassDigit | ClassSymbol, false,
-              session_.InputAttribute, exitCode);
-
-  std::string commandText = editText.substr(0, static_cast<size_t>(editLength));
-  if (exitCode == TabExit) {
+  const EditResult command = session_.lineEditor.Edit("", CommandLineField, session_.InputAttribute);
+  std::string commandText(command.content());
+  if (command.exit == EditExit::Tab) {
     // What was typed before TAB is dropped; "X" draws the same page again.
     session_.FieldDisplay = static_cast<int16_t>(session_.FieldDisplay + 1);
     if (session_.FieldDisplay > 5) session_.FieldDisplay = 0;

@@ -7,6 +7,7 @@
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/field_rules.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "startup/records.h"
 #include "support/date.h"
@@ -50,18 +51,10 @@ void PrintMassHeader(Console& console, std::string_view selectionText) {
   PrintPrompt(console, header, "C");
 }
 
-// Both inputs of the dialog use the same options, set just before each call.
-// The exit code is not looked at: Esc ends an input like Enter.
-std::string ReadEntry(ForumSession& session, int width, int16_t length, int16_t classMask) {
-  LineEditor& editor = session.lineEditor;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 0);
-  editor.SetEditorKeys(1, 0);
-  std::string text(static_cast<size_t>(width), ' ');
-  int16_t exitCode = 0;
-  editor.Edit(text, length, classMask, false, session.InputAttribute, exitCode);
-  text.resize(std::min(static_cast<size_t>(std::max<int>(length, 0)), text.size()));
-  return text;
+// The content of an input; the exit is not looked at: Esc ends an input
+// like Enter.
+std::string ReadEntry(ForumSession& session, std::string_view initial, const FieldOptions& field) {
+  return std::string(session.lineEditor.Edit(initial, field, session.InputAttribute).content());
 }
 
 // mm/dd/yy: the first slash the third character, the next one the sixth, and
@@ -104,7 +97,7 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   std::string prompt(ItemPrompt(display));
   prompt += ", [Enter] = Abort : ";
   PrintPrompt(console, prompt, "Y");
-  const std::string entry = ReadEntry(session, 2, 1, ClassLetter);
+  const std::string entry = ReadEntry(session, " ", ItemLetterField);
   if (entry.size() != 1 || entry[0] < 'A' || entry[0] > LastItemLetter(display)) return;
   const char item = entry[0];
   const FieldInfo* field = FindField(display, item);
@@ -132,9 +125,9 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   screen.LineEnd();
 
   PrintPrompt(console, field->valuePrompt, "Y");
-  const std::string typed = ReadEntry(session, field->inputWidth,
-                                      static_cast<int16_t>(field->inputWidth),
-                                      static_cast<int16_t>(field->classMask));
+  const std::string typed =
+      ReadEntry(session, std::string(static_cast<size_t>(field->inputWidth), ' '),
+                ValueField(field->inputWidth, field->classMask));
   const std::string newValue(TrimBlanks(typed));
   if (newValue.empty()) return;
 

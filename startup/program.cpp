@@ -14,6 +14,7 @@
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/forum_session.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "startup/config_file.h"
 #include "support/fatal_error.h"
@@ -75,8 +76,6 @@ int Program::StartAndBrowse() {
   bbsDir_ = BoardDirectory(programDir, CommandTail(arguments_));
   const std::string configPath = bbsDir_ + "/VIVEDI.CNF";
 
-  lineEditor_.emplace(console_, DetectMultitasker() != 0);
-
   ShowTitleBar(screen);
   console_.EndIfSignalled();
 
@@ -106,7 +105,7 @@ int Program::StartAndBrowse() {
   if (const std::optional<int> refused = LockBoard(bbsDir_)) return *refused;
   if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
 
-  ForumSession session(console_, *lineEditor_, files_, workFile_, config.forumCount);
+  ForumSession session(console_, lineEditor_, files_, workFile_, config.forumCount);
   session.InputAttribute = inputAttribute_;
   ForumList list(session);
   list.ShowListHeader();
@@ -278,15 +277,7 @@ void Program::ShowWhereChangesAreKept() {
 }
 
 bool Program::AskYesNo() {
-  LineEditor& editor = *lineEditor_;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 0);
-  std::string answer = "N ";
-  int16_t answerLength = 1;
-  int16_t exitCode = 0;
-  editor.Edit(answer, answerLength, ClassLetter, false, inputAttribute_, exitCode);
-  return !answer.empty() && answer[0] == 'Y';
+  return lineEditor_.Edit("N", YesNoField, inputAttribute_).text.starts_with('Y');
 }
 
 // Another node or a maintenance program may have rewritten the forum data

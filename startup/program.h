@@ -66,7 +66,7 @@ class Program {
   std::string programPath_;
   std::vector<std::string> arguments_;
   FileOperations files_;
-  std::optional<LineEditor> lineEditor_;
+  LineEditor lineEditor_{console_};
   uint8_t inputAttribute_ = 15;
   std::string bbsDir_;    // as given or found; messages name files under it
   std::string workPath_;  // bbsDir_ + "/TMPFORUM.DAT"

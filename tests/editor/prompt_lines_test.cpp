@@ -35,9 +35,6 @@ std::string Colours(const Screen& screen, int row, int column, size_t count) {
 
 class PromptLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetShiftStates(ShiftStates{}); }
-  void TearDown() override { SetShiftStates(ShiftStates{}); }
-
   MemoryTerminal terminal_;
   Console console_{terminal_};
 };

@@ -174,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryTerminal terminal;
   terminal.Type(typed);
   terminal.Press(PcKey::Char(exitKey == 0 ? 13 : exitKey == 1 ? 27 : 9));
-  SetShiftStates(ShiftStates{insert, false, false, false});
   Console console(terminal);
-  LineEditor lineEditor(console, false);
+  console.keyboard().SetShiftStates(ShiftStates{insert, false, false, false});
+  LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   WorkFile workFile;
   ForumSession session(console, lineEditor, files, workFile, forumCount);
