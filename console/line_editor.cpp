@@ -174,7 +174,11 @@ class EditSession {
       case Scan::CtrlLeft: WordLeft(); break;
       case Scan::CtrlRight: WordRight(); break;
       case Scan::CtrlEnd: DeleteToEnd(); break;
-      default: SpecialExit(scanCode); break;
+      // Scan code 0 names no key: it would give the exit code 0, which ends
+      // nothing, so it is ignored like an editing key.
+      default:
+        if (scanCode != 0) SpecialExit(scanCode);
+        break;
     }
   }
 

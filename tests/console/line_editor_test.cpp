@@ -332,6 +332,8 @@ TEST_F(LineEditorTest, SpecialExitCodes) {
       {{CtrlQ, CtrlR}, -132},
       // Editing keys keep their meaning; the edit goes on to the Esc.
       {{Left, Home, End, Del, Ins, CtrlEnd, CtrlLeft, CtrlRight, Esc}, 27},
+      // Scan code 0 would be the exit code 0, which ends nothing.
+      {{PcKey::Extended(0), Esc}, 27},
   };
   for (const auto& c : cases) {
     SetInsert(false);
