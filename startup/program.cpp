@@ -25,8 +25,6 @@ namespace quorbis {
 
 namespace {
 
-constexpr int IllegalFunctionCall = 5;
-constexpr int OutOfMemory = 7;
 constexpr std::string_view WorkFileName = "TMPFORUM.DAT";
 
 // A host text (a path, the system's words for an error) as the screen shows it.
@@ -56,9 +54,9 @@ int Program::Run() {
   try {
     status = StartAndBrowse();
   } catch (const FatalError& failure) {
-    status = FatalErrorHandler(failure.number());
+    status = FatalErrorHandler(failure.error());
   } catch (const std::bad_alloc&) {
-    status = FatalErrorHandler(OutOfMemory);
+    status = FatalErrorHandler(RuntimeError::OutOfMemory);
   }
   console_.Present();
   return status;
@@ -68,7 +66,7 @@ int Program::StartAndBrowse() {
   Screen& screen = console_.screen();
 
   const int slash = RINSTR(programPath_, "/");
-  if (slash == 0) throw FatalError(IllegalFunctionCall);
+  if (slash == 0) throw FatalError(RuntimeError::IllegalFunctionCall);
   const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
 
   inputAttribute_ = MakeAttribute(White, Black);
@@ -319,7 +317,7 @@ int Program::InvalidCommandLine() {
   return ExitInvalidCommandLine;
 }
 
-int Program::FatalErrorHandler(int number) {
+int Program::FatalErrorHandler(RuntimeError error) {
   try {
     workFile_.Close();
   } catch (const FatalError&) {
@@ -329,8 +327,8 @@ int Program::FatalErrorHandler(int number) {
   Screen& screen = console_.screen();
   screen.SetColour(LightGrey, Black);
   screen.ClearScreen();
-  ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(number)));
-  ShowMessage(console_, RuntimeErrorName(number));
+  ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(error)));
+  ShowMessage(console_, RuntimeErrorName(error));
   ShowMessage(console_, "Your Original FORUM.DAT File Is Unchanged.");
   ShowMessage(console_, "Exiting Program...");
   return ExitFatalError;

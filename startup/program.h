@@ -11,6 +11,7 @@
 #include "console/terminal.h"
 #include "support/board_lock.h"
 #include "support/dos_names.h"
+#include "support/fatal_error.h"
 #include "support/file_fingerprint.h"
 #include "support/file_ops.h"
 #include "support/posix_files.h"
@@ -59,7 +60,7 @@ class Program {
   void ShowWhereChangesAreKept();
   bool AskYesNo();  // the save question's answer field: true for Y
   bool ReplaceAnywayIfChanged();
-  int FatalErrorHandler(int number);
+  int FatalErrorHandler(RuntimeError error);
   StopCheck StopOnSignal() const;
 
   Console console_;

@@ -14,7 +14,6 @@ namespace quorbis {
 
 namespace {
 
-constexpr int DiskFull = 61;
 constexpr size_t CopyBlock = 64 * 1024;
 constexpr int KeptCopies = 100;  // TMPFORUM.SAV, then .S01 to .S99
 
@@ -131,7 +130,7 @@ void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno);
     }
-    if (written == 0) throw FatalError(DiskFull);  // the file system takes no more
+    if (written == 0) throw FatalError(RuntimeError::DiskFull);  // the file system takes no more
     bytes += written;
     size -= static_cast<size_t>(written);
     offset += written;
