@@ -1,5 +1,6 @@
 #include "browser/selection_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "console/pc_palette.h"
@@ -78,12 +79,10 @@ void SelectionCommands::ListCommand(std::string_view commandText) {
   ClearMarks();
   int selectionCount = 0;
   for (int i = 1; i <= static_cast<int>(commandText.size()); ++i) {
-    int start = 0;
-    int length = 0;
-    EXTRACT(commandText, ",", i, start, length);
-    if (length <= 0) break;  // an empty item ends the list
-    const double v = TextToNumber(commandText.substr(static_cast<size_t>(start - 1),
-                                                     static_cast<size_t>(length)));
+    const std::optional<TokenSpan> item = FindToken(commandText, ",", i);
+    if (!item || item->length <= 0) break;  // an empty item ends the list
+    const double v = TextToNumber(commandText.substr(static_cast<size_t>(item->start - 1),
+                                                     static_cast<size_t>(item->length)));
     if (v >= 1 && v <= session_.ForumCount) {
       if (const auto n = RoundToInt32(v)) {
         session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;

@@ -65,7 +65,7 @@ int Program::Run() {
 int Program::StartAndBrowse() {
   Screen& screen = console_.screen();
 
-  const int slash = RINSTR(programPath_, "/");
+  const int slash = FindLast(programPath_, "/");
   if (slash == 0) throw FatalError(RuntimeError::IllegalFunctionCall);
   const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
 
