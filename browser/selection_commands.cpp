@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/pc_palette.h"
-#include "console/screen_primitives.h"
 #include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "support/text.h"
@@ -19,11 +18,10 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 void SelectionCommands::HandlePageCommand() {
   Screen& screen = session_.console.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(screen);
   PrintPrompt(session_.console,
               " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
-              "Y");
+              PromptScheme::Yellow);
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");

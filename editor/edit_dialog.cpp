@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/pc_palette.h"
-#include "console/screen_primitives.h"
 #include "editor/field_rules.h"
 #include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
@@ -17,17 +16,9 @@ namespace quorbis {
 
 namespace {
 
-constexpr int DialogRow = 21;
-
 void PrintIn(Screen& screen, int colour, std::string_view text) {
   screen.SetColour(colour, Black);
   screen.Print(text);
-}
-
-// Cursor to the first row of the dialogue area, rows 21 to 25 blanked.
-void ClearDialogue(Screen& screen) {
-  screen.Locate(DialogRow, 1);
-  ClearToEndOfScreen(screen);
 }
 
 std::string_view ItemPrompt(int16_t display) {
@@ -48,7 +39,7 @@ void PrintMassHeader(Console& console, std::string_view selectionText) {
   std::string header = "Editing Forums : [";
   header += selectionText;
   header += ']';
-  PrintPrompt(console, header, "C");
+  PrintPrompt(console, header, PromptScheme::Cyan);
 }
 
 // The content of an input; the exit is not looked at: Esc ends an input
@@ -69,7 +60,7 @@ bool IsValidDate(std::string_view value) {
 }
 
 void ShowRefusal(Console& console, std::string_view message) {
-  ClearDialogue(console.screen());
+  ClearDialogueArea(console.screen());
   ShowMessage(console, message);
   WaitAnyKey(console);
 }
@@ -83,7 +74,7 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   const bool massEdit = !selectionText.empty();
   const int16_t display = session.FieldDisplay;
 
-  ClearDialogue(screen);
+  ClearDialogueArea(screen);
   if (massEdit) {
     PrintMassHeader(console, selectionText);
   } else {
@@ -95,14 +86,14 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
 
   std::string prompt(ItemPrompt(display));
   prompt += ", [Enter] = Abort : ";
-  PrintPrompt(console, prompt, "Y");
+  PrintPrompt(console, prompt, PromptScheme::Yellow);
   const std::string entry = ReadEntry(session, " ", ItemLetterField);
   if (entry.size() != 1 || entry[0] < 'A' || entry[0] > LastItemLetter(display)) return;
   const char item = entry[0];
   const FieldInfo* field = FindField(display, item);
   if (field == nullptr || !field->changeable) return;
 
-  ClearDialogue(screen);
+  ClearDialogueArea(screen);
   if (massEdit && display == 4 && item == 'B') {
     ShowMessage(console, "You Cannot Mass Edit Message File Names...");
     WaitAnyKey(console);
@@ -123,7 +114,7 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   screen.LineEnd();
   screen.LineEnd();
 
-  PrintPrompt(console, field->valuePrompt, "Y");
+  PrintPrompt(console, field->valuePrompt, PromptScheme::Yellow);
   const std::string typed =
       ReadEntry(session, std::string(static_cast<size_t>(field->inputWidth), ' '),
                 ValueField(field->inputWidth, field->classMask));

@@ -195,9 +195,8 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
   if (!changed) return ExitNormal;
 
   Screen& screen = console_.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
-  PrintPrompt(console_, "Save New FORUM.DAT? [Y/N], [Enter] = No : ", "Y");
+  ClearDialogueArea(screen);
+  PrintPrompt(console_, "Save New FORUM.DAT? [Y/N], [Enter] = No : ", PromptScheme::Yellow);
 
   if (!AskYesNo()) return ExitNormal;
 
@@ -288,10 +287,10 @@ bool Program::ReplaceAnywayIfChanged() {
   console_.EndIfSignalled();
   if (now != FileComparison::Changed) return true;
   Screen& screen = console_.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(screen);
   PrintPrompt(console_,
-              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ", "Y");
+              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ",
+              PromptScheme::Yellow);
   return AskYesNo();
 }
 
