@@ -28,8 +28,6 @@ constexpr int16_t FileNotFoundCode = 2;  // also: a name that is empty
 constexpr int16_t PathNotFoundCode = 3;
 constexpr int16_t SharingViolationCode = 32;
 
-std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
-
 }  // namespace
 
 int16_t DosErrorFromErrno(int err) {

@@ -90,6 +90,37 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
+int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, bytes, size, offset);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  return 0;
+}
+
+ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;  // the end of the file
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop) {
   off_t offset = from;
   if (const int error = CopyInKernel(in, offset, out, stop)) return error;
