@@ -160,8 +160,8 @@ class EditSession {
     }
   }
 
-  void ExtendedKey(uint8_t scanCode) {
-    switch (scanCode) {
+  void ExtendedKey(uint8_t scan) {
+    switch (scan) {
       // The keyboard flipped its Insert state already; the edit takes it up.
       // An Ins that Ctrl-Q consumed flipped the keyboard's state as well, but
       // does not reach here, so the edit keeps its mode until the next field.
@@ -177,7 +177,7 @@ class EditSession {
       // Scan code 0 names no key: it would give the exit code 0, which ends
       // nothing, so it is ignored like an editing key.
       default:
-        if (scanCode != 0) SpecialExit(scanCode);
+        if (scan != 0) SpecialExit(scan);
         break;
     }
   }

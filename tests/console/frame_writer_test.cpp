@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"EightColours", EightColourXterm, PcColours::Mode::Eight, 25, 80},
                       Kind{"Monochrome", Monochrome, PcColours::Mode::None, 25, 80},
                       Kind{"Dumb", Dumb, PcColours::Mode::None, 25, 80, false}),
-    [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 // A writer that has drawn `screen` with a hidden cursor, so that the next
 // update sends only the cells.

@@ -97,7 +97,7 @@ TEST_P(DialogWriteTest, WritesTheChosenFieldOfTheForum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogWriteTest, ::testing::ValuesIn(WriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Dialogs that end without writing -------------------------------------------
 
@@ -146,7 +146,7 @@ TEST_P(DialogNoWriteTest, EndsWithoutWritingOrAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogNoWriteTest, ::testing::ValuesIn(NoWriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Screens --------------------------------------------------------------------
 
