@@ -29,7 +29,6 @@ class FatalError : public std::runtime_error {
  public:
   explicit FatalError(RuntimeError error);
   RuntimeError error() const { return error_; }
-  int number() const { return static_cast<int>(error_); }
 
  private:
   RuntimeError error_;

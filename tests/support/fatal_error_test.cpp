@@ -45,7 +45,7 @@ TEST(FatalErrorTest, CarriesItsNumber) {
     const auto* fatal = dynamic_cast<const FatalError*>(&error);
     ASSERT_NE(fatal, nullptr);
     EXPECT_EQ(fatal->error(), RuntimeError::DiskFull);
-    EXPECT_EQ(fatal->number(), 61);
+    EXPECT_EQ(static_cast<int>(fatal->error()), 61);
     EXPECT_NE(std::string(error.what()).find("run-time error 61"), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("Disk full"), std::string::npos);
   }
