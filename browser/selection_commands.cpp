@@ -26,7 +26,8 @@ void SelectionCommands::HandlePageCommand() {
   screen.SetColour(Yellow, Black);
   screen.Print(">");
 
-  const EditResult command = session_.lineEditor.Edit("", CommandLineField, session_.InputAttribute);
+  const EditResult command =
+      session_.lineEditor.Edit("", CommandLineField, session_.InputAttribute);
   std::string commandText(command.content());
   if (command.exit == EditExit::Tab) {
     // What was typed before TAB is dropped; "X" draws the same page again.

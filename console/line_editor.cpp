@@ -266,7 +266,8 @@ EditResult LineEditor::Edit(std::string_view initial, const FieldOptions& field,
 
   EditResult result;
   result.length = session.Length();
-  result.text = session.content() + std::string(static_cast<size_t>(fieldWidth - result.length), ' ');
+  result.text =
+      session.content() + std::string(static_cast<size_t>(fieldWidth - result.length), ' ');
   result.exit = *session.exit;
   result.scanCode = session.scanCode;
   WriteDirect(screen, result.text, fieldRow, fieldColumn, attribute);

@@ -30,7 +30,8 @@ TEST_F(FatalErrorTrapTest, AFailureDuringTheRunClearsTheScreenAndReportsIt) {
     std::string number, name;
   };
   const Case cases[] = {
-      {"device failure", [] { throw FatalError(RuntimeError::DeviceIoError); }, "57", "Device I/O error"},
+      {"device failure", [] { throw FatalError(RuntimeError::DeviceIoError); }, "57",
+       "Device I/O error"},
       {"disk full", [] { throw FatalError(RuntimeError::DiskFull); }, "61", "Disk full"},
       {"memory exhausted", [] { throw std::bad_alloc(); }, "7", "Out of memory"},
   };
