@@ -6,7 +6,7 @@
 #include "browser/help_screen.h"
 #include "browser/name_search.h"
 #include "console/pc_palette.h"
-#include "console/screen_primitives.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "support/text.h"
 
@@ -14,11 +14,8 @@ namespace quorbis {
 
 namespace {
 
-constexpr int PromptRow = 21;
 constexpr int CommandRow = 22;
 constexpr int NoticeRow = 23;
-constexpr int CommandWidth = 70;
-constexpr int16_t TabExit = 9;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -26,11 +23,10 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 CommandResult SelectionCommands::HandlePageCommand() {
   Screen& screen = session_.console.screen();
-  screen.Locate(PromptRow, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(screen);
   PrintPrompt(session_.console,
               " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
-              "Y");
+              PromptScheme::Yellow);
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");
@@ -64,18 +60,10 @@ CommandResult SelectionCommands::HandlePageCommand() {
 }
 
 std::string SelectionCommands::ReadCommand() {
-  LineEditor& editor = session_.lineEditor;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 1);
-  std::string editText(CommandWidth, ' ');
-  int16_t editLength = 0;
-  int16_t exitCode = 0;
-  editor.Edit(editText, editLength, ClassLetter | ClassDigit | ClassSymbol, false,
-              session_.InputAttribute, exitCode);
-
-  std::string commandText = editText.substr(0, static_cast<size_t>(editLength));
-  if (exitCode == TabExit) {
+  const EditResult command =
+      session_.lineEditor.Edit("", CommandLineField, session_.InputAttribute);
+  std::string commandText(command.content());
+  if (command.exit == EditExit::Tab) {
     // What was typed before TAB is dropped; "X" draws the same page again.
     session_.FieldDisplay = static_cast<int16_t>(session_.FieldDisplay + 1);
     if (session_.FieldDisplay > 5) session_.FieldDisplay = 0;
@@ -106,12 +94,10 @@ CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
   ClearMarks();
   int selectionCount = 0;
   for (int i = 1; i <= static_cast<int>(commandText.size()); ++i) {
-    int start = 0;
-    int length = 0;
-    EXTRACT(commandText, ",", i, start, length);
-    if (length <= 0) break;  // an empty item ends the list
-    const double v = TextToNumber(commandText.substr(static_cast<size_t>(start - 1),
-                                                     static_cast<size_t>(length)));
+    const std::optional<TokenSpan> item = FindToken(commandText, ",", i);
+    if (!item || item->length <= 0) break;  // an empty item ends the list
+    const double v = TextToNumber(commandText.substr(static_cast<size_t>(item->start - 1),
+                                                     static_cast<size_t>(item->length)));
     if (v >= 1 && v <= session_.ForumCount) {
       if (const auto n = RoundToInt32(v)) {
         session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;

@@ -30,6 +30,7 @@
 
 #include "console/key_decoder.h"
 #include "console/terminfo_keys.h"
+#include "support/posix_files.h"
 
 namespace quorbis {
 
@@ -70,15 +71,6 @@ void OnTerminate() {
   TtyTerminal::RestoreOpenTerminal();
   if (g_previousTerminate != nullptr) g_previousTerminate();
   std::abort();
-}
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
 }
 
 using terminfo::Capability;
@@ -193,7 +185,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  state->fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  state->fd = OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state->fd < 0) {
     throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + std::strerror(errno));
   }

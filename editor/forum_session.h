@@ -21,12 +21,12 @@ struct BoardPaths {
 };
 
 struct ForumSession {
-  ForumSession(Console& console, LineEditor& lineEditor, FileOperations& files,
-               WorkFile& workFile, int32_t forumCount)
-      : console(console),
-        lineEditor(lineEditor),
-        files(files),
-        workFile(workFile),
+  ForumSession(Console& on, LineEditor& editor, FileOperations& fileOperations,
+               WorkFile& workingCopy, int32_t forumCount)
+      : console(on),
+        lineEditor(editor),
+        files(fileOperations),
+        workFile(workingCopy),
         ForumCount(forumCount),
         SelectionMarks(static_cast<size_t>(forumCount) + 1, 0) {}
 

@@ -73,9 +73,6 @@ inline std::vector<int32_t> Forums(int32_t first, int32_t last) {
 
 class BrowserTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetShiftStates({}); }
-  void TearDown() override { SetShiftStates({}); }
-
   // `records` are the working copy's records; `forumCount` may exceed them.
   void MakeBoard(const std::vector<RecordBuilder>& records, int32_t forumCount) {
     list_.reset();
@@ -119,7 +116,7 @@ class BrowserTest : public ::testing::Test {
 
   RecordingTerminal terminal_;
   Console console_{terminal_};
-  LineEditor lineEditor_{console_, false};
+  LineEditor lineEditor_{console_};
   TempDir dir_;
   FileOperations files_{DriveMap{}};
   std::string workPath_ = dir_ / "TMPFORUM.DAT";

@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"LinuxConsole", nullptr, PcColours::Mode::Eight, 25, 80, true, "linux"},
         Kind{"Putty256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "putty-256color"},
         Kind{"Vt100", nullptr, PcColours::Mode::None, 25, 80, true, "vt100"}),
-    [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 // A writer that has drawn `screen` with a hidden cursor, so that the next
 // update sends only the cells.

@@ -97,7 +97,7 @@ TEST_P(DialogWriteTest, WritesTheChosenFieldOfTheForum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogWriteTest, ::testing::ValuesIn(WriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Dialogs that end without writing -------------------------------------------
 
@@ -146,7 +146,7 @@ TEST_P(DialogNoWriteTest, EndsWithoutWritingOrAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogNoWriteTest, ::testing::ValuesIn(NoWriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Screens --------------------------------------------------------------------
 
@@ -235,26 +235,12 @@ TEST_F(DialogTest, MassEditHeadersInCyanScheme) {
   EXPECT_EQ(Row(23), "Enter Quote Character [3 Char Max], [Enter] = No Change :");
 }
 
-TEST_F(DialogTest, EditorOptionsAreSetBeforeEachInput) {
+TEST_F(DialogTest, InputsUpperCaseAndIgnoreTab) {
   MakeBoard(3);
-  // Options another caller could have left behind: upper-casing off, auto
-  // exit, special exits and TAB exit on.
-  lineEditor_.SetEditorStyle("_", 1, 1, 1, 1);
-  lineEditor_.SetEditorEntry(0, 1);
-  lineEditor_.SetEditorKeys(0, 1);
   Keys("b\t\ry\t\r");
   EditSecond();
 
   EXPECT_EQ(Bytes(), OriginalWith(2, 116, std::string("Y\0", 2)));
-  std::string pad;
-  int special = -1, beepRefused = -1, beepFull = -1, fast = -1, start = -1, autoExit = -1,
-      upper = -1, tab = -1;
-  lineEditor_.GetEditorStyle(pad, special, beepRefused, beepFull, fast);
-  lineEditor_.GetEditorEntry(start, autoExit);
-  lineEditor_.GetEditorKeys(upper, tab);
-  EXPECT_EQ(pad.substr(0, 1), " ");
-  EXPECT_EQ((std::vector<int>{special, beepRefused, beepFull, fast, start, autoExit, upper, tab}),
-            (std::vector<int>{0, 0, 0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(terminal_.bells(), 0);
 }
 
@@ -262,7 +248,7 @@ TEST_F(DialogTest, EditorOptionsAreSetBeforeEachInput) {
 
 TEST_F(DialogTest, InsertModeMakesTheItemTwoCharacters) {
   MakeBoard(3);
-  SetShiftStates({.insert = true});
+  console_.keyboard().SetShiftStates({.insert = true});
   Keys("b\r");
   EXPECT_NO_THROW(EditSecond());
   EXPECT_EQ(Row(23), "Enter Flag To Edit [A-P], [Enter] = Abort : B");
@@ -271,7 +257,7 @@ TEST_F(DialogTest, InsertModeMakesTheItemTwoCharacters) {
 
 TEST_F(DialogTest, InsertModeRefusesTypingIntoTheFullValueField) {
   MakeBoard(3);
-  SetShiftStates({.insert = true});
+  console_.keyboard().SetShiftStates({.insert = true});
   // Deleting the item field's blank first lets the letter through; the value
   // field is full of blanks, so Y is refused and the value stays blank.
   Keys(D + "b\ry\r");

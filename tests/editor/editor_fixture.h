@@ -59,9 +59,6 @@ class EditorTest : public ::testing::Test {
     MakeBoard(records, count);
   }
 
-  void SetUp() override { SetShiftStates({}); }
-  void TearDown() override { SetShiftStates({}); }
-
   // Appends keys: '\r' Enter, '\x1b' Esc, RightKey and DelKey the arrow and
   // the delete key, every other byte as typed.
   void Keys(std::string_view script) {
@@ -118,7 +115,7 @@ class EditorTest : public ::testing::Test {
 
   MemoryTerminal terminal_;
   Console console_{terminal_};
-  LineEditor lineEditor_{console_, false};
+  LineEditor lineEditor_{console_};
   TempDir dir_;
   FileOperations files_{TestDrives(dir_)};
   std::string workPath_ = dir_ / "TMPFORUM.DAT";

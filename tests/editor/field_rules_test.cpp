@@ -113,7 +113,7 @@ TEST_P(FieldRulesTest, WritesOnlyTheFieldAndOnlyWhenItChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldRulesTest, ::testing::ValuesIn(RuleCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 TEST_F(EditorTest, MissingDirectoryIsReportedAndNothingWritten) {
   struct PathCase {

@@ -317,9 +317,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (command.size() < 70) terminal.Press(PcKey::Char(exitKey == 0 ? 13 : exitKey == 1 ? 27 : 9));
   const size_t firstCommandKeys = terminal.keysLeft();
   if (expected.help) terminal.Type("x\r");  // leave the help screen; then Enter
-  SetShiftStates(ShiftStates{insert, false, false, false});
   Console console(terminal);
-  LineEditor lineEditor(console, false);
+  console.keyboard().SetShiftStates(ShiftStates{insert, false, false, false});
+  LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   ForumSession session(console, lineEditor, files, NamedWorkFile(), forumCount);
   session.FieldDisplay = display;
