@@ -140,8 +140,8 @@ CursorMoves::Move FrameWriter::BestMove(const Frame& frame, int row, int column,
   auto rewrite = [&](int onRow, int from, int to, size_t limit) -> size_t {
     if (pen < 0) return CursorMoves::Impossible;
     size_t cost = 0;
-    for (int column = from; column < to; ++column) {
-      const int index = onRow * Screen::Columns + column;
+    for (int passed = from; passed < to; ++passed) {
+      const int index = onRow * Screen::Columns + passed;
       if (!Unchanged(frame, index) || !ShowsIn(frame, index, pen)) return CursorMoves::Impossible;
       cost += glyphs_[shown_.cells[static_cast<size_t>(index)].character].size();
       if (cost >= limit) return CursorMoves::Impossible;

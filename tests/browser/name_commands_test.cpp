@@ -279,9 +279,9 @@ TEST_F(NameCommandsTest, TheHelpScreenShowsTheCommandsTheKeysAndTheFiles) {
   EXPECT_EQ(row(20), " Working Copy    : ..." + std::string(40, 'w') + "/Caf\x82/TMPFORUM.DAT");
   EXPECT_EQ(row(21), "");
   // Keys yellow, texts light cyan; labels light cyan, paths light green.
-  const auto expectRun = [&](int row, int column, int count, uint8_t attribute) {
+  const auto expectRun = [&](int onRow, int column, int count, uint8_t attribute) {
     for (int c = column; c < column + count; ++c) {
-      EXPECT_EQ(screen.At(row, c).attribute, attribute) << "row " << row << " column " << c;
+      EXPECT_EQ(screen.At(onRow, c).attribute, attribute) << "row " << onRow << " column " << c;
     }
   };
   expectRun(3, 2, 8, 0x0F);

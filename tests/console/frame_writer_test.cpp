@@ -213,8 +213,8 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
     for (int edit = pick(1, 6); edit > 0; --edit) {
       std::string text(static_cast<size_t>(pick(1, 12)), ' ');
       for (char& c : text) {
-        const int kind = pick(0, 5);
-        c = static_cast<char>(kind == 0 ? pick(0, 255) : kind <= 2 ? ' ' : pick('a', 'e'));
+        const int choice = pick(0, 5);
+        c = static_cast<char>(choice == 0 ? pick(0, 255) : choice <= 2 ? ' ' : pick('a', 'e'));
       }
       screen.WriteDirect(text, pick(1, 25), pick(1, 80), looks[pick(0, 9)]);
     }
