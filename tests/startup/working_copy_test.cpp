@@ -42,7 +42,7 @@ TEST_F(WorkingCopyTest, ALinkRenamedOntoTheNameWhileStartingIsNeverWrittenThroug
   std::thread attacker([&] {
     const std::string planted = boardDir_ + "/planted";
     while (!stop) {
-      ::symlink(secret_.c_str(), planted.c_str());
+      if (::symlink(secret_.c_str(), planted.c_str()) != 0) continue;
       ::rename(planted.c_str(), workCopy_.c_str());
     }
   });
