@@ -16,7 +16,6 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "editor/forum_session.h"
-#include "startup/records.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 

@@ -18,7 +18,8 @@
 #include "console/line_editor.h"
 #include "console/memory_terminal.h"
 #include "editor/forum_session.h"
-#include "startup/records.h"
+#include "editor/item_table.h"
+#include "record/encoding.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 
@@ -126,19 +127,6 @@ class EditorTest : public ::testing::Test {
   WorkFile workFile_;
   std::unique_ptr<ForumSession> session_;
 };
-
-// A text field's bytes: the value blank-padded to the width, then NUL.
-inline std::string TextBytes(std::string_view value, int width) {
-  std::string bytes(value);
-  bytes.resize(static_cast<size_t>(width), ' ');
-  bytes += '\0';
-  return bytes;
-}
-
-// A 16-bit little-endian integer field's bytes.
-inline std::string Le16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
 
 // A test name made of the letters and digits of a case's description.
 inline std::string CaseName(const char* what) {
