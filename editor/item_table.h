@@ -26,11 +26,14 @@ inline constexpr std::string_view FlagPrompt = "Set Flag To [Y] or [N], [Enter] 
 inline constexpr std::string_view LevelPrompt = "Enter Level [0-999], [Enter] = No Change : ";
 inline constexpr std::string_view PathPrompt = "Enter Path [30 Chars], [Enter] = No Change : ";
 
-// The record's field of that name; a misspelt name stops the build.
+// The record's field of that name; a misspelt name stops the build. (Not
+// FindFieldNamed: the sanitizer build cannot test its result for nullptr in a
+// constant expression.)
 constexpr const ForumField* Named(std::string_view name) {
-  const ForumField* field = FindFieldNamed(name);
-  if (field == nullptr) throw std::logic_error("no such field");
-  return field;
+  for (const ForumField& field : ForumFields) {
+    if (field.name == name) return &field;
+  }
+  throw std::logic_error("no such field");
 }
 }  // namespace detail
 
