@@ -11,7 +11,7 @@
 #include "console/memory_terminal.h"
 #include "editor/field_rules.h"
 #include "editor/forum_session.h"
-#include "startup/records.h"
+#include "editor/item_table.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 

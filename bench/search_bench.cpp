@@ -11,7 +11,7 @@
 
 #include "bench_board.h"
 #include "browser/name_search.h"
-#include "startup/records.h"
+#include "record/forum_record.h"
 #include "support/work_file.h"
 
 namespace quorbis::bench {

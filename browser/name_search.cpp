@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/forum_name_table.h"
-#include "startup/records.h"
+#include "record/forum_record.h"
 
 namespace quorbis {
 

@@ -219,19 +219,10 @@ class EditSession {
 
 }  // namespace
 
-int CharClass(uint8_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) return ClassLetter;
-  if (code >= '0' && code <= '9') return ClassDigit;
-  if (code == ' ') return ClassSpace;
-  if (code < 32 || code == 127) return ClassControl;
-  if (code >= 128) return ClassHigh;
-  return ClassSymbol;
-}
-
 int FindClassChar(std::string_view text, int mask, int& position) {
   position = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (CharClass(static_cast<uint8_t>(text[i])) & mask & 0xFF) {
+    if (Typable(static_cast<uint8_t>(text[i]), mask)) {
       position = static_cast<int>(i) + 1;
       break;
     }

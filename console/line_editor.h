@@ -7,17 +7,10 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "record/char_class.h"
 
 namespace quorbis {
 
-inline constexpr int ClassLetter = 1;
-inline constexpr int ClassDigit = 2;
-inline constexpr int ClassSymbol = 4;
-inline constexpr int ClassControl = 8;
-inline constexpr int ClassHigh = 16;
-inline constexpr int ClassSpace = 32;
-
-int CharClass(uint8_t code);
 // 1-based position of the first byte whose class is in the low 8 bits of
 // `mask`, 0 when none (or the text is empty).
 int FindClassChar(std::string_view text, int mask, int& position);

@@ -1,15 +1,14 @@
 #include "editor/edit_dialog.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "console/pc_palette.h"
 #include "editor/field_rules.h"
 #include "editor/input_fields.h"
+#include "editor/item_table.h"
 #include "editor/prompt_lines.h"
-#include "startup/records.h"
-#include "support/date.h"
+#include "record/write_rule.h"
 #include "support/text.h"
 
 namespace quorbis {
@@ -48,17 +47,6 @@ std::string ReadEntry(ForumSession& session, std::string_view initial, const Fie
   return std::string(session.lineEditor.Edit(initial, field, session.InputAttribute).content());
 }
 
-// mm/dd/yy: the first slash the third character, the next one the sixth, and
-// a date that exists (two-digit years are 1900..1999).
-bool IsValidDate(std::string_view value) {
-  if (value.find('/') != 2 || value.find('/', 3) != 5) return false;
-  const std::optional<int16_t> month = RoundToInt16(TextToNumber(value.substr(0, 2)));
-  const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
-  const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
-  if (!month || !day || !year) return false;
-  return CheckDate(*month, *day, *year);
-}
-
 void ShowRefusal(Console& console, std::string_view message) {
   ClearDialogueArea(console.screen());
   ShowMessage(console, message);
@@ -90,11 +78,12 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   const std::string entry = ReadEntry(session, " ", ItemLetterField);
   if (entry.size() != 1 || entry[0] < 'A' || entry[0] > LastItemLetter(display)) return;
   const char item = entry[0];
-  const FieldInfo* field = FindField(display, item);
-  if (field == nullptr || !field->changeable) return;
+  const EditItem* edited = FindItem(display, item);
+  if (edited == nullptr || !edited->field->changeable) return;
+  const ForumField* field = edited->field;
 
   ClearDialogueArea(screen);
-  if (massEdit && display == 4 && item == 'B') {
+  if (massEdit && !field->massEditable) {
     ShowMessage(console, "You Cannot Mass Edit Message File Names...");
     WaitAnyKey(console);
     return;
@@ -110,18 +99,19 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
     PrintIn(screen, LightGreen, TrimTrailingBlanks(forumName.substr(0, 20)));
   }
   PrintIn(screen, LightGrey, " - ");
-  PrintIn(screen, White, field->label);
+  PrintIn(screen, White, edited->label);
   screen.LineEnd();
   screen.LineEnd();
 
-  PrintPrompt(console, field->valuePrompt, PromptScheme::Yellow);
+  PrintPrompt(console, edited->valuePrompt, PromptScheme::Yellow);
   const std::string typed =
       ReadEntry(session, std::string(static_cast<size_t>(field->inputWidth), ' '),
                 ValueField(field->inputWidth, field->classMask));
   const std::string newValue(TrimBlanks(typed));
   if (newValue.empty()) return;
 
-  if (display == 5 && item == 'B' && !IsValidDate(newValue)) {
+  // The one date check, before any forum of a mass edit is written.
+  if (field->kind == FieldKind::Date && !IsValidDate(newValue)) {
     ShowRefusal(console, "Date Is Invalid...");
     return;
   }

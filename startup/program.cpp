@@ -16,6 +16,7 @@
 #include "editor/forum_session.h"
 #include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
+#include "record/forum_record.h"
 #include "startup/config_file.h"
 #include "support/fatal_error.h"
 #include "support/safe_replace.h"

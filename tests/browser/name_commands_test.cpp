@@ -98,9 +98,9 @@ class NameCommandsTest : public BrowserTest {
   // The list with the real edit dialog in place of the spy.
   void RunListEditing(std::string_view keys) {
     terminal_.Type(keys);
-    list_ = std::make_unique<ForumList>(*session_);
-    list_->ShowListHeader();
-    list_->RunPageLoop();
+    ForumList list(session());
+    list.ShowListHeader();
+    list.RunPageLoop();
   }
 
   // The screens of the key waits whose row `row` starts with `text`.

@@ -522,21 +522,6 @@ TEST_F(LineEditorTest, ExhaustedScriptPropagates) {
   EXPECT_THROW(Run(Plain("", 5)), ScriptExhausted);
 }
 
-TEST(CharacterClasses, EveryCodeHasExactlyOneClass) {
-  for (int code = 0; code < 256; ++code) {
-    int expected = ClassSymbol;
-    if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) expected = ClassLetter;
-    else if (code >= '0' && code <= '9') expected = ClassDigit;
-    else if (code == 32) expected = ClassSpace;
-    else if (code < 32 || code == 127) expected = ClassControl;
-    else if (code >= 128) expected = ClassHigh;
-    EXPECT_EQ(CharClass(static_cast<uint8_t>(code)), expected) << code;
-  }
-  const std::pair<uint8_t, int> boundaries[] = {{'@', 4}, {'[', 4}, {'`', 4}, {'{', 4}, {'~', 4},
-                                                 {'/', 4}, {':', 4}, {126, 4}, {128, 16}, {255, 16}};
-  for (auto [code, cls] : boundaries) EXPECT_EQ(CharClass(code), cls) << int(code);
-}
-
 TEST(CharacterClasses, FindClassCharReportsFirstMatch) {
   const struct {
     std::string_view text;

@@ -30,7 +30,7 @@
 #include "support/file_ops.h"
 #include "support/text.h"
 #include "support/work_file.h"
-#include "startup/records.h"
+#include "record/forum_record.h"
 
 namespace {
 
