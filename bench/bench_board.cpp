@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "startup/records.h"
+#include "record/forum_record.h"
 
 namespace quorbis::bench {
 
@@ -21,9 +21,9 @@ struct BenchBoard {
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     directory = pattern;
     std::string record(RecordSize, '\0');
-    for (const FieldInfo& field : ForumFields) {
+    for (const ForumField& field : ForumFields) {
       if (field.kind == FieldKind::Flag) record[field.offset] = 'N';
-      if (field.kind == FieldKind::Text || field.kind == FieldKind::Path) {
+      if (IsTextKind(field.kind)) {
         record.replace(field.offset, field.width, std::string(field.width, ' '));
       }
     }

@@ -11,7 +11,7 @@
 #include "console/memory_terminal.h"
 #include "editor/field_rules.h"
 #include "editor/forum_session.h"
-#include "startup/records.h"
+#include "editor/item_table.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 
@@ -22,8 +22,7 @@ const std::string& EditCopy() {
   static const std::string path = [] {
     const std::string copy = BenchPath("EDIT.DAT");
     FileOperations files{DriveMap{}};
-    int16_t code = 0;
-    if (files.CopyFile(BenchPath("FORUM.DAT"), copy, code) != 0) {
+    if (!files.CopyFile(BenchPath("FORUM.DAT"), copy).ok()) {
       throw std::runtime_error("cannot copy the benchmark board");
     }
     return copy;
@@ -46,7 +45,7 @@ char ChangingValue() {
 void BM_MassEditFlag(benchmark::State& state) {
   MemoryTerminal terminal;
   Console console(terminal);
-  LineEditor lineEditor(console, false);
+  LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   WorkFile workFile = WorkFile::Open(EditCopy());
   ForumSession session(console, lineEditor, files, workFile, LargestForumCount);

@@ -28,9 +28,7 @@ void BM_CopyFile(benchmark::State& state) {
   const std::string source = BenchPath("FORUM.DAT");
   const std::string destination = BenchPath("COPY.DAT");
   for (auto _ : state) {
-    int16_t code = 0;
-    files.CopyFile(source, destination, code);
-    if (code != 0) state.SkipWithError("CopyFile failed");
+    if (!files.CopyFile(source, destination).ok()) state.SkipWithError("CopyFile failed");
   }
 }
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);

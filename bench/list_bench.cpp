@@ -10,7 +10,7 @@
 #include "bench_board.h"
 #include "browser/forum_row.h"
 #include "console/screen.h"
-#include "startup/records.h"
+#include "editor/item_table.h"
 #include "support/work_file.h"
 
 namespace quorbis::bench {

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Runs every benchmark of Quorbis and prints one table.
+"""Runs every benchmark of Quorbis and prints its tables.
 
 Usage: run_bench.py BUILD_DIR
 
 The C++ benchmarks (quorbis_bench, Google Benchmark) measure the file copy,
-the save and the mass edit against their kernel-level baselines; the rest runs
-the real binary in a pseudo-terminal on a board of 65,535 forums and measures
-what a sysop's terminal receives, the CPU used while waiting, the peak memory
-and the start-up time. Every figure is measured beside its baseline in the
+the save and the mass edit against their kernel-level baselines; the real
+binary runs in a pseudo-terminal on a board of 65,535 forums for what a
+sysop's terminal receives, the CPU used while waiting, the peak memory and the
+start-up time. The screen bytes come from the screens of a scripted run over
+the demo board (quorbis_screens): for each transition and terminal type, what
+the frame writer sends (quorbis_screen_bytes), what a curses program drawing
+the same screens sends (quorbis_ncurses_peer), the shortest encoding a search
+finds and a lower bound. Every figure is measured beside its baseline in the
 same run and reported as a ratio.
 """
 
@@ -30,6 +34,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 RECORD_SIZE = 213
 FORUMS = 65535
+
+# The terminal types of the screen-bytes table, and its targets: within this
+# much of the best encoding found, and never above the curses peer.
+SCREEN_TERMS = ("xterm-256color", "screen-256color", "linux", "putty-256color")
+BEST_RATIO_TARGET = 1.10
 
 
 def make_board(directory, forums=FORUMS):
@@ -178,9 +187,10 @@ def pty_figures(quorbis, board):
         subprocess.run(["cp", os.path.join(board, "FORUM.DAT"), copy], check=True)
         copies.append(time.monotonic() - start)
         os.unlink(copy)
-    rows.append(("start to first page and Q (s), cp as baseline", statistics.median(totals),
-                 statistics.median(copies), 3.0, "x"))
-    rows.append(("  of which to the first page (s)", statistics.median(first_pages), None, None, ""))
+    startup = [("start to first page and Q (ms)", 1000 * statistics.median(totals), None,
+                1000 * statistics.median(copies), 3.0),
+               ("  of which to the first page (ms)", 1000 * statistics.median(first_pages), None,
+                None, None)]
 
     # The cells each update changes, seen through tmux (one program at a time:
     # they share the working copy beside the program).
@@ -220,8 +230,8 @@ def pty_figures(quorbis, board):
     peak_kib = program.peak_kib()
     program.send(b"Q\r")
     program.wait()
-    rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 16, "MiB"))
-    return rows
+    rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 6, "MiB"))
+    return startup, rows
 
 
 def google_benchmarks(build):
@@ -237,34 +247,60 @@ def google_benchmarks(build):
     return medians
 
 
-def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-bench")
-    medians = google_benchmarks(build)
+def screen_byte_rows(build):
+    """(term, transition, ours, ncurses, best, floor, microseconds) for every
+    transition of the scripted run on every terminal type of SCREEN_TERMS."""
     rows = []
+    with tempfile.TemporaryDirectory(prefix="quorbis-screens-") as work:
+        subprocess.run([os.path.join(build, "make_demo_board"), work], check=True,
+                       stdout=subprocess.DEVNULL)
+        dump = os.path.join(work, "screens.txt")
+        subprocess.run([os.path.join(build, "quorbis_screens"), os.path.join(work, "C", "ORV"),
+                        dump], check=True)
+        for term in SCREEN_TERMS:
+            if subprocess.run(["infocmp", term], capture_output=True).returncode != 0:
+                rows.append((term, "(terminal type not installed)", None, None, None, None, None))
+                continue
+            ours = subprocess.run([os.path.join(build, "quorbis_screen_bytes"), dump, term],
+                                  capture_output=True, text=True)
+            if ours.returncode != 0:
+                sys.stderr.write(ours.stderr)
+                raise RuntimeError("an encoding for %s does not show the screen" % term)
+            peer = subprocess.run([os.path.join(build, "quorbis_ncurses_peer"), dump, term],
+                                  check=True, capture_output=True, text=True)
+            curses = {entry["name"]: entry["bytes"] for entry in map(json.loads,
+                                                                     peer.stdout.splitlines())}
+            for entry in map(json.loads, ours.stdout.splitlines()):
+                rows.append((term, entry["name"], entry["bytes"], curses.get(entry["name"]),
+                             entry["best"], entry["floor"], entry["us"]))
+    return rows
 
-    def pair(label, ours, baseline, target):
-        if ours in medians and baseline in medians:
-            rows.append((label, medians[ours], medians[baseline], target, "x"))
 
-    pair("CopyFile, 65,535 forums (ms)", "BM_CopyFile", "BM_CopyFileRangeBaseline", 1.2)
-    pair("save (safe replace) (ms)", "BM_SafeReplace", "BM_SaveBaseline", 1.2)
-    pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
-         "BM_MassEditFlagBaseline", 1.3)
-    pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
-
-    with tempfile.TemporaryDirectory(prefix="quorbis-bench-") as work:
-        # The program keeps its working copy beside itself: run a copy of it.
-        board = os.path.join(work, "board")
-        program_dir = os.path.join(work, "program")
-        os.mkdir(board)
-        os.mkdir(program_dir)
-        quorbis = os.path.join(program_dir, "quorbis")
-        shutil.copy2(os.path.join(build, "quorbis"), quorbis)
-        with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
-            config.write(make_board(board))
-        rows += pty_figures(quorbis, board)
-
+def print_screen_bytes(rows):
     print()
+    print("Screen bytes per transition (demo board, 80x25, UTF-8): ours, the curses peer (its start")
+    print("not counted), the best encoding found, ours / best, a lower bound, and our CPU per update")
+    print("(the first frame by a new writer, as at start-up)")
+    print("%-16s %-34s %6s %7s %6s %7s %6s %8s %s" % ("TERM", "transition", "ours", "ncurses",
+                                                   "best", "ratio", "floor", "us", "target"))
+    missed = 0
+    for term, name, ours, curses, best, floor, micros in rows:
+        if ours is None:
+            print("%-16s %s" % (term, name))
+            continue
+        ratio = ours / best if best else 1.0
+        met = ratio <= BEST_RATIO_TARGET + 1e-9 and (curses is None or ours <= curses)
+        missed += not met
+        print("%-16s %-34s %6d %7s %6d %6.3fx %6d %8.1f %s" % (
+            term, name, ours, "" if curses is None else curses, best, ratio, floor, micros,
+            "ok" if met else "MISSED"))
+    print("target: ours <= %.2fx best and <= ncurses on every row: %s" % (
+        BEST_RATIO_TARGET, "ok" if missed == 0 else "%d MISSED" % missed))
+
+
+def print_figures(title, rows):
+    print()
+    print(title)
     print("%-50s %10s %10s %10s %12s" % ("figure", "ours", "baseline", "ratio", "target"))
     for label, ours, baseline, target, unit in rows:
         ratio = ""
@@ -280,6 +316,68 @@ def main():
             ("<=%.1fx" % target if unit == "x" else "<=%g" % target) + met)
         baseline_text = "" if baseline is None else "%.3f" % baseline
         print("%-50s %10.3f %10s %10s %12s" % (label, ours, baseline_text, ratio, target_text))
+
+
+def print_startup_and_save(rows):
+    """Rows of (label, ours, floor, cp, target over cp): start-up and the save
+    against the floor program and cp; a figure not measured prints as '-'."""
+    print()
+    print("Start-up and save (65,535 forums, pty): ours, the floor program, cp")
+    print("%-50s %10s %10s %10s %10s %12s" % ("figure", "ours", "floor", "cp", "ours/cp",
+                                              "target"))
+    for label, ours, floor, copy, target in rows:
+        def text(value):
+            return "-" if value is None else "%.3f" % value
+        ratio = ours / copy if copy else None
+        target_text = ""
+        if target is not None and ratio is not None:
+            target_text = "<=%.1fx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
+        print("%-50s %10s %10s %10s %10s %12s" % (label, text(ours), text(floor), text(copy),
+                                                  "" if ratio is None else "%.2fx" % ratio,
+                                                  target_text))
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-bench")
+    medians = google_benchmarks(build)
+    rows = []
+
+    def pair(label, ours, baseline, target):
+        if ours in medians and baseline in medians:
+            rows.append((label, medians[ours], medians[baseline], target, "x"))
+
+    pair("CopyFile, 65,535 forums (ms)", "BM_CopyFile", "BM_CopyFileRangeBaseline", 1.2)
+    pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
+         "BM_MassEditFlagBaseline", 1.3)
+    pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
+    if "BM_FindNameHeldByNone" in medians:
+        rows.append(("search by name, 65,535 forums, none found (ms)", medians["BM_FindNameHeldByNone"],
+                     medians.get("BM_FindNameBaseline"), 10, "ms"))
+
+    with tempfile.TemporaryDirectory(prefix="quorbis-bench-") as work:
+        # The program keeps its working copy beside itself: run a copy of it.
+        board = os.path.join(work, "board")
+        program_dir = os.path.join(work, "program")
+        os.mkdir(board)
+        os.mkdir(program_dir)
+        quorbis = os.path.join(program_dir, "quorbis")
+        shutil.copy2(os.path.join(build, "quorbis"), quorbis)
+        with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
+            config.write(make_board(board))
+        startup, terminal = pty_figures(quorbis, board)
+
+    # Start-up: ours and cp measured side by side; the floor program (exec,
+    # the copy, ten records read, one frame) fills the floor column once it
+    # exists. The save: ours and copy + fsync + rename (the cp column), its
+    # floor likewise.
+    startup_and_save = list(startup)
+    if "BM_SafeReplace" in medians and "BM_SaveBaseline" in medians:
+        startup_and_save.append(("save (safe replace) (ms)", medians["BM_SafeReplace"], None,
+                                 medians["BM_SaveBaseline"], 1.2))
+    print_startup_and_save(startup_and_save)
+    print_figures("Files and editing (65,535 forums)", rows)
+    print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)
+    print_screen_bytes(screen_byte_rows(build))
 
 
 if __name__ == "__main__":

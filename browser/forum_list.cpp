@@ -12,29 +12,25 @@ void ForumList::ShowListHeader() {
   quorbis::ShowListHeader(session_.console.screen(), session_.FieldDisplay, session_.ForumCount);
 }
 
-void ForumList::RunPageLoop() {
+void ForumList::DrawPage() {
   Screen& screen = session_.console.screen();
-  SelectionCommands commands(session_, state_, editForum_);
   std::string record(RecordSize, '\0');
-  for (;;) {
-    session_.workFile.ReadAt(RecordOffset(state_.ListPosition), record.data(), record.size());
-    ++state_.RowsOnPage;
-    DrawForumRow(screen, state_.ListPosition, record, session_.FieldDisplay);
-    state_.ForumNames.at(static_cast<size_t>(state_.ListPosition)) = record.substr(0, 20);
+  for (int32_t forum = state_.FirstOnPage; forum <= state_.LastOnPage(); ++forum) {
+    session_.workFile.ReadAt(RecordOffset(forum), record.data(), record.size());
+    DrawForumRow(screen, forum, record, session_.FieldDisplay, forum == state_.Highlighted);
+    state_.ForumNames.Set(forum, std::string_view(record).substr(0, ForumNameTable::NameSize));
+  }
+  ShowStatusLine(screen);
+}
 
-    if (state_.RowsOnPage % ListState::PageSize == 0 ||
-        state_.ListPosition == session_.ForumCount) {
-      ShowStatusLine(screen);
-      commands.HandlePageCommand();
-      if (state_.QuitRequested) return;
-      ShowListHeader();
-      state_.RowsOnPage = 0;
-      if (state_.ListPosition < 0) {
-        const int32_t count = session_.ForumCount;
-        state_.ListPosition = count - 1 - ((count - 1) % ListState::PageSize);
-      }
-    }
-    ++state_.ListPosition;
+void ForumList::RunPageLoop() {
+  SelectionCommands commands(session_, state_, editForum_);
+  for (;;) {
+    DrawPage();
+    const CommandResult result = commands.HandlePageCommand();
+    if (result.move == ListMove::Quit) return;
+    ShowListHeader();
+    state_.Apply(result);
   }
 }
 

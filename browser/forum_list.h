@@ -20,11 +20,16 @@ class ForumList {
   // Rows 1-9 for the session's field display and forum count.
   void ShowListHeader();
 
-  // Runs pages from ListPosition on until Q; the header must already be drawn.
-  // Needs at least one forum.
+  // Shows pages from the state's first forum of the page on, one command
+  // after each, until Q; the header must already be drawn. Needs at least one
+  // forum.
   void RunPageLoop();
 
  private:
+  // Rows 10-19 from the working copy, noting each forum's name, and the
+  // status line.
+  void DrawPage();
+
   ForumSession& session_;
   ListState state_;
   EditForumHook editForum_;

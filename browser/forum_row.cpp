@@ -1,10 +1,11 @@
 #include "browser/forum_row.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
 #include "console/pc_palette.h"
+#include "editor/item_table.h"
+#include "record/field_views.h"
 #include "support/text.h"
 
 namespace quorbis {
@@ -19,46 +20,27 @@ std::string RightAligned(const std::string& text, size_t width) {
   return padded.substr(padded.size() - width);
 }
 
-// A field's cells as the list shows them: a flag's one byte, an integer as
-// its signed 16-bit value in 3 columns, a text's full width as stored.
-std::string ColumnText(const FieldInfo& field, std::string_view record) {
-  const std::string_view bytes = record.substr(static_cast<size_t>(field.offset));
-  switch (field.kind) {
-    case FieldKind::Integer: {
-      const auto low = static_cast<uint8_t>(bytes[0]);
-      const auto high = static_cast<uint8_t>(bytes[1]);
-      const auto value = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-      return RightAligned(IntToText(value), 3);
-    }
-    case FieldKind::Flag:
-    case FieldKind::Text:
-    case FieldKind::Path: return std::string(bytes.substr(0, static_cast<size_t>(field.width)));
-  }
-  return {};
-}
-
 }  // namespace
 
-const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay) {
-  // Worked out once from the field table: every row of every page needs them.
-  static const std::array<std::vector<const FieldInfo*>, FieldDisplayCount> columns = [] {
-    std::array<std::vector<const FieldInfo*>, FieldDisplayCount> all;
-    for (const FieldInfo& field : ForumFields) {
-      if (field.display >= 0 && field.item != 0) all[field.display].push_back(&field);
-    }
-    for (auto& display : all) {
-      std::sort(display.begin(), display.end(),
-                [](const FieldInfo* a, const FieldInfo* b) { return a->item < b->item; });
+const std::vector<const ForumField*>& DisplayColumns(int fieldDisplay) {
+  // Worked out once from the item table: every row of every page needs them.
+  static const std::array<std::vector<const ForumField*>, FieldDisplayCount> columns = [] {
+    std::array<std::vector<const ForumField*>, FieldDisplayCount> all;
+    for (const EditItem& item : EditItems) {
+      all.at(static_cast<size_t>(item.display)).push_back(item.field);
     }
     return all;
   }();
   return columns.at(static_cast<size_t>(fieldDisplay));
 }
 
-void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay) {
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
+                  bool highlighted) {
   screen.SetColour(White, Black);
   screen.Print(" ");
+  if (highlighted) screen.SetColour(Black, Cyan);
   screen.Print(RightAligned(LongToText(number), 6));
+  screen.SetColour(White, Black);
   screen.Print("  ");
 
   const std::string_view name = TrimTrailingBlanks(record.substr(0, 20));
@@ -68,14 +50,14 @@ void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int f
   screen.Print(std::string(NameColumns - name.size(), '.'));
 
   bool first = true;
-  for (const FieldInfo* field : DisplayColumns(fieldDisplay)) {
+  for (const ForumField* field : DisplayColumns(fieldDisplay)) {
     if (!first) {
       screen.SetColour(LightCyan, Black);
       screen.Print("  ");
     }
     first = false;
     screen.SetColour(field->changeable ? LightCyan : Blue, Black);
-    screen.Print(ColumnText(*field, record));
+    screen.Print(ListView(*field, record));
   }
   screen.LineEnd();
 }

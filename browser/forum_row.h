@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "startup/records.h"
+#include "record/forum_record.h"
 
 namespace quorbis {
 
 // The fields a display lists, in the order of their item letters.
-const std::vector<const FieldInfo*>& DisplayColumns(int fieldDisplay);
+const std::vector<const ForumField*>& DisplayColumns(int fieldDisplay);
 
 // Draws the row of forum `number` at the cursor from its RecordSize bytes and
-// ends it with a line end.
-void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay);
+// ends it with a line end. A highlighted row (the forum a search found) shows
+// its number black on cyan.
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
+                  bool highlighted = false);
 
 }  // namespace quorbis

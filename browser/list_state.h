@@ -1,32 +1,70 @@
-// The page-loop state that the forum list and the command line share, and
-// the editor entry point they call.
+// The state of the page loop that the forum list and the command line share,
+// the result by which a command tells the list what to show next, and the
+// editor entry point they call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "browser/forum_name_table.h"
 #include "editor/forum_session.h"
 
 namespace quorbis {
 
+// What a command asks of the list once it is carried out.
+enum class ListMove {
+  Same,      // the page shown, drawn again (also after an edit)
+  Next,      // the following page; after the last, the first
+  Previous,  // the page before; before the first, the last
+  ToFound,   // the page holding the forum a search found, its number highlighted
+  Quit,      // end the list
+};
+
+struct CommandResult {
+  ListMove move = ListMove::Same;
+  int32_t found = 0;  // ToFound: the forum found
+  bool operator==(const CommandResult&) const = default;
+};
+
 struct ListState {
-  explicit ListState(int32_t forumCount)
-      : ForumNames(static_cast<size_t>(forumCount < 0 ? 0 : forumCount) + 1) {}
+  explicit ListState(int32_t forumCount) : ForumCount(forumCount), ForumNames(forumCount) {}
 
-  static constexpr int16_t PageSize = 10;
+  static constexpr int32_t PageSize = 10;
 
-  // Forum of the row being drawn; at the end of a page, of its last row. A
-  // command leaves it at the forum before the next page's first forum
-  // (negative: back past the first page, to the last page).
-  int32_t ListPosition = 1;
-  int16_t RowsOnPage = 0;  // rows drawn on the current page so far
-  bool QuitRequested = false;
-  // Element n (1..ForumCount): forum n's 20-byte name as last listed, empty
-  // until then. Element 0 is unused.
-  std::vector<std::string> ForumNames;
+  // Pages hold forums 10k+1 to 10k+10; the last page the 1 to 10 left over.
+  static int32_t FirstOfPageHolding(int32_t forum) { return forum - (forum - 1) % PageSize; }
+  int32_t LastOnPage() const { return std::min(FirstOnPage + PageSize - 1, ForumCount); }
+
+  // Moves to the page the command chose and sets or ends the highlight.
+  // Quit leaves the page as it is.
+  void Apply(const CommandResult& result) {
+    switch (result.move) {
+      case ListMove::Same:
+      case ListMove::Quit: break;
+      case ListMove::Next:
+        FirstOnPage = LastOnPage() == ForumCount ? 1 : FirstOnPage + PageSize;
+        break;
+      case ListMove::Previous:
+        FirstOnPage = FirstOnPage == 1 ? FirstOfPageHolding(ForumCount) : FirstOnPage - PageSize;
+        break;
+      case ListMove::ToFound: FirstOnPage = FirstOfPageHolding(result.found); break;
+    }
+    Highlighted = result.move == ListMove::ToFound ? result.found : 0;
+  }
+
+  int32_t ForumCount;
+  int32_t FirstOnPage = 1;  // the first forum of the page shown
+  int32_t Highlighted = 0;  // the forum whose number the page shows highlighted; 0: none
+  // Shown under the command line of the next page, then dropped.
+  std::string Notice;
+  ForumNameTable ForumNames;
+  // The last search's text, and the forum it found (0: none), which a
+  // repeated search starts after.
+  std::string SearchText;
+  int32_t LastFound = 0;
 };
 
 // The edit dialog as the command line calls it: (forum number, its name,

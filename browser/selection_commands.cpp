@@ -1,9 +1,12 @@
 #include "browser/selection_commands.h"
 
+#include <optional>
 #include <string>
 
+#include "browser/help_screen.h"
+#include "browser/name_search.h"
 #include "console/pc_palette.h"
-#include "console/screen_primitives.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "support/text.h"
 
@@ -11,90 +14,90 @@ namespace quorbis {
 
 namespace {
 
-constexpr int CommandWidth = 70;
-constexpr int16_t TabExit = 9;
+constexpr int CommandRow = 22;
+constexpr int NoticeRow = 23;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 }  // namespace
 
-void SelectionCommands::HandlePageCommand() {
+CommandResult SelectionCommands::HandlePageCommand() {
   Screen& screen = session_.console.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(screen);
   PrintPrompt(session_.console,
               " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
-              "Y");
+              PromptScheme::Yellow);
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");
+  if (!state_.Notice.empty()) {
+    screen.Locate(NoticeRow, 1);
+    ShowMessage(session_.console, state_.Notice);
+    state_.Notice.clear();
+    screen.SetColour(Yellow, Black);
+    screen.Locate(CommandRow, 2);
+  }
 
-  LineEditor& editor = session_.lineEditor;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 1);
-  std::string editText(CommandWidth, ' ');
-  int16_t editLength = 0;
-  int16_t exitCode = 0;
-  editor.Edit(editText, editLength, ClassLetter | ClassDigit | ClassSymbol, false,
-              session_.InputAttribute, exitCode);
+  // The help screen returns to the page exactly as it stands now.
+  const Screen page = screen;
+  std::string commandText = ReadCommand();
+  while (commandText.starts_with('?')) {
+    ShowHelpScreen(session_.console, session_.paths);
+    screen = page;
+    commandText = ReadCommand();
+  }
 
-  std::string commandText = editText.substr(0, static_cast<size_t>(editLength));
-  if (exitCode == TabExit) {
+  // Searches and selections by name come before the separators, since a
+  // name may hold a comma or a dash.
+  if (commandText.starts_with('/')) return FindCommand(std::string_view(commandText).substr(1));
+  if (commandText.starts_with('*')) return MassEditByName(commandText);
+  const bool comma = Contains(commandText, ',');
+  const bool dash = Contains(commandText, '-');
+  if (comma && dash) return DispatchSelection("");
+  if (comma) return ListCommand(commandText);
+  if (dash) return RangeCommand(commandText);
+  return DispatchSelection(commandText);
+}
+
+std::string SelectionCommands::ReadCommand() {
+  const EditResult command =
+      session_.lineEditor.Edit("", CommandLineField, session_.InputAttribute);
+  std::string commandText(command.content());
+  if (command.exit == EditExit::Tab) {
     // What was typed before TAB is dropped; "X" draws the same page again.
     session_.FieldDisplay = static_cast<int16_t>(session_.FieldDisplay + 1);
     if (session_.FieldDisplay > 5) session_.FieldDisplay = 0;
     commandText.assign(1, 'X');
   }
-
-  const bool comma = Contains(commandText, ',');
-  const bool dash = Contains(commandText, '-');
-  if (comma && dash) {
-    DispatchSelection("");
-  } else if (comma) {
-    ListCommand(commandText);
-  } else if (dash) {
-    RangeCommand(commandText);
-  } else {
-    DispatchSelection(commandText);
-  }
+  return commandText;
 }
 
-void SelectionCommands::DispatchSelection(std::string_view token) {
-  state_.QuitRequested = false;
+CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
   const double v = TextToNumber(token);
   if (v == 0) {
-    if (token == "P") {
-      MovePage(PageMove::Previous);
-    } else if (token == "Q") {
-      state_.QuitRequested = true;
-    } else if (token.empty()) {
-      MovePage(PageMove::Next);
-    } else {
-      MovePage(PageMove::Same);
-    }
-    return;
+    if (token == "P") return {ListMove::Previous};
+    if (token == "Q") return {ListMove::Quit};
+    if (token.empty()) return {ListMove::Next};
+    return {ListMove::Same};
   }
   // The comparison is made on the value as typed, before rounding, so 0.5
   // and 25.2 (of 25 forums) name no forum.
   if (v >= 1 && v <= session_.ForumCount) {
     if (const auto n = RoundToInt32(v)) {
-      editForum_(session_, *n, state_.ForumNames.at(static_cast<size_t>(*n)), "");
+      editForum_(session_, *n, state_.ForumNames[*n], "");
     }
   }
-  MovePage(PageMove::Same);
+  return {ListMove::Same};
 }
 
-void SelectionCommands::ListCommand(std::string_view commandText) {
+CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
   ClearMarks();
   int selectionCount = 0;
   for (int i = 1; i <= static_cast<int>(commandText.size()); ++i) {
-    int start = 0;
-    int length = 0;
-    EXTRACT(commandText, ",", i, start, length);
-    if (length <= 0) break;  // an empty item ends the list
-    const double v = TextToNumber(commandText.substr(static_cast<size_t>(start - 1),
-                                                     static_cast<size_t>(length)));
+    const std::optional<TokenSpan> item = FindToken(commandText, ",", i);
+    if (!item || item->length <= 0) break;  // an empty item ends the list
+    const double v = TextToNumber(commandText.substr(static_cast<size_t>(item->start - 1),
+                                                     static_cast<size_t>(item->length)));
     if (v >= 1 && v <= session_.ForumCount) {
       if (const auto n = RoundToInt32(v)) {
         session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;
@@ -103,10 +106,10 @@ void SelectionCommands::ListCommand(std::string_view commandText) {
     }
   }
   if (selectionCount > 0) editForum_(session_, 1, "", commandText);
-  MovePage(PageMove::Same);
+  return {ListMove::Same};
 }
 
-void SelectionCommands::RangeCommand(std::string_view commandText) {
+CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
   ClearMarks();
   const size_t dash = commandText.find('-');
   if (dash != 0 && dash != std::string_view::npos) {
@@ -121,22 +124,42 @@ void SelectionCommands::RangeCommand(std::string_view commandText) {
       editForum_(session_, 1, "", commandText);
     }
   }
-  MovePage(PageMove::Same);
+  return {ListMove::Same};
 }
 
-void SelectionCommands::MovePage(PageMove move) {
-  const int32_t r = state_.RowsOnPage % ListState::PageSize;
-  switch (move) {
-    case PageMove::Same:
-      state_.ListPosition -= r > 0 ? r : ListState::PageSize;
-      break;
-    case PageMove::Previous:
-      state_.ListPosition -= r > 0 ? r + ListState::PageSize : 2 * ListState::PageSize;
-      break;
-    case PageMove::Next:
-      if (state_.ListPosition == session_.ForumCount) state_.ListPosition = 0;
-      break;
+CommandResult SelectionCommands::FindCommand(std::string_view text) {
+  int32_t from = state_.FirstOnPage;
+  if (text.empty()) {
+    if (state_.SearchText.empty()) return {ListMove::Same};  // nothing to search again
+    if (state_.LastFound != 0) from = state_.LastFound % session_.ForumCount + 1;
+  } else {
+    state_.SearchText = text;
   }
+  const std::optional<int32_t> found =
+      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.SearchText);
+  state_.LastFound = found.value_or(0);
+  if (!found) return NothingHolds(state_.SearchText);
+  return {ListMove::ToFound, *found};
+}
+
+CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
+  const std::string_view text = commandText.substr(1);
+  if (text.empty()) return {ListMove::Same};  // names nothing
+  ClearMarks();
+  const int32_t marked = NameSearch(session_.workFile, session_.ForumCount)
+                             .ForEachHolding(text, [this](int32_t forum) {
+                               session_.SelectionMarks.at(static_cast<size_t>(forum)) = 1;
+                             });
+  if (marked == 0) return NothingHolds(text);
+  editForum_(session_, 1, "", commandText);
+  return {ListMove::Same};
+}
+
+CommandResult SelectionCommands::NothingHolds(std::string_view text) {
+  session_.console.Beep();
+  state_.Notice = "No Forum Name Holds ";
+  state_.Notice += text;
+  return {ListMove::Same};
 }
 
 void SelectionCommands::ClearMarks() {

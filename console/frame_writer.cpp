@@ -1,6 +1,7 @@
 #include "console/frame_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "support/cp437.h"
@@ -9,17 +10,15 @@ namespace quorbis {
 
 namespace {
 
-constexpr int kDefault = -1;   // the terminal's own colour, after attributes-off
-constexpr int kNoColour = -2;  // a terminal without colours
-
 // Cursor styles of the DECSCUSR control: blinking block, blinking underline,
 // like the PC's hardware cursor.
 constexpr int kBlockStyle = 1;
 constexpr int kUnderlineStyle = 3;
 
-// Repeating a one-step move more often than this is never cheaper than an
-// address.
-constexpr int kMostSteps = 4;
+// A gap between changed blanks costs at most this much to pass, by a move.
+constexpr size_t kGapCost = 4;
+
+const Look kDefaultLook{};
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -41,14 +40,6 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 // Code points a terminal acts on instead of showing: C0, DEL and C1.
 bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
-
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
-int Index(int row, int column) { return row * Screen::Columns + column; }
 
 }  // namespace
 
@@ -72,11 +63,27 @@ FrameWriter::FrameWriter(TerminalControls controls, std::array<std::string, 256>
                          int columns)
     : controls_(std::move(controls)),
       glyphs_(std::move(glyphs)),
-      colours_(controls_.foreground && controls_.background
-                   ? PcColours(controls_.colours, controls_.pairs)
-                   : PcColours(0, 0)),
+      looks_(controls_),
       rows_(rows),
-      columns_(columns) {}
+      columns_(columns),
+      lookChanges_(controls_),
+      moves_(controls_, Screen::Rows, Screen::Columns) {
+  std::map<std::string, uint8_t> firstOfGlyph;
+  for (int character = 0; character < 256; ++character) {
+    auto [entry, added] = firstOfGlyph.emplace(glyphs_[character], static_cast<uint8_t>(character));
+    glyphClass_[character] = entry->second;
+  }
+  blankGlyph_ = glyphClass_[' '];
+}
+
+const Look* FrameWriter::PenLook(int pen) const {
+  if (pen >= 0) return &looks_.LookOf(pen);
+  return pen == kPenDefault ? &kDefaultLook : nullptr;
+}
+
+void FrameWriter::AttributesWereReset() {
+  shown_.pen = controls_.attributesOff.empty() ? kPenUnknown : looks_.DefaultAttribute();
+}
 
 void FrameWriter::Resize(int rows, int columns) {
   rows_ = rows;
@@ -85,60 +92,30 @@ void FrameWriter::Resize(int rows, int columns) {
 }
 
 void FrameWriter::Forget() {
-  shown_.known.fill(false);
+  shown_.known.reset();
   shown_.cursorKnown = false;
-  shown_.videoKnown = false;
+  shown_.pen = kPenUnknown;
   shown_.cleared = false;
 }
 
-FrameWriter::Video FrameWriter::VideoOf(uint8_t attribute) const {
-  CellLook look = colours_.Look(attribute);
-  Video video{kNoColour, kNoColour};
-  switch (colours_.mode()) {
-    case PcColours::Mode::Sixteen:
-      video.foreground = TerminalColour(attribute & 15);
-      break;
-    case PcColours::Mode::Eight:
-      video.foreground = TerminalColour(attribute & 7);
-      break;
-    case PcColours::Mode::None:
-      break;
-  }
-  if (colours_.mode() != PcColours::Mode::None) {
-    video.background = TerminalColour((attribute >> 4) & 7);
-  }
-  // An attribute that cannot be turned off again is never turned on.
-  bool canTurnOff = !controls_.attributesOff.empty();
-  video.bold = look.bold && canTurnOff && !controls_.bold.empty();
-  video.blink = look.blink && canTurnOff && !controls_.blink.empty();
-  video.reverse = look.reverse && canTurnOff && !controls_.reverse.empty();
-  return video;
+bool FrameWriter::Blank(const Frame& frame, int index) const {
+  const Cell& want = frame.At(index);
+  return glyphClass_[want.character] == blankGlyph_ && index != frame.cursorIndex;
 }
 
-void FrameWriter::SetVideo(const Video& wanted, std::string& out) {
-  if (shown_.videoKnown && shown_.video == wanted) return;
-  bool turnOff = !shown_.videoKnown || (shown_.video.bold && !wanted.bold) ||
-                 (shown_.video.blink && !wanted.blink) || (shown_.video.reverse && !wanted.reverse);
-  if (turnOff) {
-    out += controls_.attributesOff;
-    shown_.video = Video{kDefault, kDefault};
-    shown_.videoKnown = true;
-  }
-  if (wanted.bold && !shown_.video.bold) out += controls_.bold;
-  if (wanted.blink && !shown_.video.blink) out += controls_.blink;
-  if (wanted.reverse && !shown_.video.reverse) out += controls_.reverse;
-  if (wanted.foreground != kNoColour && wanted.foreground != shown_.video.foreground) {
-    out += controls_.foreground(wanted.foreground);
-  }
-  if (wanted.background != kNoColour && wanted.background != shown_.video.background) {
-    out += controls_.background(wanted.background);
-  }
-  shown_.video = wanted;
+bool FrameWriter::ShowsIn(const Frame& frame, int index, int pen) const {
+  if (pen < 0) return false;
+  const Cell& want = frame.At(index);
+  return Blank(frame, index) ? looks_.BlankClass(pen) == looks_.BlankClass(want.attribute)
+                             : looks_.LookClass(pen) == looks_.LookClass(want.attribute);
 }
 
-bool FrameWriter::Unchanged(const Screen& screen, int row, int column) const {
-  int index = Index(row, column);
-  return shown_.known[index] && shown_.cells[index] == screen.At(row + 1, column + 1);
+bool FrameWriter::Unchanged(const Frame& frame, int index) const {
+  if (!shown_.known[static_cast<size_t>(index)]) return false;
+  const Cell& shown = shown_.cells[static_cast<size_t>(index)];
+  const Cell& want = frame.At(index);
+  return glyphClass_[shown.character] == glyphClass_[want.character] &&
+         ShowsIn(frame, index, shown.attribute);
 }
 
 bool FrameWriter::LastCellScrolls(int row, int column) const {
@@ -146,149 +123,194 @@ bool FrameWriter::LastCellScrolls(int row, int column) const {
          !controls_.eatNewline;
 }
 
-bool FrameWriter::Along(int row, int from, int to, const Screen& screen, std::string& best) const {
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (!found || candidate.size() < best.size()) best = std::move(candidate);
-    found = true;
+size_t FrameWriter::PenCost(int from, int to) {
+  if (from >= 0 && looks_.LookClass(from) == looks_.LookClass(to)) return 0;
+  return lookChanges_.Cost(PenLook(from), looks_.LookOf(to));
+}
+
+void FrameWriter::SetPen(int pen, std::string& out) {
+  if (shown_.pen >= 0 && looks_.LookClass(shown_.pen) == looks_.LookClass(pen)) return;
+  lookChanges_.Append(PenLook(shown_.pen), looks_.LookOf(pen), out);
+  shown_.pen = pen;
+}
+
+CursorMoves::Move FrameWriter::BestMove(const Frame& frame, int row, int column, int pen) {
+  // Passing over cells by writing them again, where they are what the
+  // terminal shows and look the same in `pen`.
+  auto rewrite = [&](int onRow, int from, int to, size_t limit) -> size_t {
+    if (pen < 0) return CursorMoves::Impossible;
+    size_t cost = 0;
+    for (int passed = from; passed < to; ++passed) {
+      const int index = onRow * Screen::Columns + passed;
+      if (!Unchanged(frame, index) || !ShowsIn(frame, index, pen)) return CursorMoves::Impossible;
+      cost += glyphs_[shown_.cells[static_cast<size_t>(index)].character].size();
+      if (cost >= limit) return CursorMoves::Impossible;
+    }
+    return cost;
   };
-  // Forward from `start` to `to` without an address.
-  auto forward = [&](const std::string& prefix, int start) {
-    int count = to - start;
-    if (count == 0) {
-      consider(prefix);
+  return moves_.Best(shown_.cursorKnown, shown_.cursorRow, shown_.cursorColumn, row, column,
+                     rewrite);
+}
+
+void FrameWriter::ApplyMove(const CursorMoves::Move& move, std::string& out) {
+  moves_.Append(move, out);
+  if (!move.address && move.horizontal == CursorMoves::Move::Horizontal::Rewrite) {
+    for (int column = CursorMoves::RewriteStart(move); column < move.toColumn; ++column) {
+      Cell& cell = shown_.cells[static_cast<size_t>(move.toRow * Screen::Columns + column)];
+      out += glyphs_[cell.character];
+      cell.attribute = static_cast<uint8_t>(shown_.pen);
+    }
+  }
+  shown_.cursorKnown = true;
+  shown_.cursorRow = move.toRow;
+  shown_.cursorColumn = move.toColumn;
+}
+
+void FrameWriter::MoveAndSetPen(const Frame& frame, int row, int column, int pen,
+                                std::string& out) {
+  // Moving first passes over cells in the current pen, setting the pen first
+  // in the new one; either may rewrite cells the other cannot.
+  const size_t change = PenCost(shown_.pen, pen);
+  CursorMoves::Move before = BestMove(frame, row, column, shown_.pen);
+  if (change > 0) {
+    CursorMoves::Move after = BestMove(frame, row, column, pen);
+    if (after.cost < before.cost) {
+      SetPen(pen, out);
+      ApplyMove(after, out);
       return;
     }
-    if (controls_.cursorRight) consider(prefix + controls_.cursorRight(count));
-    if (!controls_.cursorRightOne.empty() && count <= kMostSteps) {
-      consider(prefix + Repeat(controls_.cursorRightOne, count));
-    }
-    // Writing the cells in between again, when they are what the terminal
-    // shows and in the look it is set to.
-    if (!shown_.videoKnown || start >= Screen::Columns) return;
-    std::string rewrite = prefix;
-    for (int column = start; column < to; ++column) {
-      if (!Unchanged(screen, row, column)) return;
-      const Cell& cell = shown_.cells[Index(row, column)];
-      if (!(VideoOf(cell.attribute) == shown_.video)) return;
-      rewrite += glyphs_[cell.character];
-      if (found && rewrite.size() >= best.size()) return;
-    }
-    consider(std::move(rewrite));
-  };
-
-  if (to == from) {
-    best.clear();
-    return true;
   }
-  if (controls_.columnAddress) consider(controls_.columnAddress(to));
-  if (to > from) forward("", from);
-  if (to < from && from - to <= kMostSteps && !controls_.cursorLeftOne.empty()) {
-    consider(Repeat(controls_.cursorLeftOne, from - to));
-  }
-  if (!controls_.carriageReturn.empty()) forward(controls_.carriageReturn, 0);
-  return found;
+  ApplyMove(before, out);
+  SetPen(pen, out);
 }
 
-void FrameWriter::MoveTo(int row, int column, const Screen& screen, std::string& out) {
-  if (shown_.cursorKnown && row == shown_.cursorRow && column == shown_.cursorColumn) return;
-  std::string best = controls_.cursorAddress(row, column);
-  if (shown_.cursorKnown) {
-    std::string along;
-    if (row == shown_.cursorRow) {
-      if (Along(row, shown_.cursorColumn, column, screen, along) && along.size() < best.size()) {
-        best = std::move(along);
-      }
-    } else if (row > shown_.cursorRow && row - shown_.cursorRow <= kMostSteps &&
-               !controls_.cursorDownOne.empty()) {
-      std::string down = Repeat(controls_.cursorDownOne, row - shown_.cursorRow);
-      if (down.size() < best.size() && Along(row, shown_.cursorColumn, column, screen, along) &&
-          down.size() + along.size() < best.size()) {
-        best = down + along;
-      }
-    }
-  }
-  out += best;
-  shown_.cursorKnown = true;
-  shown_.cursorRow = row;
-  shown_.cursorColumn = column;
-}
-
-void FrameWriter::Put(const Screen& screen, int row, int column, std::string& out) {
-  const Cell& cell = screen.At(row + 1, column + 1);
-  SetVideo(VideoOf(cell.attribute), out);
-  out += glyphs_[cell.character];
-  shown_.cells[Index(row, column)] = cell;
-  shown_.known[Index(row, column)] = true;
+void FrameWriter::Put(const Frame& frame, int index, int pen, std::string& out) {
+  const Cell& want = frame.At(index);
+  out += glyphs_[want.character];
+  shown_.cells[static_cast<size_t>(index)] = Cell{want.character, static_cast<uint8_t>(pen)};
+  shown_.known[static_cast<size_t>(index)] = true;
   ++shown_.cursorColumn;
   // In the last column the cursor waits for a wrap, or wraps, or stays,
   // depending on the terminal: only an address is certain afterwards.
   if (shown_.cursorColumn >= columns_) shown_.cursorKnown = false;
 }
 
-bool FrameWriter::ClearRestOfRow(const Screen& screen, int row, int column, std::string& out) {
-  if (controls_.clearToLineEnd.empty() || columns_ != Screen::Columns ||
-      !(controls_.backgroundErase || colours_.mode() == PcColours::Mode::None)) {
-    return false;
-  }
-  const Cell& first = screen.At(row + 1, column + 1);
-  Video look = VideoOf(first.attribute);
-  if (look.reverse || look.blink) return false;
-  int changed = 0;
-  for (int rest = column; rest < Screen::Columns; ++rest) {
-    const Cell& cell = screen.At(row + 1, rest + 1);
-    if ((cell.character != ' ' && cell.character != 0) || cell.attribute != first.attribute) {
-      return false;
+int FrameWriter::PenForBlank(const Frame& frame, int index, int nextExact, bool erasing) {
+  const uint8_t wanted = frame.At(index).attribute;
+  auto fits = [&](int pen) {
+    return pen >= 0 && looks_.BlankClass(pen) == looks_.BlankClass(wanted) &&
+           (!erasing || looks_.Erasable(pen));
+  };
+  const int current = shown_.pen;
+  if (fits(current)) return current;
+  // The current foreground with the blank's background, the blank's own
+  // attribute, or the look of the next cell that needs its own.
+  const int candidates[] = {nextExact, current >= 0 ? (current & 0x0F) | (wanted & 0xF0) : -1,
+                            wanted};
+  int best = -1;
+  size_t bestCost = CursorMoves::Impossible;
+  for (int pen : candidates) {
+    if (!fits(pen)) continue;
+    size_t cost = PenCost(current, pen) + (nextExact >= 0 ? PenCost(pen, nextExact) : 0);
+    if (cost < bestCost) {
+      best = pen;
+      bestCost = cost;
     }
-    if (!Unchanged(screen, row, rest)) ++changed;
   }
-  // Clearing is also the one way to blank the last cell of a terminal that
-  // would scroll when it is written.
-  bool lastCell =
-      LastCellScrolls(row, Screen::Columns - 1) && !Unchanged(screen, row, Screen::Columns - 1);
-  if (controls_.clearToLineEnd.size() >= static_cast<size_t>(changed) && !lastCell) return false;
-  MoveTo(row, column, screen, out);
-  SetVideo(look, out);
-  out += controls_.clearToLineEnd;
-  for (int rest = column; rest < Screen::Columns; ++rest) {
-    shown_.cells[Index(row, rest)] = screen.At(row + 1, rest + 1);
-    shown_.known[Index(row, rest)] = true;
+  return best;
+}
+
+bool FrameWriter::Erase(const Frame& frame, int index, int nextExact, int nextIndex,
+                        std::string& out) {
+  const int pen = PenForBlank(frame, index, nextExact, true);
+  if (pen < 0) return false;
+  const int row = index / Screen::Columns;
+  const int column = index % Screen::Columns;
+  // The blanks from here on that an erase in `pen` leaves as the screen
+  // wants them, and what writing their changed cells would cost instead.
+  int end = column;
+  int lastChanged = column;
+  size_t writing = 0;
+  for (int at = column; at < Screen::Columns; ++at) {
+    const int cell = row * Screen::Columns + at;
+    const Cell& want = frame.At(cell);
+    if (glyphClass_[want.character] != blankGlyph_) break;
+    if (cell == frame.cursorIndex
+            ? looks_.LookClass(looks_.Erased(pen)) != looks_.LookClass(want.attribute)
+            : looks_.BlankClass(pen) != looks_.BlankClass(want.attribute)) {
+      break;
+    }
+    end = at + 1;
+    if (!Unchanged(frame, cell)) {
+      writing += std::min<size_t>(static_cast<size_t>(at - lastChanged), kGapCost + 1);
+      lastChanged = at;
+    }
+  }
+  writing += 1;  // the first cell
+  const bool toRowEnd = end == Screen::Columns && columns_ == Screen::Columns;
+  const bool lastCellStuck = toRowEnd && LastCellScrolls(row, Screen::Columns - 1) &&
+                             !Unchanged(frame, row * Screen::Columns + Screen::Columns - 1);
+
+  // Each way with the move on to the next cell of the plan.
+  auto onward = [&](bool known, int fromColumn) -> size_t {
+    if (nextIndex < 0) return 0;
+    return moves_
+        .Best(known, row, fromColumn, nextIndex / Screen::Columns, nextIndex % Screen::Columns, {})
+        .cost;
+  };
+  const size_t afterErase = onward(true, column);
+  const size_t written = lastCellStuck
+                             ? CursorMoves::Impossible
+                             : writing + onward(lastChanged + 1 < columns_, lastChanged + 1);
+  const int count = lastChanged - column + 1;
+  const size_t byCharacters = controls_.eraseCharacters ? EraseCharacters(count).size() + afterErase
+                                                        : CursorMoves::Impossible;
+  const size_t toLineEnd = toRowEnd && !controls_.clearToLineEnd.empty()
+                               ? controls_.clearToLineEnd.size() + afterErase
+                               : CursorMoves::Impossible;
+  if (std::min(byCharacters, toLineEnd) >= written) return false;
+
+  MoveAndSetPen(frame, row, column, pen, out);
+  const bool line = toLineEnd <= byCharacters;
+  out += line ? controls_.clearToLineEnd : EraseCharacters(count);
+  const int erased = line ? Screen::Columns : column + count;
+  for (int at = column; at < erased; ++at) {
+    const size_t cell = static_cast<size_t>(row * Screen::Columns + at);
+    shown_.cells[cell] = Cell{' ', looks_.Erased(pen)};
+    shown_.known[cell] = true;
   }
   return true;
 }
 
-void FrameWriter::DrawCell(const Screen& screen, int row, int column, std::string& out) {
-  if (Unchanged(screen, row, column)) return;
-  if (ClearRestOfRow(screen, row, column, out)) return;
+void FrameWriter::DrawCell(const Frame& frame, int index, int nextExact, int nextIndex,
+                           std::string& out) {
+  if (Unchanged(frame, index)) return;
+  const int row = index / Screen::Columns;
+  const int column = index % Screen::Columns;
+  const bool blank = Blank(frame, index);
+  // An erase starts where a stretch of changed blanks of one look starts.
+  const bool stretchStarts = column == 0 || !frame.changed[static_cast<size_t>(index - 1)] ||
+                             !Blank(frame, index - 1) ||
+                             looks_.BlankClass(frame.At(index - 1).attribute) !=
+                                 looks_.BlankClass(frame.At(index).attribute);
+  if (blank && looks_.canErase() && stretchStarts &&
+      Erase(frame, index, nextExact, nextIndex, out)) {
+    return;
+  }
   // Writing there would scroll the whole terminal up by a row.
   if (LastCellScrolls(row, column)) return;
-  MoveTo(row, column, screen, out);
-  Put(screen, row, column, out);
+  const int pen = blank ? PenForBlank(frame, index, nextExact, false) : frame.At(index).attribute;
+  MoveAndSetPen(frame, row, column, pen, out);
+  Put(frame, index, pen, out);
 }
 
-std::string FrameWriter::Update(const Screen& screen) {
-  // Two plans: row by row, and one look after the other (fewer attribute
-  // changes where a few looks alternate along the rows); the shorter is sent.
-  Shown before = shown_;
-  std::string byRows = Draw(screen, false);
-  Shown afterRows = shown_;
-  shown_ = before;
-  std::string byLooks = Draw(screen, true);
-  if (byRows.size() <= byLooks.size()) {
-    shown_ = afterRows;
-    return byRows;
-  }
-  return byLooks;
-}
-
-std::string FrameWriter::Draw(const Screen& screen, bool byLooks) {
+std::string FrameWriter::Plan(const Frame& frame, const std::vector<uint16_t>& order) {
   std::string out;
   if (!shown_.cleared) {
     // Clears with the terminal's own colours, so that what lies right of or
     // below the screen on a larger terminal looks like the terminal.
     out += controls_.attributesOff;
-    shown_.videoKnown = !controls_.attributesOff.empty();
-    shown_.video = Video{kDefault, kDefault};
+    AttributesWereReset();
     if (!controls_.clearScreen.empty()) {
       out += controls_.clearScreen;
       shown_.cursorKnown = true;  // a clear homes the cursor
@@ -298,39 +320,239 @@ std::string FrameWriter::Draw(const Screen& screen, bool byLooks) {
     shown_.cleared = true;
   }
 
-  if (!byLooks) {
-    for (int row = 0; row < Screen::Rows; ++row) {
-      for (int column = 0; column < Screen::Columns; ++column) DrawCell(screen, row, column, out);
+  // For each cell, the attribute of the next one in the plan that needs its
+  // own look (a blank may be written in it already).
+  std::vector<int16_t> nextExact(order.size());
+  int next = -1;
+  for (size_t i = order.size(); i-- > 0;) {
+    nextExact[i] = static_cast<int16_t>(next);
+    if (!Blank(frame, order[i])) {
+      next = frame.At(order[i]).attribute;
     }
-  } else {
-    // The looks of the changed cells, the one the terminal is set to first.
-    constexpr uint16_t kUnchanged = 0xFFFF;
-    std::vector<Video> looks;
-    std::array<uint16_t, Screen::Rows * Screen::Columns> group;
-    group.fill(kUnchanged);
-    if (shown_.videoKnown) looks.push_back(shown_.video);
-    for (int row = 0; row < Screen::Rows; ++row) {
-      for (int column = 0; column < Screen::Columns; ++column) {
-        if (Unchanged(screen, row, column)) continue;
-        Video video = VideoOf(screen.At(row + 1, column + 1).attribute);
-        auto found = std::find(looks.begin(), looks.end(), video);
-        if (found == looks.end()) found = looks.insert(looks.end(), video);
-        group[Index(row, column)] = static_cast<uint16_t>(found - looks.begin());
-      }
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    DrawCell(frame, order[i], nextExact[i], i + 1 < order.size() ? order[i + 1] : -1, out);
+  }
+
+  const Screen& screen = frame.screen;
+  if (screen.cursorShape().visible) {
+    ApplyMove(BestMove(frame, screen.row() - 1, screen.column() - 1, shown_.pen), out);
+  }
+  SetCursorMode(screen, out);
+  return out;
+}
+
+std::string FrameWriter::Update(const Screen& screen) {
+  Frame frame{screen, {}, -1, {}};
+  for (int row = 0; row < Screen::Rows; ++row) {
+    for (int column = 0; column < Screen::Columns; ++column) {
+      frame.cells[static_cast<size_t>(row * Screen::Columns + column)] =
+          screen.At(row + 1, column + 1);
     }
-    for (size_t n = 0; n < looks.size(); ++n) {
-      for (int row = 0; row < Screen::Rows; ++row) {
-        for (int column = 0; column < Screen::Columns; ++column) {
-          if (group[Index(row, column)] == n) DrawCell(screen, row, column, out);
-        }
-      }
+  }
+  if (screen.cursorShape().visible) {
+    frame.cursorIndex = (screen.row() - 1) * Screen::Columns + screen.column() - 1;
+  }
+  std::vector<uint16_t> changed;
+  for (int index = 0; index < kCells; ++index) {
+    if (!Unchanged(frame, index)) {
+      changed.push_back(static_cast<uint16_t>(index));
+      frame.changed[static_cast<size_t>(index)] = true;
     }
   }
 
-  const CursorShape& shape = screen.cursorShape();
-  if (shape.visible) MoveTo(screen.row() - 1, screen.column() - 1, screen, out);
-  SetCursorMode(screen, out);
-  return out;
+  // Plans: row by row, and one look after the other (fewer look changes
+  // where a few looks alternate along the rows); the shortest is sent. A plan
+  // that leaves the terminal in the look of the cell under the cursor, where
+  // the next key most often types, is counted that much shorter.
+  auto cost = [&](const std::string& plan) {
+    if (frame.cursorIndex < 0) return plan.size();
+    return plan.size() + PenCost(shown_.pen, frame.At(frame.cursorIndex).attribute);
+  };
+  const Shown before = shown_;
+  std::string best = Plan(frame, changed);
+  if (changed.size() < 2) return best;
+  size_t bestCost = cost(best);
+  Shown afterBest = shown_;
+  auto consider = [&](const std::vector<uint16_t>& order) {
+    shown_ = before;
+    std::string other = Plan(frame, order);
+    const size_t otherCost = cost(other);
+    if (otherCost < bestCost) {
+      best = std::move(other);
+      bestCost = otherCost;
+      afterBest = shown_;
+    }
+  };
+  consider(ByLooks(frame, changed, before.pen));
+  // Rows from the bottom up, for a cursor that stands below the changes or
+  // a terminal whose steps up cost what steps down do: for changes on a few
+  // rows, where the order of the rows is most of the plan.
+  constexpr int kFewRows = 4;
+  if (changed.back() / Screen::Columns - changed.front() / Screen::Columns >= kFewRows) {
+    shown_ = afterBest;
+    return best;
+  }
+  std::vector<uint16_t> upwards;
+  upwards.reserve(changed.size());
+  for (size_t end = changed.size(); end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 &&
+           changed[start - 1] / Screen::Columns == changed[end - 1] / Screen::Columns) {
+      --start;
+    }
+    upwards.insert(upwards.end(), changed.begin() + static_cast<long>(start),
+                   changed.begin() + static_cast<long>(end));
+    end = start;
+  }
+  consider(upwards);
+  shown_ = afterBest;
+  return best;
+}
+
+std::vector<uint16_t> FrameWriter::ByLooks(const Frame& frame, const std::vector<uint16_t>& changed,
+                                           int pen) {
+  // The looks in the order they are drawn, the terminal's own first. A cell
+  // that needs its own look is drawn with it; a blank with the nearest such
+  // cell of its row that it shows the same in (so that runs stay whole),
+  // else with the first look it shows the same in, else with its own.
+  constexpr uint8_t kNone = 0xFF;
+  std::vector<uint8_t> looks;
+  auto groupOf = [&](uint8_t look) {
+    auto found = std::find(looks.begin(), looks.end(), look);
+    if (found == looks.end()) found = looks.insert(looks.end(), look);
+    return static_cast<uint8_t>(found - looks.begin());
+  };
+  if (pen >= 0) groupOf(looks_.LookClass(pen));
+  std::vector<uint8_t> group(changed.size(), kNone);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (!Blank(frame, changed[i]))
+      group[i] = groupOf(looks_.LookClass(frame.At(changed[i]).attribute));
+  }
+  // The nearest such cell on the left and on the right, in two sweeps over
+  // each row; `last` holds, per blank look, the last one seen.
+  std::vector<int> nearest(changed.size(), -1);
+  std::array<int, 256> last;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    int row = -1;
+    for (size_t k = 0; k < changed.size(); ++k) {
+      const size_t i = sweep == 0 ? k : changed.size() - 1 - k;
+      const int index = changed[i];
+      if (index / Screen::Columns != row) {
+        row = index / Screen::Columns;
+        last.fill(-1);
+      }
+      const uint8_t blank = looks_.BlankClass(frame.At(index).attribute);
+      if (!Blank(frame, index)) {
+        last[looks_.BlankClass(looks[group[i]])] = static_cast<int>(i);
+        continue;
+      }
+      const int found = last[blank];
+      if (found < 0) continue;
+      const auto distance = [&](int j) {
+        return std::abs(changed[static_cast<size_t>(j)] - index);
+      };
+      if (nearest[i] < 0 || distance(found) < distance(nearest[i])) nearest[i] = found;
+    }
+  }
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (group[i] != kNone) continue;
+    if (nearest[i] >= 0) {
+      group[i] = group[static_cast<size_t>(nearest[i])];
+      continue;
+    }
+    const uint8_t blank = looks_.BlankClass(frame.At(changed[i]).attribute);
+    for (size_t g = 0; g < looks.size() && group[i] == kNone; ++g) {
+      if (looks_.BlankClass(looks[g]) == blank) group[i] = static_cast<uint8_t>(g);
+    }
+    if (group[i] == kNone) group[i] = groupOf(looks_.LookClass(frame.At(changed[i]).attribute));
+  }
+  // The cells of each look in screen order, the looks in the order that
+  // costs least to change through.
+  const std::vector<uint8_t> rank =
+      LookOrder(looks, pen, frame.cursorIndex >= 0 ? frame.At(frame.cursorIndex).attribute : -1);
+  for (uint8_t& g : group) g = rank[g];
+  std::vector<size_t> start(looks.size() + 1, 0);
+  for (uint8_t g : group) ++start[g + 1];
+  for (size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
+  std::vector<uint16_t> order(changed.size());
+  for (size_t i = 0; i < changed.size(); ++i) order[start[group[i]]++] = changed[i];
+  return order;
+}
+
+std::vector<uint8_t> FrameWriter::LookOrder(const std::vector<uint8_t>& looks, int pen, int end) {
+  // Exactly, over the subsets of looks, where there are few (a handful is
+  // usual); else the cheapest next look each time. Ending in the look of the
+  // cell under the cursor counts too: the next key most often types there.
+  const size_t n = looks.size();
+  std::vector<uint8_t> order;
+  auto cost = [&](int from, uint8_t to) { return PenCost(from, to); };
+  constexpr size_t kExactly = 8;
+  if (n <= kExactly) {
+    const size_t subsets = size_t{1} << n;
+    std::vector<size_t> least(subsets * n, CursorMoves::Impossible);
+    std::vector<uint8_t> previous(subsets * n, 0);
+    for (size_t last = 0; last < n; ++last)
+      least[(size_t{1} << last) * n + last] = cost(pen, looks[last]);
+    for (size_t set = 1; set < subsets; ++set) {
+      for (size_t last = 0; last < n; ++last) {
+        const size_t here = least[set * n + last];
+        if (!(set >> last & 1) || here == CursorMoves::Impossible) continue;
+        for (size_t next = 0; next < n; ++next) {
+          if (set >> next & 1) continue;
+          const size_t to = (set | size_t{1} << next) * n + next;
+          const size_t total = here + cost(looks[last], looks[next]);
+          if (total < least[to]) {
+            least[to] = total;
+            previous[to] = static_cast<uint8_t>(last);
+          }
+        }
+      }
+    }
+    size_t set = subsets - 1;
+    size_t last = 0;
+    auto total = [&](size_t k) {
+      return least[set * n + k] + (end >= 0 ? cost(looks[k], static_cast<uint8_t>(end)) : 0);
+    };
+    for (size_t k = 1; k < n; ++k) {
+      if (total(k) < total(last)) last = k;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      order.push_back(static_cast<uint8_t>(last));
+      const size_t before = previous[set * n + last];
+      set &= ~(size_t{1} << last);
+      last = before;
+    }
+    std::reverse(order.begin(), order.end());
+  } else {
+    std::vector<bool> taken(n, false);
+    int from = pen;
+    for (size_t k = 0; k < n; ++k) {
+      size_t next = n;
+      for (size_t g = 0; g < n; ++g) {
+        if (!taken[g] && (next == n || cost(from, looks[g]) < cost(from, looks[next]))) next = g;
+      }
+      taken[next] = true;
+      order.push_back(static_cast<uint8_t>(next));
+      from = looks[next];
+    }
+  }
+  std::vector<uint8_t> rank(n);
+  for (size_t k = 0; k < n; ++k) rank[order[k]] = static_cast<uint8_t>(k);
+  return rank;
+}
+
+const std::string& FrameWriter::EraseCharacters(int count) {
+  const size_t index = static_cast<size_t>(count);
+  if (index >= erases_.size()) erases_.resize(index + 1);
+  if (erases_[index].empty()) erases_[index] = controls_.eraseCharacters(count);
+  return erases_[index];
+}
+
+const std::string& FrameWriter::CursorStyle(int style) {
+  auto found = styles_.find(style);
+  if (found == styles_.end()) found = styles_.emplace(style, controls_.cursorStyle(style)).first;
+  return found->second;
 }
 
 void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
@@ -350,7 +572,7 @@ void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
     }
     int style = block ? kBlockStyle : kUnderlineStyle;
     if (style != shown_.style) {
-      out += controls_.cursorStyle(style);
+      out += CursorStyle(style);
       shown_.style = style;
       shown_.styleChanged = true;
     }
@@ -411,8 +633,7 @@ std::vector<std::string> WrapWords(std::string_view text, size_t width) {
 std::string FrameWriter::Notice(std::string_view text) {
   Forget();
   std::string out = controls_.attributesOff;
-  shown_.videoKnown = !controls_.attributesOff.empty();
-  shown_.video = Video{kDefault, kDefault};
+  AttributesWereReset();
   out += controls_.clearScreen.empty() ? controls_.cursorAddress(0, 0) : controls_.clearScreen;
   // Wrapped to the terminal's width, from the top row down as far as the
   // rows go.

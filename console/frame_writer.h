@@ -1,20 +1,25 @@
 // The differential screen writer of the real terminal: it remembers what the
-// terminal shows (cells, cursor, video attributes, cursor mode) and turns the
-// next Screen into the bytes that bring the terminal there, sending only the
-// cells that changed, the cheapest cursor moves and only the attribute changes
-// each run needs. It never writes to the terminal itself, so it can be tested
-// with any terminal's control strings.
+// terminal shows (cells, cursor, look, cursor mode) and turns the next Screen
+// into the bytes that bring the terminal there, sending only the cells that
+// look different, the cheapest cursor moves and one look change per change
+// of look. It never writes to the terminal itself, so it can be tested with
+// any terminal's control strings.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/cursor_moves.h"
+#include "console/look_changes.h"
 #include "console/pc_colours.h"
 #include "console/screen.h"
+#include "console/terminal_looks.h"
 
 namespace quorbis {
 
@@ -24,13 +29,19 @@ namespace quorbis {
 struct TerminalControls {
   std::function<std::string(int row, int column)> cursorAddress;  // cup, required
   std::function<std::string(int column)> columnAddress;           // hpa
+  std::function<std::string(int row)> rowAddress;                 // vpa
   std::function<std::string(int count)> cursorRight;              // cuf
+  std::function<std::string(int count)> cursorLeft;               // cub
+  std::function<std::string(int count)> cursorDown;               // cud
+  std::function<std::string(int count)> cursorUp;                 // cuu
   std::string cursorRightOne;                                     // cuf1
   std::string cursorLeftOne;                                      // cub1
-  std::string carriageReturn;                                     // cr
   std::string cursorDownOne;                                      // cud1
+  std::string cursorUpOne;                                        // cuu1
+  std::string carriageReturn;                                     // cr
   std::string clearScreen;                                        // clear
   std::string clearToLineEnd;                                     // el
+  std::function<std::string(int count)> eraseCharacters;          // ech
 
   std::function<std::string(int colour)> foreground;  // setaf
   std::function<std::string(int colour)> background;  // setab
@@ -46,7 +57,7 @@ struct TerminalControls {
 
   bool autoMargins = false;      // am: writing the last column wraps
   bool eatNewline = false;       // xenl: ... only with the next character
-  bool backgroundErase = false;  // bce: clears take the current background
+  bool backgroundErase = false;  // bce: erases take the current background
 };
 
 // The bytes each of the 256 character bytes is shown as: its glyph in UTF-8
@@ -59,8 +70,11 @@ class FrameWriter {
  public:
   FrameWriter(TerminalControls controls, std::array<std::string, 256> glyphs, int rows,
               int columns);
+  // It holds its controls' formatted forms by reference.
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
 
-  PcColours::Mode colourMode() const { return colours_.mode(); }
+  PcColours::Mode colourMode() const { return looks_.mode(); }
 
   // The bytes that make the terminal show `screen` at its top-left, with the
   // cursor placed, shown or hidden and shaped as the screen says.
@@ -79,55 +93,88 @@ class FrameWriter {
   bool styleChanged() const { return shown_.styleChanged; }
 
  private:
-  // The video state of the terminal: the terminal's colour numbers, or
-  // kDefault after an attributes-off, or kUnknown.
-  struct Video {
-    int foreground;
-    int background;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool operator==(const Video&) const = default;
-  };
+  static constexpr int kCells = Screen::Rows * Screen::Columns;
+  // The terminal's look, as an attribute byte shown in it, or one of these.
+  static constexpr int kPenUnknown = -2;
+  static constexpr int kPenDefault = -1;  // the terminal's own look, after an attributes-off
   enum class CursorMode { Unknown, Hidden, Normal, VeryVisible };
 
-  Video VideoOf(uint8_t attribute) const;
-  void SetVideo(const Video& wanted, std::string& out);
-  void MoveTo(int row, int column, const Screen& screen, std::string& out);
-  // The cheapest way along the current row from column `from` to `to`, or
-  // false where there is none.
-  bool Along(int row, int from, int to, const Screen& screen, std::string& best) const;
-  // A plan: the cells row by row, or one look after the other.
-  std::string Draw(const Screen& screen, bool byLooks);
-  void DrawCell(const Screen& screen, int row, int column, std::string& out);
-  // Clears from the cell to the end of its row where that is cheaper and
-  // shows the same; false where it does not.
-  bool ClearRestOfRow(const Screen& screen, int row, int column, std::string& out);
-  void Put(const Screen& screen, int row, int column, std::string& out);
-  bool Unchanged(const Screen& screen, int row, int column) const;
-  bool LastCellScrolls(int row, int column) const;
-  void SetCursorMode(const Screen& screen, std::string& out);
-
-  TerminalControls controls_;
-  std::array<std::string, 256> glyphs_;
-  PcColours colours_;
-  int rows_;
-  int columns_;
-
-  // What the terminal shows, as far as it is known.
+  // What the terminal shows, as far as it is known. A cell's attribute is
+  // the one it was written in, which for a blank may differ from the
+  // screen's in what does not show on a blank.
   struct Shown {
-    std::array<Cell, Screen::Rows * Screen::Columns> cells{};
-    std::array<bool, Screen::Rows * Screen::Columns> known{};
+    std::array<Cell, kCells> cells{};
+    std::bitset<kCells> known;
     bool cursorKnown = false;
     int cursorRow = 0;
     int cursorColumn = 0;
-    bool videoKnown = false;
-    Video video{};
+    int pen = kPenUnknown;
     CursorMode cursorMode = CursorMode::Unknown;
     int style = -1;  // the cursor style last sent, -1 unknown
     bool styleChanged = false;
     bool cleared = false;  // the terminal was cleared since it became unknown
   };
+
+  // The frame being planned: the screen's cells in one array, the cell
+  // under a visible cursor (or -1), and the cells that were changed when
+  // planning began.
+  struct Frame {
+    const Screen& screen;
+    std::array<Cell, kCells> cells;
+    int cursorIndex;
+    std::bitset<kCells> changed;
+    const Cell& At(int index) const { return cells[static_cast<size_t>(index)]; }
+  };
+
+  const Look* PenLook(int pen) const;
+  void AttributesWereReset();
+
+  bool Blank(const Frame& frame, int index) const;
+  // The cell shows as the screen wants it.
+  bool Unchanged(const Frame& frame, int index) const;
+  // The cell, shown in `pen`, would look as the screen wants it.
+  bool ShowsIn(const Frame& frame, int index, int pen) const;
+  bool LastCellScrolls(int row, int column) const;
+
+  std::string Plan(const Frame& frame, const std::vector<uint16_t>& order);
+  // The changed cells one look after the other.
+  std::vector<uint16_t> ByLooks(const Frame& frame, const std::vector<uint16_t>& changed, int pen);
+  // The rank of each of `looks` in the order that takes the fewest bytes of
+  // look changes, starting from `pen` and (where `end` is an attribute)
+  // ending in `end`.
+  std::vector<uint8_t> LookOrder(const std::vector<uint8_t>& looks, int pen, int end);
+  void DrawCell(const Frame& frame, int index, int nextExact, int nextIndex, std::string& out);
+  // The pen a blank is written in: the current one where it shows the
+  // blank, else the cheapest way to one that does, looking ahead to the next
+  // cell that needs its exact look.
+  int PenForBlank(const Frame& frame, int index, int nextExact, bool erasing);
+  // Blanks the cells from `index` on by an erase where that is cheaper.
+  bool Erase(const Frame& frame, int index, int nextExact, int nextIndex, std::string& out);
+  // Moves to the cell and sets the pen, in the cheaper order.
+  void MoveAndSetPen(const Frame& frame, int row, int column, int pen, std::string& out);
+  CursorMoves::Move BestMove(const Frame& frame, int row, int column, int pen);
+  void ApplyMove(const CursorMoves::Move& move, std::string& out);
+  void SetPen(int pen, std::string& out);
+  size_t PenCost(int from, int to);
+  void Put(const Frame& frame, int index, int pen, std::string& out);
+  void SetCursorMode(const Screen& screen, std::string& out);
+  const std::string& EraseCharacters(int count);
+  const std::string& CursorStyle(int style);
+
+  TerminalControls controls_;
+  std::array<std::string, 256> glyphs_;
+  TerminalLooks looks_;
+  int rows_;
+  int columns_;
+  LookChanges lookChanges_;
+  CursorMoves moves_;
+  std::map<int, std::string> styles_;
+  std::vector<std::string> erases_;  // ech, by count
+
+  // Per character byte: the first character with the same glyph.
+  std::array<uint8_t, 256> glyphClass_;
+  uint8_t blankGlyph_ = ' ';
+
   Shown shown_;
 };
 

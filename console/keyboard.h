@@ -24,8 +24,7 @@ inline constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, P
 
 // The four toggle states of the keyboard. Insert is where the line editor
 // takes its insert mode from (at entry and on Ins) and where Ctrl-V puts it,
-// so a mode set in one field holds in the next. They belong to the keyboard,
-// not to any one call: process-wide.
+// so a mode set in one field holds in the next.
 struct ShiftStates {
   bool insert = false;
   bool capsLock = false;
@@ -34,11 +33,19 @@ struct ShiftStates {
   bool operator==(const ShiftStates&) const = default;
 };
 
-ShiftStates GetShiftStates();
-void SetShiftStates(const ShiftStates& states);
+// The keyboard's toggle states. They belong to the keyboard, not to any one
+// call or field, so they live as long as the Console that owns the keyboard.
+class Keyboard {
+ public:
+  const ShiftStates& shiftStates() const { return states_; }
+  void SetShiftStates(const ShiftStates& states) { states_ = states; }
 
-// What the keyboard does when a key is pressed, before it is delivered: every
-// Ins flips the Insert state, whatever the program then makes of the key.
-void NoteKeyPressed(const PcKey& key);
+  // What the keyboard does when a key is pressed, before it is delivered:
+  // every Ins flips the Insert state, whatever the program then makes of it.
+  void NoteKeyPressed(const PcKey& key);
+
+ private:
+  ShiftStates states_;
+};
 
 }  // namespace quorbis

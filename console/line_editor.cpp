@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/screen_primitives.h"
 
@@ -19,18 +20,20 @@ inline constexpr uint8_t A = 1, C = 3, D = 4, F = 6, G = 7, Backspace = 8, Tab =
 // field, the insert mode, and how the edit ended.
 class EditSession {
  public:
-  EditSession(Console& console, const EditorOptions& options, std::string content,
-              int fieldWidth, int classMask, bool mustFill)
+  EditSession(Console& console, const FieldOptions& field, std::string_view initial)
       : console_(console),
-        options_(options),
-        content_(std::move(content)),
-        fieldWidth_(fieldWidth),
-        classMask_(classMask),
-        mustFill_(mustFill),
-        insertMode_(GetShiftStates().insert) {}
+        field_(field),
+        fieldWidth_(std::max(field.width, 0)),
+        content_(initial.substr(0, std::min(initial.size(), static_cast<size_t>(fieldWidth_)))),
+        insertMode_(console.keyboard().shiftStates().insert) {
+    cursor = (field.startPosition >= 1 && field.startPosition <= fieldWidth_) ? field.startPosition
+                                                                              : Length() + 1;
+  }
 
+  int fieldWidth() const { return fieldWidth_; }
   int cursor = 1;
-  int exitCode = 0;
+  std::optional<EditExit> exit;
+  uint8_t scanCode = 0;  // of a special exit
 
   const std::string& content() const { return content_; }
   int Length() const { return static_cast<int>(content_.size()); }
@@ -69,8 +72,10 @@ class EditSession {
   void CursorRight() {
     if (cursor <= fieldWidth_) ++cursor;
   }
-  void SpecialExit(int code) {
-    if (options_.specialExits) exitCode = code;
+  void SpecialExit(uint8_t key) {
+    if (!field_.specialExits) return;
+    exit = EditExit::Special;
+    scanCode = key;
   }
 
   // The first character of the word the cursor is in, or of the word before.
@@ -106,16 +111,16 @@ class EditSession {
   }
 
   void ToggleInsert() {
-    ShiftStates states = GetShiftStates();
+    ShiftStates states = console_.keyboard().shiftStates();
     states.insert = !states.insert;
-    SetShiftStates(states);
+    console_.keyboard().SetShiftStates(states);
     insertMode_ = states.insert;
   }
 
   void ControlKey(uint8_t code) {
     switch (code) {
       case Ctrl::A: WordLeft(); break;
-      case Ctrl::C: SpecialExit(-Scan::PgDn); break;
+      case Ctrl::C: SpecialExit(Scan::PgDn); break;
       case Ctrl::D: CursorRight(); break;
       case Ctrl::F: WordRight(); break;
       case Ctrl::G: DeleteAt(cursor); break;
@@ -126,18 +131,18 @@ class EditSession {
         }
         break;
       case Ctrl::Tab:
-        if (options_.tabExit && !mustFill_) exitCode = 9;
+        if (field_.tabExit && !field_.mustFill) exit = EditExit::Tab;
         break;
       case Ctrl::Enter:
-        if (!mustFill_ || Length() == fieldWidth_) exitCode = 13;
+        if (!field_.mustFill || Length() == fieldWidth_) exit = EditExit::Enter;
         break;
       case Ctrl::Q: ctrlQPending_ = true; break;
-      case Ctrl::R: SpecialExit(-Scan::PgUp); break;
+      case Ctrl::R: SpecialExit(Scan::PgUp); break;
       case Ctrl::S: CursorLeft(); break;
       case Ctrl::T: DeleteWord(); break;
       case Ctrl::V: ToggleInsert(); break;
       case Ctrl::Esc:
-        if (!mustFill_) exitCode = 27;
+        if (!field_.mustFill) exit = EditExit::Esc;
         break;
       default: break;  // Ctrl-Y alone and the other codes mean nothing
     }
@@ -146,21 +151,21 @@ class EditSession {
   void CtrlQKey(const PcKey& key) {
     if (key.extended) return;
     switch (key.code) {
-      case 'C': case 'c': case Ctrl::C: SpecialExit(-Scan::CtrlPgDn); break;
+      case 'C': case 'c': case Ctrl::C: SpecialExit(Scan::CtrlPgDn); break;
       case 'D': case 'd': case Ctrl::D: cursor = Length() + 1; break;
-      case 'R': case 'r': case Ctrl::R: SpecialExit(-Scan::CtrlPgUp); break;
+      case 'R': case 'r': case Ctrl::R: SpecialExit(Scan::CtrlPgUp); break;
       case 'S': case 's': case Ctrl::S: cursor = 1; break;
       case 'Y': case 'y': case Ctrl::Y: DeleteToEnd(); break;
       default: break;
     }
   }
 
-  void ExtendedKey(uint8_t scanCode) {
-    switch (scanCode) {
+  void ExtendedKey(uint8_t scan) {
+    switch (scan) {
       // The keyboard flipped its Insert state already; the edit takes it up.
       // An Ins that Ctrl-Q consumed flipped the keyboard's state as well, but
       // does not reach here, so the edit keeps its mode until the next field.
-      case Scan::Ins: insertMode_ = GetShiftStates().insert; break;
+      case Scan::Ins: insertMode_ = console_.keyboard().shiftStates().insert; break;
       case Scan::Del: DeleteAt(cursor); break;
       case Scan::Left: CursorLeft(); break;
       case Scan::Right: CursorRight(); break;
@@ -169,23 +174,27 @@ class EditSession {
       case Scan::CtrlLeft: WordLeft(); break;
       case Scan::CtrlRight: WordRight(); break;
       case Scan::CtrlEnd: DeleteToEnd(); break;
-      default: SpecialExit(-static_cast<int>(scanCode)); break;
+      // Scan code 0 names no key: it would give the exit code 0, which ends
+      // nothing, so it is ignored like an editing key.
+      default:
+        if (scan != 0) SpecialExit(scan);
+        break;
     }
   }
 
   void TypedCharacter(uint8_t code) {
     if (Length() == fieldWidth_ && (insertMode_ || cursor > fieldWidth_)) {
-      if (options_.beepWhenFull) console_.Beep();
+      if (field_.beepWhenFull) console_.Beep();
       return;
     }
     const std::string typed(1, static_cast<char>(code));
     int position = 0;
-    if (FindClassChar(typed, classMask_, position) == 0 || cursor > fieldWidth_) {
-      if (options_.beepOnRefusal) console_.Beep();
+    if (FindClassChar(typed, field_.classMask, position) == 0 || cursor > fieldWidth_) {
+      if (field_.beepOnRefusal) console_.Beep();
       return;
     }
     char stored = static_cast<char>(code);
-    if (options_.upperCase && code >= 'a' && code <= 'z') stored = static_cast<char>(code - 'a' + 'A');
+    if (field_.upperCase && code >= 'a' && code <= 'z') stored = static_cast<char>(code - 'a' + 'A');
     if (cursor > Length()) {
       content_.append(static_cast<size_t>(cursor - Length() - 1), static_cast<char>(Blank));
       content_.push_back(stored);
@@ -195,15 +204,13 @@ class EditSession {
       content_[cursor - 1] = stored;
     }
     ++cursor;
-    if (options_.autoExit && Length() == fieldWidth_) exitCode = 13;
+    if (field_.autoExit && Length() == fieldWidth_) exit = EditExit::Enter;
   }
 
   Console& console_;
-  const EditorOptions& options_;
-  std::string content_;
+  const FieldOptions& field_;
   const int fieldWidth_;
-  const int classMask_;
-  const bool mustFill_;
+  std::string content_;
   // The editor's own copy of the keyboard's Insert state: read at entry,
   // re-read on Ins, inverted together with the keyboard's on Ctrl-V.
   bool insertMode_;
@@ -212,19 +219,10 @@ class EditSession {
 
 }  // namespace
 
-int CharClass(uint8_t code) {
-  if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) return ClassLetter;
-  if (code >= '0' && code <= '9') return ClassDigit;
-  if (code == ' ') return ClassSpace;
-  if (code < 32 || code == 127) return ClassControl;
-  if (code >= 128) return ClassHigh;
-  return ClassSymbol;
-}
-
 int FindClassChar(std::string_view text, int mask, int& position) {
   position = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (CharClass(static_cast<uint8_t>(text[i])) & mask & 0xFF) {
+    if (Typable(static_cast<uint8_t>(text[i]), mask)) {
       position = static_cast<int>(i) + 1;
       break;
     }
@@ -232,96 +230,41 @@ int FindClassChar(std::string_view text, int mask, int& position) {
   return position;
 }
 
-void LineEditor::SetEditorStyle(std::string_view padText, int specialExits, int beepOnRefusal,
-                                int beepWhenFull, int fastVideo) {
-  options_.padChar = padText.empty() ? '_' : static_cast<uint8_t>(padText[0]);
-  options_.specialExits = specialExits;
-  options_.beepOnRefusal = beepOnRefusal;
-  options_.beepWhenFull = beepWhenFull;
-  options_.fastVideo = fastVideo;
-}
-
-void LineEditor::SetEditorEntry(int startPosition, int autoExit) {
-  options_.startPosition = startPosition;
-  options_.autoExit = autoExit;
-}
-
-void LineEditor::SetEditorKeys(int upperCase, int tabExit) {
-  options_.upperCase = upperCase;
-  options_.tabExit = tabExit;
-}
-
-void LineEditor::GetEditorStyle(std::string& padText, int& specialExits, int& beepOnRefusal,
-                                int& beepWhenFull, int& fastVideo) const {
-  padText.assign(1, static_cast<char>(options_.padChar));
-  specialExits = options_.specialExits;
-  beepOnRefusal = options_.beepOnRefusal;
-  beepWhenFull = options_.beepWhenFull;
-  fastVideo = options_.fastVideo;
-}
-
-void LineEditor::GetEditorEntry(int& startPosition, int& autoExit) const {
-  startPosition = options_.startPosition;
-  autoExit = options_.autoExit;
-}
-
-void LineEditor::GetEditorKeys(int& upperCase, int& tabExit) const {
-  upperCase = options_.upperCase;
-  tabExit = options_.tabExit;
-}
-
-void LineEditor::Edit(std::string& EditText, int16_t& EditLength, int16_t ClassMask,
-                      bool MustFill, uint8_t FieldAttribute, int16_t& ExitCode) {
-  const EditorOptions options = options_;
-  ExitCode = 0;
-
-  const int fieldWidth = static_cast<int>(EditText.size());
-  // A negative length counts as an empty content rather than a bad index.
-  const int initialLength = std::clamp(static_cast<int>(EditLength), 0, fieldWidth);
-  EditSession session(console_, options, EditText.substr(0, static_cast<size_t>(initialLength)),
-                      fieldWidth, ClassMask, MustFill);
-  session.cursor = (options.startPosition >= 1 && options.startPosition <= fieldWidth)
-                       ? options.startPosition
-                       : session.Length() + 1;
+EditResult LineEditor::Edit(std::string_view initial, const FieldOptions& field,
+                            uint8_t attribute) {
+  EditSession session(console_, field, initial);
+  const int fieldWidth = session.fieldWidth();
 
   Screen& screen = console_.screen();
   const int fieldRow = screen.row();
   const int fieldColumn = screen.column();
-  int mode = 0, columns = 0, page = 0;
-  GetVideoMode(mode, columns, page);
-  int savedVisible = 0, savedStart = 0, savedEnd = 0, cellBottom = 0;
-  GetCursorShape(screen, savedVisible, savedStart, savedEnd, cellBottom);
+  const CursorState entryCursor = GetCursorShape(screen);
+  const int cellBottom = entryCursor.cellBottom;
 
-  while (session.exitCode == 0) {
-    const std::string& content = session.content();
+  while (!session.exit) {
     const int length = session.Length();
-    WriteDirect(screen, content, fieldRow, fieldColumn, FieldAttribute, page, options.fastVideo);
-    WriteDirect(screen, std::string(static_cast<size_t>(fieldWidth - length), static_cast<char>(options.padChar)),
-                fieldRow, fieldColumn + length, FieldAttribute, page, options.fastVideo);
+    WriteDirect(screen, session.content(), fieldRow, fieldColumn, attribute);
+    WriteDirect(screen, std::string(static_cast<size_t>(fieldWidth - length), field.padChar),
+                fieldRow, fieldColumn + length, attribute);
 
     // The taller cursor shows insert mode.
     screen.Locate(fieldRow, fieldColumn + session.cursor - 1);
-    SetCursorShape(screen, session.cursor <= fieldWidth ? 1 : 0,
-                   session.insertMode() ? cellBottom - 3 : cellBottom - 1, cellBottom);
-
-    const PcKey key = console_.ReadKey();
-    if (multitaskerPresent_) {
-      ReleaseTimeSlice();
-      ++timeSlicesReleased_;
-    }
-    session.Dispatch(key);
+    SetCursorShape(screen, CursorShape{session.cursor <= fieldWidth,
+                                       session.insertMode() ? cellBottom - 3 : cellBottom - 1,
+                                       cellBottom});
+    session.Dispatch(console_.ReadKey());
   }
 
-  const std::string& content = session.content();
-  const int length = session.Length();
-  std::string result = content + std::string(static_cast<size_t>(fieldWidth - length), ' ');
-  WriteDirect(screen, result, fieldRow, fieldColumn, FieldAttribute, page, options.fastVideo);
+  EditResult result;
+  result.length = session.Length();
+  result.text =
+      session.content() + std::string(static_cast<size_t>(fieldWidth - result.length), ' ');
+  result.exit = *session.exit;
+  result.scanCode = session.scanCode;
+  WriteDirect(screen, result.text, fieldRow, fieldColumn, attribute);
   screen.Locate(fieldRow, fieldColumn);
-  SetCursorShape(screen, savedVisible, savedStart, savedEnd);
-
-  EditLength = static_cast<int16_t>(length);
-  EditText = std::move(result);
-  ExitCode = static_cast<int16_t>(session.exitCode);
+  SetCursorShape(screen, entryCursor.shape);
+  return result;
 }
 
 }  // namespace quorbis

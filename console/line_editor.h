@@ -1,5 +1,5 @@
 // The single-line input editor behind every keyboard entry of the program,
-// with its option store and character classes.
+// and the character classes of its filter.
 #pragma once
 
 #include <cstdint>
@@ -7,66 +7,61 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "record/char_class.h"
 
 namespace quorbis {
 
-inline constexpr int ClassLetter = 1;
-inline constexpr int ClassDigit = 2;
-inline constexpr int ClassSymbol = 4;
-inline constexpr int ClassControl = 8;
-inline constexpr int ClassHigh = 16;
-inline constexpr int ClassSpace = 32;
-
-int CharClass(uint8_t code);
 // 1-based position of the first byte whose class is in the low 8 bits of
 // `mask`, 0 when none (or the text is empty).
 int FindClassChar(std::string_view text, int mask, int& position);
 
-// The nine options every caller sets just before its call; they keep their
-// values from one call to the next.
-struct EditorOptions {
-  uint8_t padChar = '_';
-  int specialExits = 0;
-  int beepOnRefusal = 0;
-  int beepWhenFull = 0;
-  int fastVideo = 0;
-  int startPosition = 0;
-  int autoExit = 0;
-  int upperCase = 0;
-  int tabExit = 0;
+// How an edit ended.
+enum class EditExit {
+  Enter,    // Enter, or a typed character that filled a field with autoExit (code 13)
+  Esc,      // code 27
+  Tab,      // TAB in a field with tabExit (code 9)
+  Special,  // a key of a field with specialExits; EditResult::scanCode says which
+};
+
+// What one field admits and how it behaves, given with each call.
+struct FieldOptions {
+  int width = 0;      // cells, from the cursor on; column + width stays within the row
+  int classMask = 0;  // the character classes that may be typed (low 8 bits)
+  bool upperCase = false;  // typed a-z are stored as A-Z
+  bool autoExit = false;   // typing the character that fills the field ends the edit
+  bool tabExit = false;    // TAB ends the edit
+  bool mustFill = false;   // Enter, Esc and TAB end the edit only when the field is full
+  // Ctrl-C, Ctrl-R, Ctrl-Q C, Ctrl-Q R and every extended key that is not an
+  // editing key end the edit.
+  bool specialExits = false;
+  bool beepOnRefusal = false;  // bell for a character the class filter refuses
+  bool beepWhenFull = false;   // bell for a character refused because the field is full
+  char padChar = '_';          // shown in the cells after the content while editing
+  int startPosition = 0;       // cursor at entry, 1-based; 0 or past the field: after the content
+};
+
+struct EditResult {
+  std::string text;  // the content followed by blanks: exactly what the field shows
+  int length = 0;    // the content's length
+  EditExit exit = EditExit::Enter;
+  // For EditExit::Special, the scan code of the key: Ctrl-C, Ctrl-R, Ctrl-Q C
+  // and Ctrl-Q R give those of PgDn, PgUp, Ctrl-PgDn and Ctrl-PgUp.
+  uint8_t scanCode = 0;
+
+  std::string_view content() const { return std::string_view(text).substr(0, length); }
 };
 
 class LineEditor {
  public:
-  LineEditor(Console& console, bool multitaskerPresent)
-      : console_(console), multitaskerPresent_(multitaskerPresent) {}
+  explicit LineEditor(Console& console) : console_(console) {}
 
-  void SetEditorStyle(std::string_view padText, int specialExits, int beepOnRefusal,
-                      int beepWhenFull, int fastVideo);
-  void SetEditorEntry(int startPosition, int autoExit);
-  void SetEditorKeys(int upperCase, int tabExit);
-  void GetEditorStyle(std::string& padText, int& specialExits, int& beepOnRefusal,
-                      int& beepWhenFull, int& fastVideo) const;
-  void GetEditorEntry(int& startPosition, int& autoExit) const;
-  void GetEditorKeys(int& upperCase, int& tabExit) const;
-
-  // Edits EditText in a field that starts at the cursor and is as wide as
-  // EditText. On return EditText keeps its length (content, then blanks),
-  // EditLength is the content's length and ExitCode tells how the edit ended
-  // (13 Enter or auto exit, 27 Esc, 9 TAB, negative for special exits).
-  void Edit(std::string& EditText, int16_t& EditLength, int16_t ClassMask, bool MustFill,
-            uint8_t FieldAttribute, int16_t& ExitCode);
-
-  Console& console() { return console_; }
-  // How often Edit gave the time slice away (once after every key it read
-  // while a multitasker is present).
-  int timeSlicesReleased() const { return timeSlicesReleased_; }
+  // Edits `initial` (cut to the field's width) in a field that starts at the
+  // cursor, drawn in `attribute`. Insert mode is the keyboard's Insert state,
+  // read at entry; Ins and Ctrl-V change it for the fields that follow too.
+  EditResult Edit(std::string_view initial, const FieldOptions& field, uint8_t attribute);
 
  private:
   Console& console_;
-  bool multitaskerPresent_;
-  EditorOptions options_;
-  int timeSlicesReleased_ = 0;
 };
 
 }  // namespace quorbis

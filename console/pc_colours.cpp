@@ -5,9 +5,7 @@ namespace quorbis {
 namespace {
 // PC colour 0-7 -> terminal colour: black, blue, green, cyan, red, magenta,
 // brown, light grey.
-constexpr short kTerminalOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr int kLightGrey = 7;
+constexpr int kTerminalOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 int TerminalColour(int pcColour) {
@@ -16,6 +14,9 @@ int TerminalColour(int pcColour) {
 }
 
 PcColours::PcColours(int colours, int pairs) {
+  // Every foreground with every background must be shown at once: 128
+  // combinations beside the terminal's default pair, or 64 when the bright
+  // ones are bold (the default pair is then light grey on black).
   if (colours >= 16 && pairs >= 129) {
     mode_ = Mode::Sixteen;
   } else if (colours >= 8 && pairs >= 64) {
@@ -25,41 +26,19 @@ PcColours::PcColours(int colours, int pairs) {
   }
 }
 
-short PcColours::PairOf(int foreground, int background) const {
-  if (mode_ == Mode::Sixteen) return static_cast<short>(1 + background * 16 + foreground);
-  // Eight: light grey on black, the most common cell, takes pair 0 and black
-  // on black takes its slot 7.
-  int pair = background * 8 + foreground;
-  if (pair == kLightGrey) return 0;
-  if (pair == 0) return kLightGrey;
-  return static_cast<short>(pair);
-}
-
-std::vector<ColourPair> PcColours::Pairs() const {
-  std::vector<ColourPair> pairs;
-  if (mode_ == Mode::None) return pairs;
-  int foregrounds = mode_ == Mode::Sixteen ? 16 : 8;
-  for (int background = 0; background < 8; ++background) {
-    for (int foreground = 0; foreground < foregrounds; ++foreground) {
-      pairs.push_back({PairOf(foreground, background),
-                       static_cast<short>(TerminalColour(foreground)),
-                       static_cast<short>(TerminalColour(background))});
-    }
-  }
-  return pairs;
-}
-
-CellLook PcColours::Look(uint8_t attribute) const {
+Look PcColours::LookOf(uint8_t attribute) const {
   int foreground = attribute & 15;
   int background = (attribute >> 4) & 7;
-  CellLook look;
+  Look look;
   look.blink = (attribute & 0x80) != 0;
   switch (mode_) {
     case Mode::Sixteen:
-      look.pair = PairOf(foreground, background);
+      look.foreground = TerminalColour(foreground);
+      look.background = TerminalColour(background);
       break;
     case Mode::Eight:
-      look.pair = PairOf(foreground & 7, background);
+      look.foreground = TerminalColour(foreground & 7);
+      look.background = TerminalColour(background);
       look.bold = foreground >= 8;
       break;
     case Mode::None:

@@ -1,4 +1,4 @@
-// PC text attributes in terms of a curses terminal's colours.
+// PC text attributes in terms of a terminal's colours and video attributes.
 //
 // The PC palette orders its colours blue-green-red, the terminal's palette
 // red-green-blue: PC 1 blue, 3 cyan, 4 red and 6 brown are the terminal's 4,
@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace quorbis {
 
@@ -15,46 +14,38 @@ namespace quorbis {
 // for the bright ones) of PC colour 0-15.
 int TerminalColour(int pcColour);
 
-struct ColourPair {
-  short number;
-  short foreground;  // curses colour numbers, never the default colour -1
-  short background;
-};
-
-// What one attribute byte becomes: a colour pair and the three video
-// attributes that the pair cannot express.
-struct CellLook {
-  short pair = 0;
+// How the terminal shows a cell: its colours (the terminal's numbers, or
+// DefaultColour: the terminal's own, after an attributes-off) and video
+// attributes.
+struct Look {
+  static constexpr int DefaultColour = -1;
+  int foreground = DefaultColour;
+  int background = DefaultColour;
   bool bold = false;
   bool blink = false;
   bool reverse = false;
-  bool operator==(const CellLook&) const = default;
+  bool operator==(const Look&) const = default;
 };
 
 class PcColours {
  public:
   enum class Mode {
-    Sixteen,  // 16 foregrounds x 8 backgrounds, pairs 1-128
-    Eight,    // 8 x 8, bright foregrounds bold, pairs 0-63 (0 is light grey on black)
+    Sixteen,  // 16 foregrounds x 8 backgrounds
+    Eight,    // 8 x 8, bright foregrounds bold
     None,     // no colours: bold for bright, reverse for a coloured background
   };
 
-  // From the terminal's COLORS and COLOR_PAIRS (0 for a terminal without
-  // colours).
+  // From the terminal's number of colours and colour pairs (0 for a
+  // terminal without colours).
   PcColours(int colours, int pairs);
 
   Mode mode() const { return mode_; }
 
-  // The pairs to define once at start. In Eight mode pair 0 is included: it
-  // has to be made light grey on black (assume_default_colors), because
-  // terminals with 8 colours have only 64 pairs and pair 0 is one of them.
-  std::vector<ColourPair> Pairs() const;
-
-  CellLook Look(uint8_t attribute) const;
+  // The look of an attribute byte. PC black is the terminal's black, never
+  // its default colour; without colours both colours are the default.
+  Look LookOf(uint8_t attribute) const;
 
  private:
-  short PairOf(int foreground, int background) const;
-
   Mode mode_;
 };
 

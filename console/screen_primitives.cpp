@@ -1,7 +1,5 @@
 #include "console/screen_primitives.h"
 
-#include <thread>
-
 namespace quorbis {
 
 uint8_t MakeAttribute(int foreground, int background) {
@@ -13,33 +11,16 @@ uint8_t MakeAttribute(int foreground, int background) {
 
 void ClearToEndOfScreen(Screen& screen) { screen.ClearToEndOfScreen(); }
 
-void GetCursorShape(const Screen& screen, int& visible, int& startLine, int& endLine,
-                    int& cellBottom) {
-  const CursorShape& shape = screen.cursorShape();
-  visible = shape.visible ? 1 : 0;
-  startLine = shape.startLine;
-  endLine = shape.endLine;
-  cellBottom = Screen::CellBottom;
-  if (endLine > cellBottom) cellBottom = endLine;
+CursorState GetCursorShape(const Screen& screen) {
+  CursorState state{screen.cursorShape(), Screen::CellBottom};
+  if (state.shape.endLine > state.cellBottom) state.cellBottom = state.shape.endLine;
+  return state;
 }
 
-void SetCursorShape(Screen& screen, int visible, int startLine, int endLine) {
-  screen.SetCursorShape(CursorShape{visible != 0, startLine, endLine});
-}
+void SetCursorShape(Screen& screen, const CursorShape& shape) { screen.SetCursorShape(shape); }
 
-void GetVideoMode(int& mode, int& columns, int& page) {
-  mode = 3;
-  columns = Screen::Columns;
-  page = 0;
-}
-
-void WriteDirect(Screen& screen, std::string_view text, int row, int column, uint8_t attribute,
-                 int /*page*/, int /*fast*/) {
+void WriteDirect(Screen& screen, std::string_view text, int row, int column, uint8_t attribute) {
   screen.WriteDirect(text, row, column, attribute);
 }
-
-int DetectMultitasker() { return -1; }
-
-void ReleaseTimeSlice() { std::this_thread::yield(); }
 
 }  // namespace quorbis

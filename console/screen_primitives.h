@@ -16,23 +16,19 @@ uint8_t MakeAttribute(int foreground, int background);
 // under the cursor; the cursor stays.
 void ClearToEndOfScreen(Screen& screen);
 
-void GetCursorShape(const Screen& screen, int& visible, int& startLine, int& endLine,
-                    int& cellBottom);
-// Restores a shape read with GetCursorShape.
-void SetCursorShape(Screen& screen, int visible, int startLine, int endLine);
-
-// Always 80-column colour text mode 3, page 0.
-void GetVideoMode(int& mode, int& columns, int& page);
+// The cursor's shape and the bottom scan line of its character cell: 7, or
+// the shape's end line when that lies lower. The line editor builds its
+// cursor shapes on that line.
+struct CursorState {
+  CursorShape shape;
+  int cellBottom = Screen::CellBottom;
+};
+CursorState GetCursorShape(const Screen& screen);
+// Sets a shape, for instance one read with GetCursorShape.
+void SetCursorShape(Screen& screen, const CursorShape& shape);
 
 // Stores the text in the screen's cells from (row, column) on without moving
-// the cursor. Page and the fast flag have no effect on a terminal.
-void WriteDirect(Screen& screen, std::string_view text, int row, int column, uint8_t attribute,
-                 int page, int fast);
-
-// The host always multitasks: -1.
-int DetectMultitasker();
-// Gives the rest of the time slice away; the key wait already blocks, so this
-// costs nothing.
-void ReleaseTimeSlice();
+// the cursor.
+void WriteDirect(Screen& screen, std::string_view text, int row, int column, uint8_t attribute);
 
 }  // namespace quorbis

@@ -5,7 +5,7 @@ namespace quorbis {
 PcKey Console::ReadKey() {
   terminal_.Show(screen_);
   const PcKey key = terminal_.WaitKey();
-  NoteKeyPressed(key);
+  keyboard_.NoteKeyPressed(key);
   return key;
 }
 

@@ -29,13 +29,16 @@ class Terminal {
   virtual int PendingSignal() const { return 0; }
 };
 
-// The screen, the keyboard and the terminal that shows them.
+// The screen, the keyboard and the terminal that shows them. One per run:
+// the keyboard's toggle states carry from one field to the next through it.
 class Console {
  public:
   explicit Console(Terminal& terminal) : terminal_(terminal) {}
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
 
   // Shows the screen, waits for a key and lets the keyboard note it (Ins
   // flips the Insert state before the key is delivered).
@@ -50,6 +53,7 @@ class Console {
  private:
   Terminal& terminal_;
   Screen screen_;
+  Keyboard keyboard_;
 };
 
 }  // namespace quorbis

@@ -1,8 +1,9 @@
 #include "console/tty_terminal.h"
 
 // Before the terminfo header, whose capability macros (columns, lines, bell)
-// would rewrite names in it.
+// would rewrite names in them.
 #include "console/frame_writer.h"
+#include "console/terminfo_controls.h"
 
 #include <curses.h>
 #include <term.h>
@@ -29,6 +30,7 @@
 
 #include "console/key_decoder.h"
 #include "console/terminfo_keys.h"
+#include "support/posix_files.h"
 
 namespace quorbis {
 
@@ -71,92 +73,9 @@ void OnTerminate() {
   std::abort();
 }
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-// A control string as it is meant, without its padding delays ("$<5>"),
-// which only slow terminals on serial lines ever needed.
-std::string WithoutPadding(const char* capability) {
-  std::string text;
-  if (capability == nullptr) return text;
-  for (const char* p = capability; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    text += *p;
-  }
-  return text;
-}
-
-// A string capability of the terminal, or nullptr when it has none.
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-std::string Plain(const char* name) { return WithoutPadding(Capability(name)); }
-
-// A control with one or two numbers, or an empty function when the terminal
-// has none.
-std::function<std::string(int)> WithNumber(const char* name) {
-  const char* capability = Capability(name);
-  if (capability == nullptr || *capability == '\0') return {};
-  std::string pattern = capability;
-  return [pattern](int n) { return WithoutPadding(tiparm(pattern.c_str(), n)); };
-}
-
-std::function<std::string(int, int)> WithTwoNumbers(const char* name) {
-  const char* capability = Capability(name);
-  if (capability == nullptr || *capability == '\0') return {};
-  std::string pattern = capability;
-  return [pattern](int a, int b) { return WithoutPadding(tiparm(pattern.c_str(), a, b)); };
-}
-
-int Number(const char* name) {
-  int value = tigetnum(name);
-  return value < 0 ? 0 : value;
-}
-
-bool Flag(const char* name) { return tigetflag(name) > 0; }
-
-TerminalControls ControlsOfTerminal() {
-  TerminalControls controls;
-  controls.cursorAddress = WithTwoNumbers("cup");
-  controls.columnAddress = WithNumber("hpa");
-  controls.cursorRight = WithNumber("cuf");
-  controls.cursorRightOne = Plain("cuf1");
-  controls.cursorLeftOne = Plain("cub1");
-  controls.carriageReturn = Plain("cr");
-  controls.cursorDownOne = Plain("cud1");
-  controls.clearScreen = Plain("clear");
-  controls.clearToLineEnd = Plain("el");
-  controls.foreground = WithNumber("setaf");
-  controls.background = WithNumber("setab");
-  controls.colours = Number("colors");
-  controls.pairs = Number("pairs");
-  controls.bold = Plain("bold");
-  controls.blink = Plain("blink");
-  controls.reverse = Plain("rev");
-  controls.attributesOff = Plain("sgr0");
-  controls.cursorInvisible = Plain("civis");
-  controls.cursorNormal = Plain("cnorm");
-  controls.cursorVeryVisible = Plain("cvvis");
-  controls.cursorStyle = WithNumber("Ss");
-  controls.autoMargins = Flag("am");
-  controls.eatNewline = Flag("xenl");
-  controls.backgroundErase = Flag("bce");
-  return controls;
-}
+using terminfo::Capability;
+using terminfo::Number;
+using terminfo::Plain;
 
 // NO_COLOR set and not empty asks for no colours at all: the screen is then
 // drawn as on a terminal that has none, with the text attributes only.
@@ -266,7 +185,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  state->fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  state->fd = OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state->fd < 0) {
     throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + std::strerror(errno));
   }

@@ -18,12 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/records.h"
+#include "record/config_file.h"
+#include "record/encoding.h"
+#include "record/forum_record.h"
 
 namespace {
 
-using quorbis::FieldInfo;
-using quorbis::FieldKind;
+using quorbis::ForumField;
 
 // Any failure to make the tree; main prints it and exits with status 1.
 struct WriteError : std::runtime_error {
@@ -170,39 +171,24 @@ std::vector<IntegerSet> IntegersFor(const DemoForum& forum, int number) {
   };
 }
 
-const FieldInfo& Field(std::string_view name) {
-  const FieldInfo* field = quorbis::FindFieldNamed(name);
+const ForumField& Field(std::string_view name) {
+  const ForumField* field = quorbis::FindFieldNamed(name);
   if (field == nullptr) throw std::logic_error("no field " + std::string(name));
   return *field;
 }
 
-// A 213-byte record built field by field, in the encodings of the forum data file.
+// A 213-byte record built field by field, in the encodings of the forum data
+// file; a value of another kind than its field's is a fault of this program.
 class Record {
  public:
   Record() : bytes_(quorbis::RecordSize, '\0') {}
 
   void Text(std::string_view name, std::string_view value) {
-    const FieldInfo& field = Field(name);
-    if (field.kind != FieldKind::Text && field.kind != FieldKind::Path) {
-      throw std::logic_error(std::string(name) + " is no text");
-    }
-    std::string padded(value.substr(0, static_cast<size_t>(field.width)));
-    padded.resize(static_cast<size_t>(field.width), ' ');
-    padded += '\0';
-    Raw(field.offset, padded);
+    quorbis::StoreText(bytes_, Field(name), value);
   }
-
-  void Flag(std::string_view name, char value) {
-    if (Field(name).kind != FieldKind::Flag) throw std::logic_error(std::string(name) + " is no flag");
-    Raw(Field(name).offset, std::string{value, '\0'});
-  }
-
+  void Flag(std::string_view name, char value) { quorbis::StoreFlag(bytes_, Field(name), value); }
   void Integer(std::string_view name, int value) {
-    if (Field(name).kind != FieldKind::Integer) {
-      throw std::logic_error(std::string(name) + " is no integer");
-    }
-    const auto v = static_cast<uint16_t>(value);
-    Raw(Field(name).offset, std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+    quorbis::StoreInteger(bytes_, Field(name), static_cast<uint16_t>(value));
   }
 
   void Raw(int offset, std::string_view bytes) {
@@ -251,9 +237,8 @@ std::string MakeRecord(const DemoForum& forum, int number) {
 std::string MakeConfig(int forumCount) {
   std::string bytes(1024, '\0');
   auto put = [&bytes](int offset, int width, std::string_view value) {
-    std::string padded(value.substr(0, static_cast<size_t>(width)));
-    padded.resize(static_cast<size_t>(width), ' ');
-    bytes.replace(static_cast<size_t>(offset), static_cast<size_t>(width), padded);
+    bytes.replace(static_cast<size_t>(offset), static_cast<size_t>(width),
+                  quorbis::PaddedText(value, static_cast<size_t>(width)));
   };
   put(0, 40, "Quorbis Demo Board");
   put(40, 36, "The Sysop");
@@ -262,9 +247,8 @@ std::string MakeConfig(int forumCount) {
   put(128, 25, "C:\\ORV\\FILES");
   put(quorbis::ConfigDirOffset, quorbis::ConfigDirSize, "C:\\ORV");
   put(300, 12, "555-0100");
-  const auto count = static_cast<uint16_t>(forumCount);
-  bytes[quorbis::ConfigCountOffset] = static_cast<char>(count & 0xFF);
-  bytes[quorbis::ConfigCountOffset + 1] = static_cast<char>(count >> 8);
+  bytes.replace(quorbis::ConfigCountOffset, 2,
+                quorbis::Uint16Bytes(static_cast<uint16_t>(forumCount)));
   return bytes;
 }
 

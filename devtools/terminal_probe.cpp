@@ -62,12 +62,11 @@ std::string KeyText(const PcKey& key) {
   return text;
 }
 
-void DrawState(Screen& screen, const std::deque<PcKey>& keys) {
+void DrawState(Screen& screen, bool insert, const std::deque<PcKey>& keys) {
   std::string line = "Keys:";
   for (const PcKey& key : keys) line += " " + KeyText(key);
   line.resize(Screen::Columns, ' ');
   screen.WriteDirect(line, 20, 1, 0x07);
-  bool insert = GetShiftStates().insert;
   screen.WriteDirect(insert ? "Insert: ON " : "Insert: OFF", 21, 1, 0x07);
   int bottom = Screen::CellBottom;
   screen.SetCursorShape({true, insert ? bottom - 3 : bottom - 1, bottom});
@@ -89,7 +88,7 @@ int main() {
   std::deque<PcKey> keys;
   try {
     for (;;) {
-      DrawState(console.screen(), keys);
+      DrawState(console.screen(), console.keyboard().shiftStates().insert, keys);
       PcKey key = console.ReadKey();
       if (key == PcKey::Extended(Scan::F10)) break;
       if (key == PcKey::Extended(Scan::F1 + 8)) throw std::runtime_error("F9 pressed");

@@ -1,32 +1,23 @@
 #include "editor/edit_dialog.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "console/pc_palette.h"
-#include "console/screen_primitives.h"
 #include "editor/field_rules.h"
+#include "editor/input_fields.h"
+#include "editor/item_table.h"
 #include "editor/prompt_lines.h"
-#include "startup/records.h"
-#include "support/date.h"
+#include "record/write_rule.h"
 #include "support/text.h"
 
 namespace quorbis {
 
 namespace {
 
-constexpr int DialogRow = 21;
-
 void PrintIn(Screen& screen, int colour, std::string_view text) {
   screen.SetColour(colour, Black);
   screen.Print(text);
-}
-
-// Cursor to the first row of the dialogue area, rows 21 to 25 blanked.
-void ClearDialogue(Screen& screen) {
-  screen.Locate(DialogRow, 1);
-  ClearToEndOfScreen(screen);
 }
 
 std::string_view ItemPrompt(int16_t display) {
@@ -47,37 +38,17 @@ void PrintMassHeader(Console& console, std::string_view selectionText) {
   std::string header = "Editing Forums : [";
   header += selectionText;
   header += ']';
-  PrintPrompt(console, header, "C");
+  PrintPrompt(console, header, PromptScheme::Cyan);
 }
 
-// Both inputs of the dialog use the same options, set just before each call.
-// The exit code is not looked at: Esc ends an input like Enter.
-std::string ReadEntry(ForumSession& session, int width, int16_t length, int16_t classMask) {
-  LineEditor& editor = session.lineEditor;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 0);
-  editor.SetEditorKeys(1, 0);
-  std::string text(static_cast<size_t>(width), ' ');
-  int16_t exitCode = 0;
-  editor.Edit(text, length, classMask, false, session.InputAttribute, exitCode);
-  text.resize(std::min(static_cast<size_t>(std::max<int>(length, 0)), text.size()));
-  return text;
-}
-
-// mm/dd/yy: the first slash the third character, the next one the sixth, and
-// a date that exists (two-digit years are 1900..1999).
-bool IsValidDate(std::string_view value) {
-  if (value.find('/') != 2 || value.find('/', 3) != 5) return false;
-  const std::optional<int16_t> month = RoundToInt16(TextToNumber(value.substr(0, 2)));
-  const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
-  const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
-  if (!month || !day || !year) return false;
-  int16_t invalid = 0;
-  return CheckDate(*month, *day, *year, invalid) == 0;
+// The content of an input; the exit is not looked at: Esc ends an input
+// like Enter.
+std::string ReadEntry(ForumSession& session, std::string_view initial, const FieldOptions& field) {
+  return std::string(session.lineEditor.Edit(initial, field, session.InputAttribute).content());
 }
 
 void ShowRefusal(Console& console, std::string_view message) {
-  ClearDialogue(console.screen());
+  ClearDialogueArea(console.screen());
   ShowMessage(console, message);
   WaitAnyKey(console);
 }
@@ -91,7 +62,7 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   const bool massEdit = !selectionText.empty();
   const int16_t display = session.FieldDisplay;
 
-  ClearDialogue(screen);
+  ClearDialogueArea(screen);
   if (massEdit) {
     PrintMassHeader(console, selectionText);
   } else {
@@ -103,15 +74,16 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
 
   std::string prompt(ItemPrompt(display));
   prompt += ", [Enter] = Abort : ";
-  PrintPrompt(console, prompt, "Y");
-  const std::string entry = ReadEntry(session, 2, 1, ClassLetter);
+  PrintPrompt(console, prompt, PromptScheme::Yellow);
+  const std::string entry = ReadEntry(session, " ", ItemLetterField);
   if (entry.size() != 1 || entry[0] < 'A' || entry[0] > LastItemLetter(display)) return;
   const char item = entry[0];
-  const FieldInfo* field = FindField(display, item);
-  if (field == nullptr || !field->changeable) return;
+  const EditItem* edited = FindItem(display, item);
+  if (edited == nullptr || !edited->field->changeable) return;
+  const ForumField* field = edited->field;
 
-  ClearDialogue(screen);
-  if (massEdit && display == 4 && item == 'B') {
+  ClearDialogueArea(screen);
+  if (massEdit && !field->massEditable) {
     ShowMessage(console, "You Cannot Mass Edit Message File Names...");
     WaitAnyKey(console);
     return;
@@ -127,18 +99,19 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
     PrintIn(screen, LightGreen, TrimTrailingBlanks(forumName.substr(0, 20)));
   }
   PrintIn(screen, LightGrey, " - ");
-  PrintIn(screen, White, field->label);
+  PrintIn(screen, White, edited->label);
   screen.LineEnd();
   screen.LineEnd();
 
-  PrintPrompt(console, field->valuePrompt, "Y");
-  const std::string typed = ReadEntry(session, field->inputWidth,
-                                      static_cast<int16_t>(field->inputWidth),
-                                      static_cast<int16_t>(field->classMask));
+  PrintPrompt(console, edited->valuePrompt, PromptScheme::Yellow);
+  const std::string typed =
+      ReadEntry(session, std::string(static_cast<size_t>(field->inputWidth), ' '),
+                ValueField(field->inputWidth, field->classMask));
   const std::string newValue(TrimBlanks(typed));
   if (newValue.empty()) return;
 
-  if (display == 5 && item == 'B' && !IsValidDate(newValue)) {
+  // The one date check, before any forum of a mass edit is written.
+  if (field->kind == FieldKind::Date && !IsValidDate(newValue)) {
     ShowRefusal(console, "Date Is Invalid...");
     return;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/line_editor.h"
@@ -12,13 +13,20 @@
 
 namespace quorbis {
 
+// Where the run's files lie, as the list's help screen shows them.
+struct BoardPaths {
+  std::string boardDirectory;
+  std::string forumData;    // the forum data file's host path
+  std::string workingCopy;  // the working copy's host path
+};
+
 struct ForumSession {
-  ForumSession(Console& console, LineEditor& lineEditor, FileOperations& files,
-               WorkFile& workFile, int32_t forumCount)
-      : console(console),
-        lineEditor(lineEditor),
-        files(files),
-        workFile(workFile),
+  ForumSession(Console& on, LineEditor& editor, FileOperations& fileOperations,
+               WorkFile& workingCopy, int32_t forumCount)
+      : console(on),
+        lineEditor(editor),
+        files(fileOperations),
+        workFile(workingCopy),
         ForumCount(forumCount),
         SelectionMarks(static_cast<size_t>(forumCount) + 1, 0) {}
 
@@ -34,6 +42,7 @@ struct ForumSession {
   // element 0 is unused.
   std::vector<int16_t> SelectionMarks;
   uint8_t InputAttribute = 15;  // white on black: every input field
+  BoardPaths paths;  // filled in by start-up
 };
 
 }  // namespace quorbis

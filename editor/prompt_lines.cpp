@@ -11,19 +11,12 @@ uint8_t OnBlack(int foreground) { return MakeAttribute(foreground, 0); }
 
 }  // namespace
 
-void PrintPrompt(Console& console, std::string_view text, std::string_view scheme) {
+void PrintPrompt(Console& console, std::string_view text, PromptScheme scheme) {
   Screen& screen = console.screen();
-  const bool cyanScheme = scheme == "C";
-  uint8_t colour = screen.attribute();  // an unknown scheme keeps the colour in force
-  bool yellowPlain = false;             // ordinary characters are currently yellow
-  if (scheme == "Y") {
-    colour = OnBlack(Yellow);
-    yellowPlain = true;
-  } else if (cyanScheme) {
-    colour = OnBlack(LightCyan);
-  } else if (scheme == "G") {
-    colour = OnBlack(LightGreen);
-  }
+  const bool cyanScheme = scheme == PromptScheme::Cyan;
+  const bool yellowScheme = scheme == PromptScheme::Yellow;
+  uint8_t colour = OnBlack(yellowScheme ? Yellow : cyanScheme ? LightCyan : LightGreen);
+  bool yellowPlain = yellowScheme;  // ordinary characters are currently yellow
 
   const size_t length = text.size();
   auto put = [&screen](char character, uint8_t attribute) {
@@ -80,6 +73,11 @@ void PrintPrompt(Console& console, std::string_view text, std::string_view schem
   screen.SetAttribute(colour);
 }
 
+void ClearDialogueArea(Screen& screen) {
+  screen.Locate(DialogueRow, 1);
+  ClearToEndOfScreen(screen);
+}
+
 void ShowMessage(Console& console, std::string_view text) {
   Screen& screen = console.screen();
   screen.SetColour(LightMagenta, 0);
@@ -88,14 +86,12 @@ void ShowMessage(Console& console, std::string_view text) {
 }
 
 void WaitAnyKey(Console& console) {
-  PrintPrompt(console, "Press [Any Key] To Continue ", "Y");
+  PrintPrompt(console, "Press [Any Key] To Continue ", PromptScheme::Yellow);
   console.ReadKey();
 }
 
 void ShowSubdirMissing(Console& console) {
-  Screen& screen = console.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(console.screen());
   ShowMessage(console, "Subdirectory Does Not Exist.");
   WaitAnyKey(console);
 }

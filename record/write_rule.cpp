@@ -95,8 +95,7 @@ bool IsValidDate(std::string_view value) {
   const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
   const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
   if (!month || !day || !year) return false;
-  int16_t invalid = 0;
-  return CheckDate(*month, *day, *year, invalid) == 0;
+  return CheckDate(*month, *day, *year);
 }
 
 bool ChangesStored(const ForumField& field, std::string_view accepted, std::string_view stored) {

@@ -1,20 +1,15 @@
-// Reading the three fields of the board's configuration file.
+// Reading the three fields of the board's configuration file by its host path.
 #pragma once
 
 #include <string>
 
-#include "startup/records.h"
+#include "record/config_file.h"
 
 namespace quorbis {
 
-enum class ConfigReadResult {
-  Read,
-  Unreadable,  // cannot be opened or read
-  TooShort,    // ends before the forum count
-};
-
-// Reads the first ConfigMinimumSize bytes of the host file and parses them.
-// Anything but a regular file (a pipe, a device, a socket) is Unreadable.
+// Opens the host file and reads its fields into `config`, which is left as
+// it was unless the result is Read. Anything but a regular file (a pipe, a
+// device, a socket) is Unreadable.
 ConfigReadResult ReadConfigFile(const std::string& hostPath, ForumConfig& config);
 
 }  // namespace quorbis

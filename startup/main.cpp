@@ -9,6 +9,7 @@
 
 #include "console/tty_terminal.h"
 #include "startup/program.h"
+#include "startup/version.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
 
@@ -31,14 +32,15 @@ constexpr std::string_view Usage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
-constexpr std::string_view Version = "quorbis 1.4.0\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    const std::string_view text = arguments[0] == "--help" ? Usage : Version;
+    const std::string text = arguments[0] == "--help"
+                                 ? std::string(Usage)
+                                 : "quorbis " + std::string(quorbis::ProgramVersion) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }

@@ -14,7 +14,9 @@
 #include "console/pc_palette.h"
 #include "console/screen_primitives.h"
 #include "editor/forum_session.h"
+#include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
+#include "record/forum_record.h"
 #include "startup/config_file.h"
 #include "support/fatal_error.h"
 #include "support/safe_replace.h"
@@ -24,8 +26,6 @@ namespace quorbis {
 
 namespace {
 
-constexpr int IllegalFunctionCall = 5;
-constexpr int OutOfMemory = 7;
 constexpr std::string_view WorkFileName = "TMPFORUM.DAT";
 
 // A host text (a path, the system's words for an error) as the screen shows it.
@@ -55,9 +55,9 @@ int Program::Run() {
   try {
     status = StartAndBrowse();
   } catch (const FatalError& failure) {
-    status = FatalErrorHandler(failure.number());
+    status = FatalErrorHandler(failure.error());
   } catch (const std::bad_alloc&) {
-    status = FatalErrorHandler(OutOfMemory);
+    status = FatalErrorHandler(RuntimeError::OutOfMemory);
   }
   console_.Present();
   return status;
@@ -66,16 +66,14 @@ int Program::Run() {
 int Program::StartAndBrowse() {
   Screen& screen = console_.screen();
 
-  const int slash = RINSTR(programPath_, "/");
-  if (slash == 0) throw FatalError(IllegalFunctionCall);
+  const int slash = FindLast(programPath_, "/");
+  if (slash == 0) throw FatalError(RuntimeError::IllegalFunctionCall);
   const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
 
   inputAttribute_ = MakeAttribute(White, Black);
 
   bbsDir_ = BoardDirectory(programDir, CommandTail(arguments_));
   const std::string configPath = bbsDir_ + "/VIVEDI.CNF";
-
-  lineEditor_.emplace(console_, DetectMultitasker() != 0);
 
   ShowTitleBar(screen);
   console_.EndIfSignalled();
@@ -106,10 +104,14 @@ int Program::StartAndBrowse() {
   if (const std::optional<int> refused = LockBoard(bbsDir_)) return *refused;
   if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
 
-  ForumSession session(console_, *lineEditor_, files_, workFile_, config.forumCount);
+  ForumSession session(console_, lineEditor_, files_, workFile_, config.forumCount);
   session.InputAttribute = inputAttribute_;
   ForumList list(session);
   list.ShowListHeader();
+  // What the list's help screen shows of the run's files.
+  session.paths = {files_.Resolve(bbsDir_).value_or(bbsDir_),
+                   forumData_ ? forumData_->path() : forumDataPath,
+                   files_.Resolve(workPath_).value_or(workPath_)};
   list.RunPageLoop();
 
   // The working copy stays open until the save is over: the save copies
@@ -198,9 +200,8 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
   if (!changed) return ExitNormal;
 
   Screen& screen = console_.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
-  PrintPrompt(console_, "Save New FORUM.DAT? [Y/N], [Enter] = No : ", "Y");
+  ClearDialogueArea(screen);
+  PrintPrompt(console_, "Save New FORUM.DAT? [Y/N], [Enter] = No : ", PromptScheme::Yellow);
 
   if (!AskYesNo()) return ExitNormal;
 
@@ -278,15 +279,7 @@ void Program::ShowWhereChangesAreKept() {
 }
 
 bool Program::AskYesNo() {
-  LineEditor& editor = *lineEditor_;
-  editor.SetEditorStyle(" ", 0, 0, 0, 0);
-  editor.SetEditorEntry(1, 1);
-  editor.SetEditorKeys(1, 0);
-  std::string answer = "N ";
-  int16_t answerLength = 1;
-  int16_t exitCode = 0;
-  editor.Edit(answer, answerLength, ClassLetter, false, inputAttribute_, exitCode);
-  return !answer.empty() && answer[0] == 'Y';
+  return lineEditor_.Edit("N", YesNoField, inputAttribute_).text.starts_with('Y');
 }
 
 // Another node or a maintenance program may have rewritten the forum data
@@ -299,10 +292,10 @@ bool Program::ReplaceAnywayIfChanged() {
   console_.EndIfSignalled();
   if (now != FileComparison::Changed) return true;
   Screen& screen = console_.screen();
-  screen.Locate(21, 1);
-  ClearToEndOfScreen(screen);
+  ClearDialogueArea(screen);
   PrintPrompt(console_,
-              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ", "Y");
+              "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ",
+              PromptScheme::Yellow);
   return AskYesNo();
 }
 
@@ -328,7 +321,7 @@ int Program::InvalidCommandLine() {
   return ExitInvalidCommandLine;
 }
 
-int Program::FatalErrorHandler(int number) {
+int Program::FatalErrorHandler(RuntimeError error) {
   try {
     workFile_.Close();
   } catch (const FatalError&) {
@@ -338,8 +331,8 @@ int Program::FatalErrorHandler(int number) {
   Screen& screen = console_.screen();
   screen.SetColour(LightGrey, Black);
   screen.ClearScreen();
-  ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(number)));
-  ShowMessage(console_, RuntimeErrorName(number));
+  ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(error)));
+  ShowMessage(console_, RuntimeErrorName(error));
   ShowMessage(console_, "Your Original FORUM.DAT File Is Unchanged.");
   ShowMessage(console_, "Exiting Program...");
   return ExitFatalError;

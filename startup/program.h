@@ -11,6 +11,7 @@
 #include "console/terminal.h"
 #include "support/board_lock.h"
 #include "support/dos_names.h"
+#include "support/fatal_error.h"
 #include "support/file_fingerprint.h"
 #include "support/file_ops.h"
 #include "support/posix_files.h"
@@ -59,14 +60,14 @@ class Program {
   void ShowWhereChangesAreKept();
   bool AskYesNo();  // the save question's answer field: true for Y
   bool ReplaceAnywayIfChanged();
-  int FatalErrorHandler(int number);
+  int FatalErrorHandler(RuntimeError error);
   StopCheck StopOnSignal() const;
 
   Console console_;
   std::string programPath_;
   std::vector<std::string> arguments_;
   FileOperations files_;
-  std::optional<LineEditor> lineEditor_;
+  LineEditor lineEditor_{console_};
   uint8_t inputAttribute_ = 15;
   std::string bbsDir_;    // as given or found; messages name files under it
   std::string workPath_;  // bbsDir_ + "/TMPFORUM.DAT"

@@ -16,17 +16,18 @@ bool Leap(unsigned year) { return (year % 4 == 0 && year % 100 > 0) || year % 40
 
 }  // namespace
 
-int IsLeapYear(int16_t year) { return Leap(static_cast<uint16_t>(year)) ? 1 : 0; }
+bool IsLeapYear(int16_t year) { return Leap(static_cast<uint16_t>(year)); }
 
-void DateToSerial(int16_t month, int16_t day, int16_t year, int32_t& serial) {
+int32_t DateToSerial(int16_t month, int16_t day, int16_t year) {
   unsigned fullYear = static_cast<uint16_t>(year);
   if (fullYear < 100) fullYear += 1900;
-  serial = MonthStart[month - 1] + (day - 1);
+  int32_t serial = MonthStart[month - 1] + (day - 1);
   if (Leap(fullYear) && month > 2) serial += 1;
   for (unsigned y = fullYear - 1; y >= 1899 && y < fullYear; --y) serial += Leap(y) ? 366 : 365;
+  return serial;
 }
 
-void DATER2A(int16_t& month, int16_t& day, int16_t& year, int32_t serial) {
+CalendarDate SerialToDate(int32_t serial) {
   int32_t rest = serial;
   int32_t y = 1899;
   while (rest >= 365) {
@@ -34,10 +35,7 @@ void DATER2A(int16_t& month, int16_t& day, int16_t& year, int32_t serial) {
     ++y;
   }
   if (rest < 0) {  // 31 December of a leap year
-    month = 12;
-    day = 31;
-    year = static_cast<int16_t>(y - 1);
-    return;
+    return {12, 31, static_cast<int16_t>(y - 1)};
   }
   rest += 1;
   const std::string_view lengths =
@@ -47,29 +45,19 @@ void DATER2A(int16_t& month, int16_t& day, int16_t& year, int32_t serial) {
     rest -= CharCodeAt(lengths, m) - 20;
     ++m;
   }
-  month = static_cast<int16_t>(m);
-  day = static_cast<int16_t>(rest);
-  year = static_cast<int16_t>(y);
+  return {static_cast<int16_t>(m), static_cast<int16_t>(rest), static_cast<int16_t>(y)};
 }
 
-int16_t CheckDate(int16_t month, int16_t day, int16_t year, int16_t& invalid) {
+bool CheckDate(int16_t month, int16_t day, int16_t year) {
   unsigned fullYear = static_cast<uint16_t>(year);
   if (fullYear <= 99) fullYear += 1900;
   const unsigned m = static_cast<uint16_t>(month);
   const unsigned d = static_cast<uint16_t>(day);
-  invalid = -1;
-  if (m >= 1 && m <= 12 && d >= 1 && d <= 32 && fullYear >= 1900 && fullYear <= 5000) {
-    int32_t serial = 0;
-    DateToSerial(static_cast<int16_t>(m), static_cast<int16_t>(d), static_cast<int16_t>(fullYear),
-                 serial);
-    int16_t backMonth = 0, backDay = 0, backYear = 0;
-    DATER2A(backMonth, backDay, backYear, serial);
-    if (static_cast<unsigned>(backMonth) == m && static_cast<unsigned>(backDay) == d &&
-        static_cast<uint16_t>(backYear) == fullYear) {
-      invalid = 0;
-    }
-  }
-  return invalid;
+  if (m < 1 || m > 12 || d < 1 || d > 32 || fullYear < 1900 || fullYear > 5000) return false;
+  const CalendarDate back = SerialToDate(DateToSerial(
+      static_cast<int16_t>(m), static_cast<int16_t>(d), static_cast<int16_t>(fullYear)));
+  return static_cast<unsigned>(back.month) == m && static_cast<unsigned>(back.day) == d &&
+         static_cast<uint16_t>(back.year) == fullYear;
 }
 
 }  // namespace quorbis

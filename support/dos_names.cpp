@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/text.h"
+
 namespace quorbis {
 
 namespace {
@@ -31,8 +33,6 @@ char DriveOf(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return AsciiUpper(name[0]);
   return 0;
 }
-
-std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
 // A directory path without trailing separators ("/" stays "/").
 std::string WithoutTrailingSlashes(std::string path) {
@@ -103,8 +103,7 @@ void DriveMap::SetBoardDrive(char drive) {
 }
 
 void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDirectory) {
-  std::string_view directory = UpToNul(configDirectory);
-  while (!directory.empty() && directory.back() == ' ') directory.remove_suffix(1);
+  const std::string_view directory = TrimTrailingBlanks(UpToNul(configDirectory));
   const char drive = DriveOf(directory);
   SetBoardDrive(drive);
   if (drive == 0 || Root(drive) || bbsDir.empty()) return;

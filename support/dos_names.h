@@ -58,6 +58,9 @@ std::optional<std::string> ResolveHostPath(std::string_view name, const DriveMap
 // at the host's root only when the map has no board drive.
 std::optional<std::string> ResolveDosName(std::string_view name, const DriveMap& drives);
 
+// A name as the file system sees it: up to its first NUL byte.
+inline std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
 // Whether a typed name holds an empty component: two separators in a row, or
 // a separator ending it after a component. The drive roots (X:, X:\, X:/) and
 // one leading separator are not empty components. DOS looks such a name up as

@@ -7,45 +7,24 @@ namespace quorbis {
 
 namespace {
 
-struct RuntimeError {
-  int number;
-  std::string_view name;
-};
-
-// The run-time failures this program can meet.
-constexpr RuntimeError RuntimeErrors[] = {
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {14, "Out of string space"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {67, "Too many files"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Advanced feature unavailable"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-};
-
-std::string Describe(int number) {
-  return "run-time error " + std::to_string(number) + ": " + std::string(RuntimeErrorName(number));
+std::string Describe(RuntimeError error) {
+  return "run-time error " + std::to_string(static_cast<int>(error)) + ": " +
+         std::string(RuntimeErrorName(error));
 }
 
 }  // namespace
 
-FatalError::FatalError(int number) : std::runtime_error(Describe(number)), number_(number) {}
+FatalError::FatalError(RuntimeError error) : std::runtime_error(Describe(error)), error_(error) {}
 
-int RuntimeErrorFromErrno(int err) {
+RuntimeError RuntimeErrorFromErrno(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return 76;
+    case ENOTDIR: return RuntimeError::PathNotFound;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 61;
+    case EFBIG: return RuntimeError::DiskFull;
     case EMFILE:
-    case ENFILE: return 67;
+    case ENFILE: return RuntimeError::TooManyFiles;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -54,31 +33,43 @@ int RuntimeErrorFromErrno(int err) {
     case EWOULDBLOCK:
 #endif
     case EBUSY:
-    case ETXTBSY: return 70;
+    case ETXTBSY: return RuntimeError::PermissionDenied;
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-      return 71;
+      return RuntimeError::DiskNotReady;
 #ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE: return 72;
+    case EMEDIUMTYPE: return RuntimeError::DiskMediaError;
 #endif
-    case ENOMEM: return 7;
+    case ENOMEM: return RuntimeError::OutOfMemory;
     case EISDIR:
     case EEXIST:
     case ELOOP:
     case ENAMETOOLONG:
-    case EINVAL: return 75;
-    default: return 57;  // EIO and anything else the device reports
+    case EINVAL: return RuntimeError::PathFileAccessError;
+    default: return RuntimeError::DeviceIoError;  // EIO and anything else the device reports
   }
 }
 
-std::string_view RuntimeErrorName(int number) {
-  for (const RuntimeError& entry : RuntimeErrors) {
-    if (entry.number == number) return entry.name;
+std::string_view RuntimeErrorName(RuntimeError error) {
+  switch (error) {
+    case RuntimeError::IllegalFunctionCall: return "Illegal function call";
+    case RuntimeError::Overflow: return "Overflow";
+    case RuntimeError::OutOfMemory: return "Out of memory";
+    case RuntimeError::OutOfStringSpace: return "Out of string space";
+    case RuntimeError::DeviceIoError: return "Device I/O error";
+    case RuntimeError::DiskFull: return "Disk full";
+    case RuntimeError::TooManyFiles: return "Too many files";
+    case RuntimeError::PermissionDenied: return "Permission denied";
+    case RuntimeError::DiskNotReady: return "Disk not ready";
+    case RuntimeError::DiskMediaError: return "Disk-media error";
+    case RuntimeError::AdvancedFeatureUnavailable: return "Advanced feature unavailable";
+    case RuntimeError::PathFileAccessError: return "Path/File access error";
+    case RuntimeError::PathNotFound: return "Path not found";
   }
-  return "Unprintable error";
+  return "Unprintable error";  // a number that is no RuntimeError
 }
 
 }  // namespace quorbis

@@ -24,15 +24,15 @@ constexpr size_t CopyBufferSize = 16384;
 // The code for a write that could store nothing more: the disk is full.
 constexpr int16_t WriteFaultCode = 29;
 constexpr int16_t GeneralFailureCode = 31;
+constexpr int16_t FileNotFoundCode = 2;  // also: a name that is empty
 constexpr int16_t PathNotFoundCode = 3;
-
-std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+constexpr int16_t SharingViolationCode = 32;
 
 }  // namespace
 
 int16_t DosErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT: return 2;
+    case ENOENT: return FileNotFoundCode;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: return 3;
@@ -55,7 +55,7 @@ int16_t DosErrorFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return WriteFaultCode;
     case EBUSY:
-    case ETXTBSY: return 32;
+    case ETXTBSY: return SharingViolationCode;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
@@ -75,10 +75,9 @@ std::optional<std::string> FileOperations::Resolve(std::string_view name) const 
   return ResolveHostPath(name, drives_);
 }
 
-int16_t FileOperations::CopyFile(std::string_view source, std::string_view destination,
-                                 int16_t& code) {
-  code = [&]() -> int16_t {
-    if (UpToNul(source).empty() || UpToNul(destination).empty()) return 2;
+FileResult FileOperations::CopyFile(std::string_view source, std::string_view destination) {
+  return {[&]() -> int16_t {
+    if (UpToNul(source).empty() || UpToNul(destination).empty()) return FileNotFoundCode;
     const std::optional<std::string> from = Resolve(source);
     const std::optional<std::string> to = Resolve(destination);
     if (!from || !to) return PathNotFoundCode;
@@ -94,7 +93,7 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     // with a sharing violation instead of cutting the source to nothing.
     struct stat destinationInfo;
     if (stat(to->c_str(), &destinationInfo) == 0 && SameFile(destinationInfo, sourceInfo)) {
-      return 32;
+      return SharingViolationCode;
     }
 
     FileDescriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -112,19 +111,15 @@ int16_t FileOperations::CopyFile(std::string_view source, std::string_view desti
     futimens(out.get(), times);
     if (const int closeError = out.Close()) return DosErrorFromErrno(closeError);
     return 0;
-  }();
-  return code;
+  }()};
 }
 
-int16_t FileOperations::DeleteFile(std::string_view name, int16_t& code) {
-  code = [&]() -> int16_t {
-    if (UpToNul(name).empty()) return 2;
-    const std::optional<std::string> path = Resolve(name);
-    if (!path) return PathNotFoundCode;
-    if (::unlink(path->c_str()) != 0) return DosErrorFromErrno(errno);
-    return 0;
-  }();
-  return code;
+FileResult FileOperations::DeleteFile(std::string_view name) {
+  if (UpToNul(name).empty()) return {FileNotFoundCode};
+  const std::optional<std::string> path = Resolve(name);
+  if (!path) return {PathNotFoundCode};
+  if (::unlink(path->c_str()) != 0) return {DosErrorFromErrno(errno)};
+  return {};
 }
 
 bool FileOperations::FileExists(std::string_view name) const {

@@ -1,6 +1,6 @@
 // The file operations the program calls by name. Names are DOS names and go
 // through the resolver. None of these prints, asks or throws: the copy and
-// the delete give a DOS extended error code (0 success), the tests a flag.
+// the delete give a FileResult, the tests a flag.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,13 @@ namespace quorbis {
 
 // DOS extended error code for an errno (ENOENT 2, ENOTDIR 3, EACCES 5, ...).
 int16_t DosErrorFromErrno(int err);
+
+// The outcome of a copy or a delete: success, or the DOS extended error code
+// of the failure (ErrorText names it).
+struct FileResult {
+  int16_t dosCode = 0;  // 0: success
+  bool ok() const { return dosCode == 0; }
+};
 
 class FileOperations {
  public:
@@ -31,9 +38,9 @@ class FileOperations {
   std::optional<std::string> Resolve(std::string_view name) const;
 
   // Copies source to destination (replacing it) and gives the destination the
-  // source's modification time. Stores the code in `code` and returns it.
-  int16_t CopyFile(std::string_view source, std::string_view destination, int16_t& code);
-  int16_t DeleteFile(std::string_view name, int16_t& code);
+  // source's modification time.
+  FileResult CopyFile(std::string_view source, std::string_view destination);
+  FileResult DeleteFile(std::string_view name);
   bool FileExists(std::string_view name) const;  // can be opened for reading; not a directory
   // A host path (the command-line argument) naming a directory, a drive's
   // root or the host's root ("\\"); empty components are skipped, so the

@@ -37,6 +37,26 @@ int CopyInKernel(int in, off_t& offset, int out, const StopCheck& stop) {
   }
 }
 
+// Writes all `size` bytes with `write(bytes, count, written so far)`, a
+// write(2) or pwrite(2) that may store fewer: 0, or the errno of the failure
+// (ENOSPC for a write that stores nothing).
+template <typename Write>
+int WriteEvery(const char* data, size_t size, const Write& write) {
+  off_t written = 0;
+  while (size > 0) {
+    const ssize_t stored = write(data, size, written);
+    if (stored < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (stored == 0) return ENOSPC;
+    data += stored;
+    size -= static_cast<size_t>(stored);
+    written += stored;
+  }
+  return 0;
+}
+
 }  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -77,17 +97,31 @@ int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
 }
 
 int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
+  return WriteEvery(data, size, [fd](const char* bytes, size_t count, off_t) {
+    return ::write(fd, bytes, count);
+  });
+}
+
+int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
+  return WriteEvery(static_cast<const char*>(data), size,
+                    [fd, offset](const char* bytes, size_t count, off_t written) {
+                      return ::pwrite(fd, bytes, count, offset + written);
+                    });
+}
+
+ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return -1;
     }
-    if (written == 0) return ENOSPC;
-    data += written;
-    size -= static_cast<size_t>(written);
+    if (n == 0) break;  // the end of the file
+    got += static_cast<size_t>(n);
   }
-  return 0;
+  return static_cast<ssize_t>(got);
 }
 
 int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace quorbis {
 
@@ -48,6 +49,16 @@ int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode = 0);
 // Writes all `size` bytes; 0, or the errno of the failure (ENOSPC when the
 // file system takes no more bytes without saying why).
 int WriteAll(int fd, const char* data, size_t size);
+inline int WriteAll(int fd, std::string_view bytes) {
+  return WriteAll(fd, bytes.data(), bytes.size());
+}
+
+// The same at `offset`, without using or moving the descriptor's offset.
+int WriteAllAt(int fd, const void* data, size_t size, off_t offset);
+
+// Reads `size` bytes at `offset` (the descriptor's offset is not used),
+// fewer only where the file ends: the count, or -1 with errno set.
+ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset);
 
 // Copies `in` from byte `from` to its end, to the current offset of `out`:
 // by the kernel where it can copy between the two files, through `buffer`

@@ -41,27 +41,22 @@ std::optional<Int> RoundTo(double value) {
 
 }  // namespace
 
-void EXTRACT(std::string_view text, std::string_view delimiter, int n, int& start, int& length) {
-  if (delimiter.empty() || n <= 0) {
-    length = -1;
-    return;
-  }
-  start = 1;
+std::optional<TokenSpan> FindToken(std::string_view text, std::string_view delimiter, int n) {
+  if (delimiter.empty() || n <= 0) return std::nullopt;
+  TokenSpan token;
   for (int counter = n;;) {
-    const int p = FindFrom(text, delimiter, start);
+    const int p = FindFrom(text, delimiter, token.start);
     if (--counter == 0) {
-      length = p != 0 ? p - start : static_cast<int>(text.size()) - start + 1;
-      return;
+      token.length = p != 0 ? p - token.start : static_cast<int>(text.size()) - token.start + 1;
+      return token;
     }
-    if (p == 0) {
-      length = 0;
-      return;
-    }
-    start = p + static_cast<int>(delimiter.size());
+    if (p == 0) return token;  // fewer than n tokens
+    token.start = p + static_cast<int>(delimiter.size());
   }
 }
 
-int RINSTR(std::string_view text, std::string_view find) {
+// The first occurrence in the reversed text is the last one in the text.
+int FindLast(std::string_view text, std::string_view find) {
   std::string reversedText(text);
   std::string reversedFind(find);
   ReverseText(reversedText);

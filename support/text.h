@@ -9,13 +9,22 @@
 
 namespace quorbis {
 
-// Start and length of the n-th token of `text` split by `delimiter`.
-// Length 0: the n-th token is empty or missing. An empty delimiter or n < 1
-// gives length -1 and leaves start as it was.
-void EXTRACT(std::string_view text, std::string_view delimiter, int n, int& start, int& length);
+// Where a token lies in its text: 1-based start and length.
+struct TokenSpan {
+  int start = 1;
+  int length = 0;
+  bool operator==(const TokenSpan&) const = default;
+};
 
-// Position of the last occurrence of `find` in `text`, 0 when there is none.
-int RINSTR(std::string_view text, std::string_view find);
+// The n-th token (counted from 1) of `text` split by `delimiter`; two
+// delimiters in a row enclose an empty token. Length 0: the n-th token is
+// empty, or the text has fewer tokens and start is that of the last one.
+// Nothing for an empty delimiter or n < 1.
+std::optional<TokenSpan> FindToken(std::string_view text, std::string_view delimiter, int n);
+
+// Position of the last occurrence of `find` in `text`, 0 when there is none;
+// an empty `find` is found just after the end of a text that is not empty.
+int FindLast(std::string_view text, std::string_view find);
 
 void ReverseText(std::string& text);
 

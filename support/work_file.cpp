@@ -14,7 +14,6 @@ namespace quorbis {
 
 namespace {
 
-constexpr int DiskFull = 61;
 constexpr size_t CopyBlock = 64 * 1024;
 constexpr int KeptCopies = 100;  // TMPFORUM.SAV, then .S01 to .S99
 
@@ -105,36 +104,17 @@ int WorkFile::FillFrom(int source, const struct stat& sourceInfo, FileFingerprin
 }
 
 void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
-  auto* bytes = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t got = ::pread(file_.get(), bytes, size, static_cast<off_t>(offset));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowForErrno(errno);
-    }
-    if (got == 0) {
-      std::memset(bytes, 0, size);  // past the end of the file
-      return;
-    }
-    bytes += got;
-    size -= static_cast<size_t>(got);
-    offset += got;
-  }
+  const ssize_t got = ReadAllAt(file_.get(), buffer, size, static_cast<off_t>(offset));
+  if (got < 0) ThrowForErrno(errno);
+  const auto read = static_cast<size_t>(got);
+  if (read < size) std::memset(static_cast<char*>(buffer) + read, 0, size - read);  // past the end
 }
 
 void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
-  const auto* bytes = static_cast<const char*>(buffer);
   const int64_t end = offset + static_cast<int64_t>(size);
-  while (size > 0) {
-    const ssize_t written = ::pwrite(file_.get(), bytes, size, static_cast<off_t>(offset));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowForErrno(errno);
-    }
-    if (written == 0) throw FatalError(DiskFull);  // the file system takes no more
-    bytes += written;
-    size -= static_cast<size_t>(written);
-    offset += written;
+  // ENOSPC also when the file system takes no more without saying why: disk full.
+  if (const int error = WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset))) {
+    ThrowForErrno(error);
   }
   if (end <= size_) return;
   // A field past the end of a short file: the record it belongs to, and

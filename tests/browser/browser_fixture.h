@@ -1,24 +1,15 @@
-// A working copy of a few records in a temporary directory, a session over
-// a recording in-memory terminal, and the forum list with a spy in place of
-// the edit dialog.
+// The list's tests: the shared board and session, and the forum list with a
+// spy in place of the edit dialog.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser/forum_list.h"
-#include "common/board_fixture.h"
-#include "common/recording_terminal.h"
-#include "console/keyboard.h"
-#include "console/line_editor.h"
-#include "editor/forum_session.h"
-#include "startup/records.h"
-#include "support/file_ops.h"
-#include "support/work_file.h"
+#include "common/session_fixture.h"
 
 namespace quorbis::testing {
 
@@ -71,43 +62,22 @@ inline std::vector<int32_t> Forums(int32_t first, int32_t last) {
   return forums;
 }
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public SessionTest {
  protected:
-  void SetUp() override { SetShiftStates({}); }
-  void TearDown() override { SetShiftStates({}); }
-
-  // `records` are the working copy's records; `forumCount` may exceed them.
-  void MakeBoard(const std::vector<RecordBuilder>& records, int32_t forumCount) {
-    list_.reset();
-    session_.reset();
-    workFile_.Close();
-    std::string data;
-    for (const RecordBuilder& record : records) data += record.bytes();
-    WriteWholeFile(workPath_, data);
-    workFile_ = WorkFile::Open(workPath_);
-    session_ = std::make_unique<ForumSession>(console_, lineEditor_, files_, workFile_, forumCount);
-  }
-  void MakeBoard(int count) {
-    std::vector<RecordBuilder> records;
-    for (int n = 1; n <= count; ++n) records.emplace_back(n);
-    MakeBoard(records, count);
-  }
-
   // Runs the list from its first page over the typed keys; they must end
   // with Q and Enter (or the script runs out and the test fails).
   void RunList(std::string_view keys) {
     terminal_.Type(keys);
-    list_ = std::make_unique<ForumList>(
-        *session_, [this](ForumSession& session, int32_t number, std::string_view name,
-                          std::string_view selection) {
-          EditCall call{number, std::string(name), std::string(selection), {}};
-          for (size_t n = 1; n < session.SelectionMarks.size(); ++n) {
-            if (session.SelectionMarks[n] != 0) call.marked.push_back(static_cast<int32_t>(n));
-          }
-          edits_.push_back(call);
-        });
-    list_->ShowListHeader();
-    list_->RunPageLoop();
+    ForumList list(session(), [this](ForumSession& session, int32_t number, std::string_view name,
+                                     std::string_view selection) {
+      EditCall call{number, std::string(name), std::string(selection), {}};
+      for (size_t n = 1; n < session.SelectionMarks.size(); ++n) {
+        if (session.SelectionMarks[n] != 0) call.marked.push_back(static_cast<int32_t>(n));
+      }
+      edits_.push_back(call);
+    });
+    list.ShowListHeader();
+    list.RunPageLoop();
   }
 
   // The forums of each page shown, in order.
@@ -117,15 +87,6 @@ class BrowserTest : public ::testing::Test {
     return pages;
   }
 
-  RecordingTerminal terminal_;
-  Console console_{terminal_};
-  LineEditor lineEditor_{console_, false};
-  TempDir dir_;
-  FileOperations files_{DriveMap{}};
-  std::string workPath_ = dir_ / "TMPFORUM.DAT";
-  WorkFile workFile_;
-  std::unique_ptr<ForumSession> session_;
-  std::unique_ptr<ForumList> list_;
   std::vector<EditCall> edits_;
 };
 

@@ -86,7 +86,7 @@ TEST(ForumRow, ColumnsFollowTheItemLettersOfEachDisplay) {
   };
   for (int d = 0; d < 6; ++d) {
     std::string names;
-    for (const FieldInfo* field : DisplayColumns(d)) names += std::string(field->name) + " ";
+    for (const ForumField* field : DisplayColumns(d)) names += std::string(field->name) + " ";
     EXPECT_EQ(names, expected[d]) << "display " << d;
   }
 }

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "record/encoding.h"
 
 namespace quorbis::testing {
 
@@ -24,20 +27,21 @@ TempDir::~TempDir() {
 }
 
 namespace {
-const FieldInfo& FieldOrThrow(std::string_view name) {
-  const FieldInfo* field = FindFieldNamed(name);
+const ForumField& FieldOrThrow(std::string_view name) {
+  const ForumField* field = FindFieldNamed(name);
   if (field == nullptr) throw std::invalid_argument("no field " + std::string(name));
   return *field;
 }
 }  // namespace
 
 RecordBuilder::RecordBuilder(int forumNumber) : bytes_(RecordSize, '\0') {
-  for (const FieldInfo& field : ForumFields) {
-    switch (field.kind) {
-      case FieldKind::Text:
-      case FieldKind::Path: Text(field.name, ""); break;
-      case FieldKind::Flag: Flag(field.name, 'N'); break;
-      case FieldKind::Integer: Integer(field.name, 0); break;
+  for (const ForumField& field : ForumFields) {
+    if (field.kind == FieldKind::Flag) {
+      StoreFlag(bytes_, field, 'N');
+    } else if (field.kind == FieldKind::Integer) {
+      StoreInteger(bytes_, field, 0);
+    } else {
+      StoreText(bytes_, field, "");
     }
   }
   Text("ForumName", "Forum " + std::to_string(forumNumber));
@@ -45,21 +49,18 @@ RecordBuilder::RecordBuilder(int forumNumber) : bytes_(RecordSize, '\0') {
 }
 
 RecordBuilder& RecordBuilder::Text(std::string_view name, std::string_view value) {
-  const FieldInfo& field = FieldOrThrow(name);
-  std::string padded(value.substr(0, field.width));
-  padded.resize(field.width, ' ');
-  padded += '\0';
-  return Raw(field.offset, padded);
+  StoreText(bytes_, FieldOrThrow(name), value);
+  return *this;
 }
 
 RecordBuilder& RecordBuilder::Flag(std::string_view name, char value) {
-  return Raw(FieldOrThrow(name).offset, std::string{value, '\0'});
+  StoreFlag(bytes_, FieldOrThrow(name), value);
+  return *this;
 }
 
 RecordBuilder& RecordBuilder::Integer(std::string_view name, int value) {
-  const auto v = static_cast<uint16_t>(value);
-  return Raw(FieldOrThrow(name).offset,
-             std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+  StoreInteger(bytes_, FieldOrThrow(name), static_cast<uint16_t>(value));
+  return *this;
 }
 
 RecordBuilder& RecordBuilder::Raw(int offset, std::string_view bytes) {
@@ -69,17 +70,12 @@ RecordBuilder& RecordBuilder::Raw(int offset, std::string_view bytes) {
 
 std::string MakeConfig(std::string_view directory, std::string_view name, uint16_t forumCount,
                        size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  auto put = [&](int offset, int width, std::string_view value) {
-    std::string padded(value.substr(0, width));
-    padded.resize(width, ' ');
-    bytes.replace(offset, width, padded);
-  };
-  put(ConfigNameOffset, ConfigNameSize, name);
-  put(ConfigDirOffset, ConfigDirSize, directory);
-  bytes[ConfigCountOffset] = static_cast<char>(forumCount & 0xFF);
-  bytes[ConfigCountOffset + 1] = static_cast<char>(forumCount >> 8);
+  std::string bytes(std::max(size, static_cast<size_t>(ConfigMinimumSize)), '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  bytes.replace(ConfigNameOffset, ConfigNameSize, PaddedText(name, ConfigNameSize));
+  bytes.replace(ConfigDirOffset, ConfigDirSize, PaddedText(directory, ConfigDirSize));
+  bytes.replace(ConfigCountOffset, 2, Uint16Bytes(forumCount));
+  bytes.resize(size);
   return bytes;
 }
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/records.h"
+#include "record/config_file.h"
+#include "record/forum_record.h"
 
 namespace quorbis::testing {
 
@@ -46,8 +47,9 @@ class RecordBuilder {
   std::string bytes_;
 };
 
-// A VIVEDI.CNF of `size` bytes (at least 615) with the three fields set; every
-// other byte is a recognisable filler.
+// A VIVEDI.CNF with the three fields set and every other byte a recognisable
+// filler, cut to its first `size` bytes (less than 615: too short to hold
+// the forum count).
 std::string MakeConfig(std::string_view directory, std::string_view name, uint16_t forumCount,
                        size_t size = 1024);
 

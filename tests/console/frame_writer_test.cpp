@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/terminal_emulator.h"
+#include "console/terminfo_controls.h"
 #include "support/cp437.h"
 
 namespace quorbis {
@@ -88,204 +91,48 @@ std::array<std::string, 256> AsciiGlyphs() {
   return GlyphBytes(false, [](char32_t) { return true; });
 }
 
-// A terminal that understands exactly the controls above, to check that what
-// it shows after the writer's bytes is the screen.
-class Emulator {
- public:
-  struct Shown {
-    char32_t glyph = ' ';
-    int foreground = -1, background = -1;  // -1 the terminal's default
-    bool bold = false, blink = false, reverse = false;
-  };
+using Emulator = testing::TerminalEmulator;
 
-  Emulator(int rows, int columns, bool autoMargins = true, bool eatNewline = true)
-      : rows_(rows),
-        columns_(columns),
-        autoMargins_(autoMargins),
-        eatNewline_(eatNewline),
-        cells_(static_cast<size_t>(rows * columns)) {}
+Emulator EmulatorFor(const TerminalControls& controls, int rows, int columns) {
+  return Emulator(rows, columns,
+                  {controls.autoMargins, controls.eatNewline, controls.backgroundErase});
+}
 
-  void Feed(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      if (byte == 0x1b) {
-        i = Escape(bytes, i + 1);
-      } else if (byte == '\r') {
-        column_ = 0, pending_ = false, ++i;
-      } else if (byte == '\n') {
-        Down(), ++i;
-      } else if (byte == '\b') {
-        column_ = std::max(0, column_ - 1), pending_ = false, ++i;
-      } else {
-        ASSERT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
-        ASSERT_NE(byte, 0x7f);
-        char32_t glyph = 0;
-        int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        glyph = length == 1 ? byte : byte & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k) glyph = glyph << 6 | (bytes[i + k] & 0x3F);
-        i += static_cast<size_t>(length);
-        ASSERT_FALSE(glyph >= 0x80 && glyph < 0xA0) << "C1 control " << int(glyph);
-        Print(glyph);
-      }
-    }
-  }
-
-  const Shown& At(int row, int column) const { return cells_[Index(row, column)]; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  int scrolls() const { return scrolls_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  int style() const { return style_; }
-
- private:
-  size_t Index(int row, int column) const { return static_cast<size_t>(row * columns_ + column); }
-
-  void Down() {
-    if (row_ == rows_ - 1) {
-      ++scrolls_;
-    } else {
-      ++row_;
-    }
-  }
-
-  void Print(char32_t glyph) {
-    if (pending_) column_ = 0, pending_ = false, Down();
-    Shown& cell = cells_[Index(row_, column_)];
-    cell = pen_;
-    cell.glyph = glyph;
-    if (column_ < columns_ - 1) {
-      ++column_;
-    } else if (autoMargins_ && eatNewline_) {
-      pending_ = true;
-    } else if (autoMargins_) {
-      column_ = 0;
-      Down();
-    }
-  }
-
-  void Blank(int from, int to) {
-    for (int index = from; index < to; ++index) {
-      cells_[static_cast<size_t>(index)] = Shown{' ', pen_.foreground, pen_.background};
-    }
-  }
-
-  size_t Escape(const std::string& bytes, size_t i) {
-    if (bytes.compare(i, 2, "(B") == 0) return i + 2;
-    EXPECT_EQ(bytes[i], '[') << "unknown escape";
-    std::string parameters;
-    for (++i; i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e); ++i) parameters += bytes[i];
-    char final = bytes[i];
-    std::vector<int> numbers;
-    bool question = !parameters.empty() && parameters[0] == '?';
-    std::string digits;
-    for (char c : parameters.substr(question ? 1 : 0) + ";") {
-      if (c >= '0' && c <= '9') {
-        digits += c;
-      } else if (c == ';') {
-        numbers.push_back(digits.empty() ? 0 : std::stoi(digits));
-        digits.clear();
-      }
-    }
-    int first = numbers[0];
-    pending_ = pending_ && final == 'm';
-    switch (final) {
-      case 'H':
-        row_ = std::max(first, 1) - 1;
-        column_ = numbers.size() > 1 ? std::max(numbers[1], 1) - 1 : 0;
-        break;
-      case 'G':
-        column_ = std::max(first, 1) - 1;
-        break;
-      case 'C':
-        column_ = std::min(columns_ - 1, column_ + std::max(first, 1));
-        break;
-      case 'J':
-        EXPECT_EQ(first, 2);
-        Blank(0, rows_ * columns_);
-        break;
-      case 'K':
-        Blank(static_cast<int>(Index(row_, column_)), static_cast<int>(Index(row_, 0)) + columns_);
-        break;
-      case 'm':
-        for (int n : numbers) {
-          if (n == 0)
-            pen_ = Shown{};
-          else if (n == 1)
-            pen_.bold = true;
-          else if (n == 5)
-            pen_.blink = true;
-          else if (n == 7)
-            pen_.reverse = true;
-          else if (n >= 30 && n <= 37)
-            pen_.foreground = n - 30;
-          else if (n >= 40 && n <= 47)
-            pen_.background = n - 40;
-          else if (n >= 90 && n <= 97)
-            pen_.foreground = n - 90 + 8;
-          else if (n >= 100 && n <= 107)
-            pen_.background = n - 100 + 8;
-          else
-            ADD_FAILURE() << "unknown video attribute " << n;
-        }
-        break;
-      case 'h':
-      case 'l':
-        EXPECT_TRUE(question);
-        if (numbers.back() == 25) cursorVisible_ = final == 'h';
-        break;
-      case 'q':
-        style_ = first;
-        break;
-      default:
-        ADD_FAILURE() << "unknown control " << final;
-    }
-    return i + 1;
-  }
-
-  int rows_, columns_;
-  bool autoMargins_, eatNewline_;
-  std::vector<Shown> cells_;
-  int row_ = 0, column_ = 0;
-  bool pending_ = false;
-  Shown pen_;
-  int scrolls_ = 0;
-  bool cursorVisible_ = true;
-  int style_ = -1;
-};
-
-// What a cell of `screen` must look like on a terminal in `mode`.
-Emulator::Shown Expected(const Cell& cell, PcColours::Mode mode) {
-  Emulator::Shown shown;
+// How a cell of `screen` must look on a terminal in `mode` (`attributes`
+// false: the terminal cannot show bold, blink and reverse at all).
+Emulator::Cell Expected(const Cell& cell, PcColours::Mode mode, bool attributes) {
+  const int colours = mode == PcColours::Mode::Sixteen ? 256
+                      : mode == PcColours::Mode::Eight ? 8
+                                                       : 0;
+  const Look look = PcColours(colours, colours == 256 ? 65536 : 64).LookOf(cell.attribute);
+  Emulator::Cell shown;
   shown.glyph = cp437::ToUnicode(cell.character);
-  CellLook look = PcColours(mode == PcColours::Mode::Sixteen ? 256
-                            : mode == PcColours::Mode::Eight ? 8
-                                                             : 0,
-                            mode == PcColours::Mode::Sixteen ? 65536 : 64)
-                      .Look(cell.attribute);
-  shown.bold = look.bold;
-  shown.blink = look.blink;
-  shown.reverse = look.reverse;
-  if (mode != PcColours::Mode::None) {
-    shown.foreground = TerminalColour(cell.attribute & (mode == PcColours::Mode::Sixteen ? 15 : 7));
-    shown.background = TerminalColour((cell.attribute >> 4) & 7);
-  }
+  shown.foreground = look.foreground;
+  shown.background = look.background;
+  shown.bold = look.bold && attributes;
+  shown.blink = look.blink && attributes;
+  shown.reverse = look.reverse && attributes;
   return shown;
 }
 
-// Checks every cell of `screen` on the emulated terminal, and the cursor
-// (bold does not show on a blank); `attributes` says whether the terminal
-// can show bold, blink and reverse at all.
+// Checks every cell of `screen` on the emulated terminal, and the cursor. A
+// blank may show in any foreground, bold or not, since neither shows on it;
+// but not under the cursor, which takes its cell's colour, nor reversed.
 void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode mode,
                  bool attributes = true) {
+  for (const std::string& error : terminal.errors()) ADD_FAILURE() << error;
   int wrong = 0;
+  const bool visible = screen.cursorShape().visible;
   for (int row = 1; row <= Screen::Rows; ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
-      Emulator::Shown want = Expected(screen.At(row, column), mode);
-      if (!attributes) want.bold = want.blink = want.reverse = false;
-      const Emulator::Shown& got = terminal.At(row - 1, column - 1);
-      bool same = want.glyph == got.glyph && want.foreground == got.foreground &&
-                  want.background == got.background && want.blink == got.blink &&
-                  want.reverse == got.reverse && (want.glyph == ' ' || want.bold == got.bold);
+      const Emulator::Cell want = Expected(screen.At(row, column), mode, attributes);
+      const Emulator::Cell& got = terminal.At(row - 1, column - 1);
+      const bool underCursor = visible && row == screen.row() && column == screen.column();
+      const bool anyForeground = want.glyph == ' ' && !want.reverse && !underCursor;
+      const bool same =
+          want.glyph == got.glyph && want.background == got.background && want.blink == got.blink &&
+          want.reverse == got.reverse &&
+          (anyForeground || (want.foreground == got.foreground && want.bold == got.bold));
       if (!same && ++wrong <= 3) {
         ADD_FAILURE() << "cell " << row << "," << column << ": glyph " << int(got.glyph) << " want "
                       << int(want.glyph) << ", colours " << got.foreground << "/" << got.background
@@ -294,7 +141,7 @@ void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode
       }
     }
   }
-  if (screen.cursorShape().visible) {
+  if (visible) {
     EXPECT_EQ(terminal.row(), screen.row() - 1);
     EXPECT_EQ(terminal.column(), screen.column() - 1);
   }
@@ -315,27 +162,42 @@ Screen SampleScreen() {
   return screen;
 }
 
+// A kind of terminal: control strings of our own making, or a terminal type
+// of the terminfo database (the test skips where it is not installed).
 struct Kind {
   const char* name;
   TerminalControls (*controls)();
   PcColours::Mode mode;
   int rows, columns;
   bool attributes = true;
+  const char* term = nullptr;
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
-class FrameWriterKinds : public ::testing::TestWithParam<Kind> {};
+class FrameWriterKinds : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    const Kind& kind = GetParam();
+    if (kind.term == nullptr) {
+      controls_ = kind.controls();
+      return;
+    }
+    std::optional<TerminalControls> described = ControlsOfTerminalType(kind.term);
+    if (!described) GTEST_SKIP() << "terminal type " << kind.term << " is not installed";
+    controls_ = *described;
+  }
+  TerminalControls controls_;
+};
 
 // Random edits of every kind a program makes, each update checked on the
 // emulated terminal: whatever the writer chooses, the terminal shows the
 // screen.
 TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   const Kind& kind = GetParam();
-  FrameWriter writer(kind.controls(), Utf8Glyphs(), kind.rows, kind.columns);
+  FrameWriter writer(controls_, Utf8Glyphs(), kind.rows, kind.columns);
   ASSERT_EQ(writer.colourMode(), kind.mode);
-  TerminalControls controls = kind.controls();
-  Emulator terminal(kind.rows, kind.columns, controls.autoMargins, controls.eatNewline);
+  Emulator terminal = EmulatorFor(controls_, kind.rows, kind.columns);
   Screen screen = SampleScreen();
   terminal.Feed(writer.Update(screen));
   ExpectShows(terminal, screen, kind.mode, kind.attributes);
@@ -344,12 +206,17 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  const uint8_t looks[] = {0x17, 0x1E, 0x4F, 0x07, 0x0F, 0x9A, 0x70, 0x8C};
+  // Looks that share a background (blanks may show in either), blinking
+  // and bright ones, and light grey on black.
+  const uint8_t looks[] = {0x17, 0x1E, 0x4F, 0x07, 0x0F, 0x9A, 0x70, 0x8C, 0x1F, 0x08};
   for (int step = 0; step < 300 && !HasFailure(); ++step) {
     for (int edit = pick(1, 6); edit > 0; --edit) {
       std::string text(static_cast<size_t>(pick(1, 12)), ' ');
-      for (char& c : text) c = static_cast<char>(pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'e'));
-      screen.WriteDirect(text, pick(1, 25), pick(1, 80), looks[pick(0, 7)]);
+      for (char& c : text) {
+        const int choice = pick(0, 5);
+        c = static_cast<char>(choice == 0 ? pick(0, 255) : choice <= 2 ? ' ' : pick('a', 'e'));
+      }
+      screen.WriteDirect(text, pick(1, 25), pick(1, 80), looks[pick(0, 9)]);
     }
     screen.Locate(pick(1, 25), pick(1, 80));
     screen.SetCursorShape({pick(0, 4) != 0, pick(0, 1) == 0 ? 6 : 4, 7});
@@ -360,7 +227,7 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
 
 TEST_P(FrameWriterKinds, AFrameLikeTheLastSendsNothing) {
   const Kind& kind = GetParam();
-  FrameWriter writer(kind.controls(), Utf8Glyphs(), kind.rows, kind.columns);
+  FrameWriter writer(controls_, Utf8Glyphs(), kind.rows, kind.columns);
   Screen screen = SampleScreen();
   EXPECT_NE(writer.Update(screen), "");
   EXPECT_EQ(writer.Update(screen), "");
@@ -368,13 +235,19 @@ TEST_P(FrameWriterKinds, AFrameLikeTheLastSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, FrameWriterKinds,
-    ::testing::Values(Kind{"Xterm", Xterm, PcColours::Mode::Sixteen, 25, 80},
-                      Kind{"LargerXterm", Xterm, PcColours::Mode::Sixteen, 40, 132},
-                      Kind{"WrapsAtOnce", WrappingXterm, PcColours::Mode::Sixteen, 26, 80},
-                      Kind{"EightColours", EightColourXterm, PcColours::Mode::Eight, 25, 80},
-                      Kind{"Monochrome", Monochrome, PcColours::Mode::None, 25, 80},
-                      Kind{"Dumb", Dumb, PcColours::Mode::None, 25, 80, false}),
-    [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
+    ::testing::Values(
+        Kind{"Xterm", Xterm, PcColours::Mode::Sixteen, 25, 80},
+        Kind{"LargerXterm", Xterm, PcColours::Mode::Sixteen, 40, 132},
+        Kind{"WrapsAtOnce", WrappingXterm, PcColours::Mode::Sixteen, 26, 80},
+        Kind{"EightColours", EightColourXterm, PcColours::Mode::Eight, 25, 80},
+        Kind{"Monochrome", Monochrome, PcColours::Mode::None, 25, 80},
+        Kind{"Dumb", Dumb, PcColours::Mode::None, 25, 80, false},
+        Kind{"Xterm256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "xterm-256color"},
+        Kind{"Screen256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "screen-256color"},
+        Kind{"LinuxConsole", nullptr, PcColours::Mode::Eight, 25, 80, true, "linux"},
+        Kind{"Putty256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "putty-256color"},
+        Kind{"Vt100", nullptr, PcColours::Mode::None, 25, 80, true, "vt100"}),
+    [](const ::testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 // A writer that has drawn `screen` with a hidden cursor, so that the next
 // update sends only the cells.
@@ -414,7 +287,8 @@ TEST(FrameWriterTest, ATypedCharacterSendsTheGlyphAndLittleElse) {
 }
 
 TEST(FrameWriterTest, OnlyAMoveWhenOnlyTheCursorMoves) {
-  Screen screen = SampleScreen();
+  Screen screen = Blank(0x17);
+  screen.WriteDirect("Command:", 24, 1, 0x0F);
   FrameWriter writer(Xterm(), Utf8Glyphs(), 25, 80);
   writer.Update(screen);
   screen.Locate(3, 40);
@@ -463,8 +337,10 @@ TEST(FrameWriterTest, RunsOnTheFollowingRowsUseLineMoves) {
             Csi("6;10H") + "ab" + "\nc" + "\n\rd" + "\n" + Csi("30G") + "e");
 }
 
-TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
-  const std::string off = "\x1b(B" + Csi("m");
+// Each change of look is one sequence with the parameters of what changes;
+// attributes are turned off by a reset, which comes first in it.
+TEST(FrameWriterTest, OnlyTheLookThatChangesIsSentInOneSequence) {
+  const std::string charset = "\x1b(B";  // what the xterm's attributes-off sends besides
   struct Case {
     TerminalControls (*controls)();
     uint8_t from, to;
@@ -473,17 +349,17 @@ TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
   const Case cases[] = {
       {Xterm, 0x07, 0x0F, Csi("97m")},
       {Xterm, 0x07, 0x17, Csi("44m")},
-      {Xterm, 0x07, 0x1F, Csi("97m") + Csi("44m")},
+      {Xterm, 0x07, 0x1F, Csi("97;44m")},
       {Xterm, 0x07, 0x87, Csi("5m")},
-      {Xterm, 0x87, 0x07,
-       off + Csi("37m") + Csi("40m")},               // blink can only be turned off by a reset
-      {Xterm, 0x06, 0x70, Csi("30m") + Csi("47m")},  // black is a colour, not the default
-      {EightColourXterm, 0x07, 0x0F, Csi("1m")},     // bright is bold
-      {EightColourXterm, 0x01, 0x0E, Csi("1m") + Csi("33m")},
-      {EightColourXterm, 0x0F, 0x07, off + Csi("37m") + Csi("40m")},
+      {Xterm, 0x87, 0x07, charset + Csi("0;37;40m")},  // blink can only be turned off by a reset
+      {Xterm, 0x06, 0x70, Csi("30;47m")},              // black is a colour, not the default
+      {EightColourXterm, 0x07, 0x0F, Csi("1m")},       // bright is bold
+      {EightColourXterm, 0x01, 0x0E, Csi("1;33m")},
+      {EightColourXterm, 0x0F, 0x07, charset + Csi("0;37;40m")},
       {Monochrome, 0x07, 0x0F, Csi("1m")},
       {Monochrome, 0x07, 0x17, Csi("7m")},  // a coloured background shows reversed
       {Monochrome, 0x07, 0x01, ""},         // colours alone are not shown
+      {Monochrome, 0x1F, 0x07, charset + Csi("m")},
       {Dumb, 0x07, 0x9F, ""},
   };
   for (const Case& c : cases) {
@@ -492,6 +368,36 @@ TEST(FrameWriterTest, OnlyTheVideoAttributesThatChangeAreSent) {
     drawn.screen.WriteDirect("x", 1, 1, c.to);
     EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("1;1H") + c.sent + "x");
   }
+}
+
+// A blank shows only its background (and blinking, and reverse where that
+// is on): it is left alone when only its foreground changes, and written in
+// any foreground, except under the cursor, which takes its cell's colour.
+TEST(FrameWriterTest, BlanksAreComparedByTheirBackgroundExceptUnderTheCursor) {
+  Screen screen = Blank(0x17);
+  screen.SetCursorShape({false, 6, 7});
+  FrameWriter writer(Xterm(), Utf8Glyphs(), 25, 80);
+  Emulator terminal(25, 80);
+  terminal.Feed(writer.Update(screen));
+  screen.WriteDirect(std::string(10, ' '), 5, 11, 0x1E);
+  EXPECT_EQ(writer.Update(screen), "") << "yellow on blue blanks look as grey ones";
+
+  // Blanks between two words of another foreground are written over in it.
+  screen.WriteDirect("ab", 6, 11, 0x1E);
+  screen.WriteDirect("cd", 6, 15, 0x1E);
+  std::string sent = writer.Update(screen);
+  EXPECT_EQ(sent, Csi("6;11H") + Csi("93m") + "ab  cd");
+  terminal.Feed(sent);
+
+  // Under a visible cursor the blank is written in its own look.
+  screen.Locate(5, 12);
+  screen.SetCursorShape({true, 6, 7});
+  sent = writer.Update(screen);
+  terminal.Feed(sent);
+  ExpectShows(terminal, screen, PcColours::Mode::Sixteen);
+  EXPECT_EQ(terminal.At(4, 11).foreground, TerminalColour(0x0E));
+  EXPECT_LE(sent.size(), 7u + 5u + 2u + 13u)
+      << "the move, the look, the blank, a step back, the cursor";
 }
 
 // Page after page of a list: the number column and the name column change
@@ -524,15 +430,64 @@ TEST(FrameWriterTest, LooksThatAlternateAlongTheRowsAreSentOneAfterTheOther) {
 }
 
 TEST(FrameWriterTest, BlanksToTheEndOfARowAreClearedWhereTheTerminalFillsTheBackground) {
+  // In the middle of a row an erase of characters, at its end an erase of
+  // the line, in any foreground with the background.
   Drawn drawn(SampleScreen());
   drawn.screen.WriteDirect(std::string(60, ' '), 3, 21, 0x4F);
-  EXPECT_EQ(drawn.writer.Update(drawn.screen), Csi("3;21H") + Csi("97m") + Csi("41m") + Csi("K"));
+  const std::string toEnd = drawn.writer.Update(drawn.screen);
+  EXPECT_EQ(toEnd.substr(0, 7), Csi("3;21H"));
+  EXPECT_EQ(toEnd.substr(toEnd.size() - 3), Csi("K"));
+  EXPECT_LE(toEnd.size(), 7u + 8u + 3u) << "one look change";
+  TerminalControls erasing = Xterm();
+  erasing.eraseCharacters = [](int count) { return Csi(std::to_string(count) + "X"); };
+  Drawn middle(Blank(0x17), erasing);
+  middle.screen.WriteDirect(std::string(30, ' '), 7, 11, 0x4F);
+  EXPECT_EQ(middle.writer.Update(middle.screen), Csi("7;11H") + Csi("41m") + Csi("30X"));
 
   TerminalControls noFill = Xterm();
   noFill.backgroundErase = false;
   Drawn plain(SampleScreen(), noFill);
   plain.screen.WriteDirect(std::string(60, ' '), 3, 21, 0x4F);
   EXPECT_EQ(plain.writer.Update(plain.screen).find(Csi("K")), std::string::npos);
+}
+
+// The controls are formatted once for each number they are asked for, not
+// for every frame: the same updates again format nothing.
+TEST(FrameWriterTest, ControlsAreFormattedOnlyOnFirstUse) {
+  int calls = 0;
+  TerminalControls counted = Xterm();
+  auto counting = [&calls](auto control) {
+    return [control, &calls](auto... numbers) {
+      ++calls;
+      return control(numbers...);
+    };
+  };
+  counted.cursorAddress = counting(counted.cursorAddress);
+  counted.columnAddress = counting(counted.columnAddress);
+  counted.cursorRight = counting(counted.cursorRight);
+  counted.foreground = counting(counted.foreground);
+  counted.background = counting(counted.background);
+  counted.cursorStyle = counting(counted.cursorStyle);
+  counted.eraseCharacters = counting([](int n) { return Csi(std::to_string(n) + "X"); });
+
+  Screen first = SampleScreen();
+  Screen second = first;
+  for (int row = 10; row <= 19; ++row) {
+    second.WriteDirect("Forum " + std::to_string(row * 7), row, 10, 0x1A);
+    second.WriteDirect(std::string(5, ' '), row, 40, 0x4F);
+  }
+  second.Locate(12, 30);
+  FrameWriter writer(counted, Utf8Glyphs(), 25, 80);
+  writer.Update(first);
+  writer.Update(second);
+  writer.Update(first);
+  const int afterFirstRound = calls;
+  EXPECT_GT(afterFirstRound, 0);
+  for (int round = 0; round < 5; ++round) {
+    writer.Update(second);
+    writer.Update(first);
+  }
+  EXPECT_EQ(calls, afterFirstRound);
 }
 
 TEST(FrameWriterTest, GlyphsAreTheCharacterSetsOrStandIns) {
@@ -596,7 +551,7 @@ TEST(FrameWriterTest, TheLastCellOfAScrollingTerminalIsNeverWritten) {
   Screen screen = SampleScreen();
   screen.WriteDirect("xyz", 25, 78, 0x1E);
   FrameWriter writer(scrolling, Utf8Glyphs(), 25, 80);
-  Emulator terminal(25, 80, true, false);
+  Emulator terminal(25, 80, {true, false, true});
   terminal.Feed(writer.Update(screen));
   EXPECT_EQ(terminal.scrolls(), 0);
   EXPECT_EQ(terminal.At(24, 78).glyph, U'y');
@@ -616,7 +571,7 @@ TEST(FrameWriterTest, TheLastCellOfAScrollingTerminalIsNeverWritten) {
     Screen full = SampleScreen();
     full.WriteDirect("xyz", 25, 78, 0x1E);
     FrameWriter other(controls, Utf8Glyphs(), rows, 80);
-    Emulator shown(rows, 80, true, eatNewline);
+    Emulator shown(rows, 80, {true, eatNewline, true});
     shown.Feed(other.Update(full));
     ExpectShows(shown, full, PcColours::Mode::Sixteen);
   }
@@ -641,8 +596,12 @@ TEST(FrameWriterTest, CursorShapeAndVisibilityAreSentWhenTheyChange) {
   };
   TerminalControls noStyle = Xterm();
   noStyle.cursorStyle = nullptr;
-  Drawn styled(SampleScreen());
-  Drawn plain(SampleScreen(), noStyle);
+  // Something other than a blank under the cursor, which is the same in any
+  // look it was drawn in.
+  Screen screen = SampleScreen();
+  screen.WriteDirect("x", 24, 10, 0x0F);
+  Drawn styled(screen);
+  Drawn plain(screen, noStyle);
   EXPECT_FALSE(styled.writer.styleChanged()) << "a hidden cursor needs no style";
   for (const Step& step : steps) {
     SCOPED_TRACE(&step - steps);
@@ -701,7 +660,7 @@ TEST(FrameWriterTest, ANoticeWrapsToTheTerminalsWidth) {
     TerminalControls controls = Xterm();
     controls.eatNewline = c.eatNewline;
     FrameWriter writer(controls, Utf8Glyphs(), c.rows, c.columns);
-    Emulator terminal(c.rows, c.columns, true, c.eatNewline);
+    Emulator terminal(c.rows, c.columns, {true, c.eatNewline, true});
     terminal.Feed(writer.Notice(notice));
     for (int row = 0; row < c.rows; ++row) {
       std::u32string shown;

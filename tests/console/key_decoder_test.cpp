@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(SysopTerminals, TerminalEntryTest,
                                          "screen", "screen-256color", "tmux-256color", "linux",
                                          "rxvt-unicode-256color", "konsole-256color",
                                          "st-256color", "alacritty"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& type) {
+                           std::string name = type.param;
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }

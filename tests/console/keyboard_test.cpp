@@ -8,31 +8,28 @@
 namespace quorbis {
 namespace {
 
-class KeyboardTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetShiftStates(ShiftStates{}); }
-  void TearDown() override { SetShiftStates(ShiftStates{}); }
-};
-
-TEST_F(KeyboardTest, ShiftStatesRoundTrip) {
+TEST(Keyboard, ShiftStatesRoundTrip) {
+  Keyboard keyboard;
+  EXPECT_EQ(keyboard.shiftStates(), ShiftStates{});
   const ShiftStates states{true, false, true, true};
-  SetShiftStates(states);
-  EXPECT_EQ(GetShiftStates(), states);
+  keyboard.SetShiftStates(states);
+  EXPECT_EQ(keyboard.shiftStates(), states);
 }
 
-TEST_F(KeyboardTest, OnlyTheExtendedInsKeyFlipsInsert) {
-  SetShiftStates(ShiftStates{false, true, false, true});
-  NoteKeyPressed(PcKey::Char(Scan::Ins));  // 'R', not Ins
-  NoteKeyPressed(PcKey::Extended(Scan::Del));
-  NoteKeyPressed(PcKey::Char(22));
-  EXPECT_EQ(GetShiftStates(), (ShiftStates{false, true, false, true}));
-  NoteKeyPressed(PcKey::Extended(Scan::Ins));
-  EXPECT_EQ(GetShiftStates(), (ShiftStates{true, true, false, true}));
-  NoteKeyPressed(PcKey::Extended(Scan::Ins));
-  EXPECT_EQ(GetShiftStates(), (ShiftStates{false, true, false, true}));
+TEST(Keyboard, OnlyTheExtendedInsKeyFlipsInsert) {
+  Keyboard keyboard;
+  keyboard.SetShiftStates(ShiftStates{false, true, false, true});
+  keyboard.NoteKeyPressed(PcKey::Char(Scan::Ins));  // 'R', not Ins
+  keyboard.NoteKeyPressed(PcKey::Extended(Scan::Del));
+  keyboard.NoteKeyPressed(PcKey::Char(22));
+  EXPECT_EQ(keyboard.shiftStates(), (ShiftStates{false, true, false, true}));
+  keyboard.NoteKeyPressed(PcKey::Extended(Scan::Ins));
+  EXPECT_EQ(keyboard.shiftStates(), (ShiftStates{true, true, false, true}));
+  keyboard.NoteKeyPressed(PcKey::Extended(Scan::Ins));
+  EXPECT_EQ(keyboard.shiftStates(), (ShiftStates{false, true, false, true}));
 }
 
-TEST_F(KeyboardTest, ReadKeyShowsScreenBeforeWaitingAndNotesInsBeforeDelivery) {
+TEST(Keyboard, ReadKeyShowsScreenBeforeWaitingAndNotesInsBeforeDelivery) {
   MemoryTerminal terminal;
   terminal.Type("a").Press(PcKey::Extended(Scan::Ins));
   Console console(terminal);
@@ -42,17 +39,29 @@ TEST_F(KeyboardTest, ReadKeyShowsScreenBeforeWaitingAndNotesInsBeforeDelivery) {
   EXPECT_EQ(console.ReadKey(), PcKey::Char('a'));
   EXPECT_EQ(terminal.shown().RowText(3).substr(4, 5), "shown");
   EXPECT_EQ(terminal.shown().column(), 10);
-  EXPECT_FALSE(GetShiftStates().insert);
+  EXPECT_FALSE(console.keyboard().shiftStates().insert);
 
   console.screen().Print("!");
   EXPECT_EQ(console.ReadKey(), PcKey::Extended(Scan::Ins));
-  EXPECT_TRUE(GetShiftStates().insert);
+  EXPECT_TRUE(console.keyboard().shiftStates().insert);
   EXPECT_EQ(terminal.shown().At(3, 10).character, '!');
   EXPECT_EQ(terminal.keysWaited(), 2);
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
-TEST_F(KeyboardTest, ExhaustedScriptThrowsInsteadOfBlocking) {
+// The toggle states belong to one console: a second one (another run, a
+// test) starts from its own, whatever the first did.
+TEST(Keyboard, EachConsoleHasItsOwnToggleStates) {
+  MemoryTerminal terminal;
+  terminal.Press(PcKey::Extended(Scan::Ins));
+  Console first(terminal);
+  first.ReadKey();
+  Console second(terminal);
+  EXPECT_TRUE(first.keyboard().shiftStates().insert);
+  EXPECT_EQ(second.keyboard().shiftStates(), ShiftStates{});
+}
+
+TEST(Keyboard, ExhaustedScriptThrowsInsteadOfBlocking) {
   MemoryTerminal terminal({PcKey::Char(13)});
   Console console(terminal);
   EXPECT_EQ(console.ReadKey(), PcKey::Char(13));
@@ -60,7 +69,7 @@ TEST_F(KeyboardTest, ExhaustedScriptThrowsInsteadOfBlocking) {
   EXPECT_THROW(console.ReadKey(), ScriptExhausted);
 }
 
-TEST_F(KeyboardTest, BeepAndPresentReachTheTerminal) {
+TEST(Keyboard, BeepAndPresentReachTheTerminal) {
   MemoryTerminal terminal;
   Console console(terminal);
   console.Beep();

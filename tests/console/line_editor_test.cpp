@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/memory_terminal.h"
+#include "editor/input_fields.h"
 
 namespace quorbis {
 namespace {
@@ -42,60 +43,73 @@ constexpr int FieldRow = 23;
 constexpr int FieldColumn = 8;
 constexpr uint8_t InputAttribute = 15;
 
-// One field as a caller sets it up: the text passed in, its content length,
-// the class mask and the two per-caller options.
+// One field: its options and the content it starts with.
 struct Field {
-  std::string text;
-  int16_t length;
-  int16_t mask;
-  int autoExit;
-  int tabExit;
+  FieldOptions options;
+  std::string initial;
 };
 
-Field CommandLine() { return {std::string(70, ' '), 0, 7, 1, 1}; }
-Field SaveQuestion() { return {"N ", 1, 1, 1, 0}; }
-Field ItemLetter() { return {"  ", 1, 1, 0, 0}; }
-Field ValueField(int width, int16_t mask) {
-  return {std::string(static_cast<size_t>(width), ' '), static_cast<int16_t>(width), mask, 0, 0};
+Field CommandLine() { return {CommandLineField, ""}; }
+Field SaveQuestion() { return {YesNoField, "N"}; }
+Field ItemLetter() { return {ItemLetterField, " "}; }
+Field Value(int width, int mask) {
+  return {ValueField(width, mask), std::string(static_cast<size_t>(width), ' ')};
 }
-// A field of `width` cells holding `content`, neither exit option set.
-Field Holding(std::string_view content, int width, int16_t mask = 7) {
-  std::string text(content);
-  text.resize(static_cast<size_t>(width), ' ');
-  return {text, static_cast<int16_t>(content.size()), mask, 0, 0};
+// A field of `width` cells holding `content`, edited from its first cell
+// with no exit but Enter and Esc, no upper-casing and the pad "_".
+Field Holding(std::string_view content, int width, int mask = 7) {
+  FieldOptions options;
+  options.width = width;
+  options.classMask = mask;
+  options.startPosition = 1;
+  return {options, std::string(content)};
+}
+Field AutoExiting(Field field) {
+  field.options.autoExit = true;
+  return field;
+}
+// A field with the options every option left at its initial value.
+Field Plain(std::string_view content, int width, int mask = 7) {
+  FieldOptions options;
+  options.width = width;
+  options.classMask = mask;
+  return {options, std::string(content)};
 }
 
 struct Result {
   std::string text;
-  int16_t length = 0;
-  int16_t exitCode = 0;
+  int length = 0;
+  int exitCode = 0;  // 13 Enter, 27 Esc, 9 TAB, minus the scan code of a special exit
 };
+
+int ExitCode(const EditResult& result) {
+  switch (result.exit) {
+    case EditExit::Enter: return 13;
+    case EditExit::Esc: return 27;
+    case EditExit::Tab: return 9;
+    case EditExit::Special: return -result.scanCode;
+  }
+  return 0;
+}
 
 class LineEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetShiftStates(ShiftStates{}); }
-  void TearDown() override { SetShiftStates(ShiftStates{}); }
-
-  // The options every caller of the program sets before its call.
-  static void SetProgramOptions(LineEditor& editor, const Field& field) {
-    editor.SetEditorStyle(" ", 0, 0, 0, 0);
-    editor.SetEditorEntry(1, field.autoExit);
-    editor.SetEditorKeys(1, field.tabExit);
-  }
-
-  Result Run(LineEditor& editor, const Field& field, bool mustFill = false) {
+  Result Run(const Field& field) {
     console_.screen().Locate(FieldRow, FieldColumn);
-    Result result{field.text, field.length, -999};
-    editor.Edit(result.text, result.length, field.mask, mustFill, InputAttribute, result.exitCode);
-    return result;
+    const EditResult edited =
+        LineEditor(console_).Edit(field.initial, field.options, InputAttribute);
+    return {edited.text, edited.length, ExitCode(edited)};
   }
 
-  Result RunProgramField(const Field& field, const Keys& keys) {
+  Result Run(const Field& field, const Keys& keys) {
     for (const PcKey& key : keys) terminal_.Press(key);
-    LineEditor editor(console_, false);
-    SetProgramOptions(editor, field);
-    return Run(editor, field);
+    return Run(field);
   }
+
+  void SetInsert(bool insert) {
+    console_.keyboard().SetShiftStates(ShiftStates{insert, false, false, false});
+  }
+  bool Insert() const { return console_.keyboard().shiftStates().insert; }
 
   // Position of the cursor within the field when the last key was read.
   int ShownCursor() const { return terminal_.shown().column() - FieldColumn + 1; }
@@ -113,8 +127,8 @@ struct ScriptCase {
   bool insert;
   Keys keys;
   std::string content;  // EditText is this, blank-padded to the field width
-  int16_t length;
-  int16_t exitCode;
+  int length;
+  int exitCode;
   int shownCursor;  // cursor position in the field at the last key wait
 };
 
@@ -143,28 +157,28 @@ TEST_F(LineEditorTest, KeyScriptsOverTheProgramsFields) {
       {"item letter insert keeps blank", ItemLetter(), true, T("b") + Enter, "B ", 2, 13, 2},
       {"item letter refuses digit", ItemLetter(), false, T("3") + Enter, " ", 1, 13, 1},
       {"item letter Esc", ItemLetter(), false, {Esc}, " ", 1, 27, 1},
-      {"value digits keeps trailing blanks", ValueField(8, 2), false, T("12a") + Enter,
+      {"value digits keeps trailing blanks", Value(8, 2), false, T("12a") + Enter,
        "12      ", 8, 13, 3},
-      {"value letters+symbols refuses digits", ValueField(3, 5), false, T("a1\\") + Enter, "A\\ ",
+      {"value letters+symbols refuses digits", Value(3, 5), false, T("a1\\") + Enter, "A\\ ",
        3, 13, 3},
-      {"value digits+symbols refuses letters", ValueField(3, 6), false, T("1a-") + Enter, "1- ",
+      {"value digits+symbols refuses letters", Value(3, 6), false, T("1a-") + Enter, "1- ",
        3, 13, 3},
-      {"value mask 7 path", ValueField(30, 7), false, T("c:\\orv\\f1") + Enter,
+      {"value mask 7 path", Value(30, 7), false, T("c:\\orv\\f1") + Enter,
        "C:\\ORV\\F1" + std::string(21, ' '), 30, 13, 10},
-      {"value insert refuses full field", ValueField(3, 2), true, T("12") + Enter, "   ", 3, 13, 1},
-      {"value insert after deleting blanks", ValueField(3, 2), true,
+      {"value insert refuses full field", Value(3, 2), true, T("12") + Enter, "   ", 3, 13, 1},
+      {"value insert after deleting blanks", Value(3, 2), true,
        Keys{Del, Del} + T("12") + Enter, "12 ", 3, 13, 3},
-      {"value insert after Ctrl-Y end delete", ValueField(8, 1), true,
+      {"value insert after Ctrl-Y end delete", Value(8, 1), true,
        Keys{CtrlQ, CtrlY} + T("n") + Enter, "N", 1, 13, 2},
-      {"value Ctrl-End clears", ValueField(3, 1), false, Keys{CtrlEnd, Enter}, "", 0, 13, 1},
+      {"value Ctrl-End clears", Value(3, 1), false, Keys{CtrlEnd, Enter}, "", 0, 13, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetShiftStates(ShiftStates{c.insert, false, false, false});
+    SetInsert(c.insert);
     terminal_ = MemoryTerminal();
-    const Result r = RunProgramField(c.field, c.keys);
+    const Result r = Run(c.field, c.keys);
     std::string expected = c.content;
-    expected.resize(c.field.text.size(), ' ');
+    expected.resize(static_cast<size_t>(c.field.options.width), ' ');
     EXPECT_EQ(r.text, expected);
     EXPECT_EQ(r.length, c.length);
     EXPECT_EQ(r.exitCode, c.exitCode);
@@ -176,7 +190,7 @@ TEST_F(LineEditorTest, KeyScriptsOverTheProgramsFields) {
 
 TEST_F(LineEditorTest, SeventiethCharacterLeavesAllSeventyOnScreen) {
   const std::string typed = std::string(69, '9') + "z";
-  const Result r = RunProgramField(CommandLine(), T(typed));
+  const Result r = Run(CommandLine(), T(typed));
   EXPECT_EQ(r.exitCode, 13);
   EXPECT_EQ(FieldCells(console_.screen(), 70), std::string(69, '9') + "Z");
   EXPECT_EQ(console_.screen().At(FieldRow, FieldColumn + 69).attribute, InputAttribute);
@@ -189,7 +203,7 @@ struct EditCase {
   bool insert;
   Keys keys;
   std::string content;
-  int16_t exitCode;
+  int exitCode;
   int shownCursor;
 };
 
@@ -257,8 +271,10 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"word right from past the field goes to last cell", Holding("ab", 4), false,
        Times(5, Right) + Keys{CtrlF} + T("x") + Enter, "ab x", 13, 5},
       {"Esc returns edited text", Holding("old", 10), false, Keys{CtrlEnd} + T("new") + Esc, "new", 27, 4},
-      {"overwrite over full field auto-exits", {"abc", 3, 7, 1, 0}, false, T("x"), "xbc", 13, 1},
-      {"insert full field refuses", {"abc", 3, 7, 1, 0}, true, T("x") + Enter, "abc", 13, 1},
+      {"overwrite over full field auto-exits", AutoExiting(Holding("abc", 3)), false, T("x"), "xbc",
+       13, 1},
+      {"insert full field refuses", AutoExiting(Holding("abc", 3)), true, T("x") + Enter, "abc", 13,
+       1},
       {"Ctrl-V switches to insert", Holding("bc", 10), false, Keys{CtrlV} + T("a") + Enter, "abc", 13, 2},
       {"Ins switches to insert", Holding("bc", 10), false, Keys{Ins} + T("a") + Enter, "abc", 13, 2},
       {"Ctrl-V back to overwrite", Holding("bc", 10), true, Keys{CtrlV} + T("a") + Enter, "ac", 13, 2},
@@ -287,17 +303,13 @@ TEST_F(LineEditorTest, EditingKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetShiftStates(ShiftStates{c.insert, false, false, false});
+    SetInsert(c.insert);
     terminal_ = MemoryTerminal();
-    for (const PcKey& key : c.keys) terminal_.Press(key);
-    LineEditor editor(console_, false);
-    editor.SetEditorEntry(1, c.field.autoExit);
-    editor.SetEditorKeys(0, c.field.tabExit);
-    const Result r = Run(editor, c.field);
+    const Result r = Run(c.field, c.keys);
     std::string expected = c.content;
-    expected.resize(c.field.text.size(), ' ');
+    expected.resize(static_cast<size_t>(c.field.options.width), ' ');
     EXPECT_EQ(r.text, expected);
-    EXPECT_EQ(r.length, static_cast<int16_t>(c.content.size()));
+    EXPECT_EQ(r.length, static_cast<int>(c.content.size()));
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(ShownCursor(), c.shownCursor);
     EXPECT_EQ(terminal_.keysLeft(), 0u);
@@ -307,7 +319,7 @@ TEST_F(LineEditorTest, EditingKeys) {
 TEST_F(LineEditorTest, SpecialExitCodes) {
   const struct {
     Keys keys;
-    int16_t exitCode;
+    int exitCode;
   } cases[] = {
       {{PcKey::Extended(Scan::Up)}, -72},     {{PcKey::Extended(Scan::Down)}, -80},
       {{PcKey::Extended(Scan::PgUp)}, -73},   {{PcKey::Extended(Scan::PgDn)}, -81},
@@ -320,15 +332,16 @@ TEST_F(LineEditorTest, SpecialExitCodes) {
       {{CtrlQ, CtrlR}, -132},
       // Editing keys keep their meaning; the edit goes on to the Esc.
       {{Left, Home, End, Del, Ins, CtrlEnd, CtrlLeft, CtrlRight, Esc}, 27},
+      // Scan code 0 would be the exit code 0, which ends nothing.
+      {{PcKey::Extended(0), Esc}, 27},
   };
   for (const auto& c : cases) {
-    SetShiftStates(ShiftStates{});
+    SetInsert(false);
     terminal_ = MemoryTerminal();
-    for (const PcKey& key : c.keys) terminal_.Press(key);
-    LineEditor editor(console_, false);
-    editor.SetEditorStyle(" ", 1, 0, 0, 0);
-    editor.SetEditorEntry(1, 0);
-    const Result r = Run(editor, Holding("text", 10));
+    Field field = Holding("text", 10);
+    field.options.specialExits = true;
+    field.options.padChar = ' ';
+    const Result r = Run(field, c.keys);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.keys.back().code;
     EXPECT_EQ(r.text.size(), 10u);
     EXPECT_EQ(terminal_.keysLeft(), 0u);
@@ -337,10 +350,10 @@ TEST_F(LineEditorTest, SpecialExitCodes) {
 
 TEST_F(LineEditorTest, MustFillHoldsEnterEscAndTabUntilFull) {
   terminal_.Press(Enter).Press(Esc).Press(Tab).Type("b").Press(Enter);
-  LineEditor editor(console_, false);
-  editor.SetEditorEntry(0, 0);
-  editor.SetEditorKeys(0, 1);
-  const Result r = Run(editor, Holding("a", 2), true);
+  Field field = Plain("a", 2);
+  field.options.tabExit = true;
+  field.options.mustFill = true;
+  const Result r = Run(field);
   EXPECT_EQ(r.text, "ab");
   EXPECT_EQ(r.exitCode, 13);
   EXPECT_EQ(terminal_.keysLeft(), 0u);
@@ -354,39 +367,38 @@ TEST_F(LineEditorTest, StartPosition) {
   for (const auto& c : cases) {
     terminal_ = MemoryTerminal();
     terminal_.Press(Enter);
-    LineEditor editor(console_, false);
-    editor.SetEditorEntry(c.start, 0);
-    Run(editor, Holding("abc", 10));
+    Field field = Plain("abc", 10);
+    field.options.startPosition = c.start;
+    Run(field);
     EXPECT_EQ(ShownCursor(), c.expectedCursor) << c.start;
   }
 }
 
-TEST_F(LineEditorTest, InitialLengthOutsideTheFieldIsClamped) {
+TEST_F(LineEditorTest, InitialContentLongerThanTheFieldIsCut) {
   const struct {
-    int16_t length;
+    std::string initial;
     std::string expected;
-    int16_t expectedLength;
-  } cases[] = {{-5, "     ", 0}, {0, "     ", 0}, {2, "ab   ", 2}, {99, "abcde", 5}};
+    int expectedLength;
+  } cases[] = {{"", "     ", 0}, {"ab", "ab   ", 2}, {"abcde", "abcde", 5}, {"abcdefgh", "abcde", 5}};
   for (const auto& c : cases) {
     terminal_ = MemoryTerminal();
     terminal_.Press(Enter);
-    LineEditor editor(console_, false);
-    Field field{"abcde", c.length, 7, 0, 0};
-    const Result r = Run(editor, field);
-    EXPECT_EQ(r.text, c.expected) << c.length;
-    EXPECT_EQ(r.length, c.expectedLength) << c.length;
+    const Result r = Run(Plain(c.initial, 5));
+    EXPECT_EQ(r.text, c.expected) << c.initial;
+    EXPECT_EQ(r.length, c.expectedLength) << c.initial;
   }
 }
 
 TEST_F(LineEditorTest, InitialContentIsNotUpperCased) {
-  const Result r = RunProgramField(Holding("ab", 5, 1), T("x") + Enter);
+  Field field = Holding("ab", 5, 1);
+  field.options.upperCase = true;
+  const Result r = Run(field, T("x") + Enter);
   EXPECT_EQ(r.text, "Xb   ");
 }
 
 TEST_F(LineEditorTest, ZeroWidthFieldEndsCleanly) {
   terminal_.Press(CtrlA).Press(CtrlF).Press(CtrlT).Type("a").Press(Backspace).Press(Enter);
-  LineEditor editor(console_, false);
-  const Result r = Run(editor, Field{"", 0, 7, 1, 0});
+  const Result r = Run(Plain("", 0));
   EXPECT_EQ(r.text, "");
   EXPECT_EQ(r.length, 0);
   EXPECT_EQ(r.exitCode, 13);
@@ -395,8 +407,7 @@ TEST_F(LineEditorTest, ZeroWidthFieldEndsCleanly) {
 TEST_F(LineEditorTest, FieldShowsPadWhileEditingAndBlanksAfterExit) {
   console_.screen().WriteDirect(std::string(80, '#'), FieldRow, 1, 0x1E);
   terminal_.Type("ab").Press(Enter);
-  LineEditor editor(console_, false);  // initial options: pad "_"
-  const Result r = Run(editor, Holding("", 6));
+  const Result r = Run(Plain("", 6));  // the initial pad: "_"
   EXPECT_EQ(FieldCells(terminal_.shown(), 6), "ab____");
   EXPECT_EQ(FieldCells(console_.screen(), 6), "ab    ");
   for (int i = 0; i < 6; ++i) {
@@ -411,18 +422,14 @@ TEST_F(LineEditorTest, FieldShowsPadWhileEditingAndBlanksAfterExit) {
   EXPECT_EQ(r.text, "ab    ");
 }
 
-TEST_F(LineEditorTest, PadCharacterComesFromPadText) {
-  const struct {
-    std::string_view pad;
-    char shown;
-  } cases[] = {{" ", ' '}, {"", '_'}, {".x", '.'}};
-  for (const auto& c : cases) {
+TEST_F(LineEditorTest, PadCharacterFillsTheCellsAfterTheContent) {
+  for (const char pad : {' ', '_', '.'}) {
     terminal_ = MemoryTerminal();
     terminal_.Press(Enter);
-    LineEditor editor(console_, false);
-    editor.SetEditorStyle(c.pad, 0, 0, 0, 0);
-    Run(editor, Holding("a", 3));
-    EXPECT_EQ(FieldCells(terminal_.shown(), 3), std::string("a") + c.shown + c.shown);
+    Field field = Holding("a", 3);
+    field.options.padChar = pad;
+    Run(field);
+    EXPECT_EQ(FieldCells(terminal_.shown(), 3), std::string("a") + pad + pad);
   }
 }
 
@@ -446,10 +453,7 @@ TEST_F(LineEditorTest, CursorShapeFollowsInsertModeAndIsRestoredAtExit) {
   Console console(terminal);
   console.screen().SetCursorShape(entryShape);
   console.screen().Locate(FieldRow, FieldColumn);
-  LineEditor editor(console, false);
-  std::string text = "ab ";
-  int16_t length = 2, exitCode = 0;
-  editor.Edit(text, length, 7, false, InputAttribute, exitCode);
+  LineEditor(console).Edit("ab", Plain("", 3).options, InputAttribute);
   const std::vector<CursorShape> expected = {
       {true, 6, 7}, {true, 4, 7}, {true, 6, 7}, {true, 6, 7}, {false, 6, 7}};
   EXPECT_EQ(shapes, expected);
@@ -458,15 +462,13 @@ TEST_F(LineEditorTest, CursorShapeFollowsInsertModeAndIsRestoredAtExit) {
 
 TEST_F(LineEditorTest, InsertModeCarriesIntoTheNextField) {
   terminal_.Press(CtrlV).Press(Enter).Type("a").Press(Enter);
-  LineEditor editor(console_, false);
-  Run(editor, Holding("", 5));
-  EXPECT_TRUE(GetShiftStates().insert);
+  Run(Plain("", 5));
+  EXPECT_TRUE(Insert());
   // The second field starts in insert mode with the taller cursor at its first key.
-  editor.SetEditorEntry(1, 0);
-  const Result r = Run(editor, Holding("bc", 5));
+  const Result r = Run(Holding("bc", 5));
   EXPECT_EQ(r.text, "abc  ");
   EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 3);
-  EXPECT_TRUE(GetShiftStates().insert);
+  EXPECT_TRUE(Insert());
 }
 
 // As on the PC, the keyboard's Insert state flips on every Ins, also on one
@@ -474,119 +476,50 @@ TEST_F(LineEditorTest, InsertModeCarriesIntoTheNextField) {
 // starts in the flipped mode.
 TEST_F(LineEditorTest, CtrlQInsFlipsOnlyTheKeyboardsState) {
   terminal_.Press(CtrlQ).Press(Ins).Type("1").Press(Enter).Type("a").Press(Enter);
-  LineEditor editor(console_, false);
-  editor.SetEditorEntry(1, 0);
-  Result r = Run(editor, Holding("bc", 5));
+  Result r = Run(Holding("bc", 5));
   EXPECT_EQ(r.text, "1c   ");
   EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 1) << "underline";
-  EXPECT_TRUE(GetShiftStates().insert);
+  EXPECT_TRUE(Insert());
 
-  r = Run(editor, Holding("bc", 5));
+  r = Run(Holding("bc", 5));
   EXPECT_EQ(r.text, "abc  ");
   EXPECT_EQ(terminal_.shown().cursorShape().startLine, Screen::CellBottom - 3) << "block";
 }
 
 TEST_F(LineEditorTest, OtherToggleStatesSurviveCtrlV) {
-  SetShiftStates(ShiftStates{false, true, true, true});
+  console_.keyboard().SetShiftStates(ShiftStates{false, true, true, true});
   terminal_.Press(CtrlV).Press(Enter);
-  LineEditor editor(console_, false);
-  Run(editor, Holding("", 3));
-  EXPECT_EQ(GetShiftStates(), (ShiftStates{true, true, true, true}));
+  Run(Plain("", 3));
+  EXPECT_EQ(console_.keyboard().shiftStates(), (ShiftStates{true, true, true, true}));
 }
 
 TEST_F(LineEditorTest, BellsOnlyWhenTheirOptionIsSet) {
   const struct {
-    int beepOnRefusal;
-    int beepWhenFull;
+    bool beepOnRefusal;
+    bool beepWhenFull;
     int bells;
-  } cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 2}, {1, 1, 4}};
+  } cases[] = {{false, false, 0}, {true, false, 2}, {false, true, 2}, {true, true, 4}};
   for (const auto& c : cases) {
-    SetShiftStates(ShiftStates{});
+    SetInsert(false);
     terminal_ = MemoryTerminal();
     // '1' refused by the mask and 'c' past the last cell refused by the
     // filter; 'd' refused in insert mode because the field is full, and so
     // is '9': the full test comes before the filter.
     terminal_.Type("1").Press(End).Press(Right).Type("c").Press(Left).Type("b");
     terminal_.Press(CtrlV).Press(Home).Type("d9").Press(Enter);
-    LineEditor editor(console_, false);
-    editor.SetEditorStyle(" ", 0, c.beepOnRefusal, c.beepWhenFull, 0);
-    editor.SetEditorEntry(1, 0);
-    const Result r = Run(editor, Holding("a", 2, 1));
+    Field field = Holding("a", 2, 1);
+    field.options.padChar = ' ';
+    field.options.beepOnRefusal = c.beepOnRefusal;
+    field.options.beepWhenFull = c.beepWhenFull;
+    const Result r = Run(field);
     EXPECT_EQ(r.text, "ab");
     EXPECT_EQ(terminal_.bells(), c.bells) << c.beepOnRefusal << c.beepWhenFull;
   }
 }
 
-TEST_F(LineEditorTest, TimeSliceGivenAwayAfterEveryKeyOnlyUnderMultitasker) {
-  for (bool multitasker : {false, true}) {
-    terminal_ = MemoryTerminal();
-    terminal_.Type("ab").Press(Left).Press(Enter);
-    LineEditor editor(console_, multitasker);
-    Run(editor, Holding("", 5));
-    EXPECT_EQ(editor.timeSlicesReleased(), multitasker ? 4 : 0);
-  }
-}
-
-TEST_F(LineEditorTest, FastVideoDrawsTheSameField) {
-  std::string shown[2];
-  for (int fast : {0, 1}) {
-    terminal_ = MemoryTerminal();
-    terminal_.Type("ab").Press(Enter);
-    LineEditor editor(console_, false);
-    editor.SetEditorStyle("_", 0, 0, 0, fast);
-    Run(editor, Holding("", 5));
-    shown[fast] = FieldCells(terminal_.shown(), 5);
-  }
-  EXPECT_EQ(shown[0], "ab___");
-  EXPECT_EQ(shown[0], shown[1]);
-}
-
 TEST_F(LineEditorTest, ExhaustedScriptPropagates) {
   terminal_.Type("ab");
-  LineEditor editor(console_, false);
-  EXPECT_THROW(Run(editor, Holding("", 5)), ScriptExhausted);
-}
-
-TEST(EditorOptions, StoreKeepsValuesAndStartsWithDefaults) {
-  MemoryTerminal terminal;
-  Console console(terminal);
-  LineEditor editor(console, false);
-  std::string pad;
-  int a = -1, b = -1, c = -1, d = -1;
-  editor.GetEditorStyle(pad, a, b, c, d);
-  EXPECT_EQ(pad, "_");
-  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{0, 0, 0, 0}));
-  editor.GetEditorEntry(a, b);
-  editor.GetEditorKeys(c, d);
-  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{0, 0, 0, 0}));
-
-  editor.SetEditorStyle("*pad", 1, 2, 3, 4);
-  editor.SetEditorEntry(5, 6);
-  editor.SetEditorKeys(7, 8);
-  editor.GetEditorStyle(pad, a, b, c, d);
-  EXPECT_EQ(pad, "*");
-  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{1, 2, 3, 4}));
-  editor.GetEditorEntry(a, b);
-  editor.GetEditorKeys(c, d);
-  EXPECT_EQ((std::vector<int>{a, b, c, d}), (std::vector<int>{5, 6, 7, 8}));
-  editor.SetEditorStyle("", 0, 0, 0, 0);
-  editor.GetEditorStyle(pad, a, b, c, d);
-  EXPECT_EQ(pad, "_");
-}
-
-TEST(CharacterClasses, EveryCodeHasExactlyOneClass) {
-  for (int code = 0; code < 256; ++code) {
-    int expected = ClassSymbol;
-    if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) expected = ClassLetter;
-    else if (code >= '0' && code <= '9') expected = ClassDigit;
-    else if (code == 32) expected = ClassSpace;
-    else if (code < 32 || code == 127) expected = ClassControl;
-    else if (code >= 128) expected = ClassHigh;
-    EXPECT_EQ(CharClass(static_cast<uint8_t>(code)), expected) << code;
-  }
-  const std::pair<uint8_t, int> boundaries[] = {{'@', 4}, {'[', 4}, {'`', 4}, {'{', 4}, {'~', 4},
-                                                 {'/', 4}, {':', 4}, {126, 4}, {128, 16}, {255, 16}};
-  for (auto [code, cls] : boundaries) EXPECT_EQ(CharClass(code), cls) << int(code);
+  EXPECT_THROW(Run(Plain("", 5)), ScriptExhausted);
 }
 
 TEST(CharacterClasses, FindClassCharReportsFirstMatch) {

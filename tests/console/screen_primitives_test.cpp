@@ -78,44 +78,31 @@ TEST(ClearToEndOfScreen, MidRowBlanksRestOfRowAndRowsBelow) {
 TEST(CursorShape, ReadBackAndRestoreKeepsHiddenCursorHidden) {
   Screen screen;
   screen.SetCursorShape(CursorShape{false, 6, 7});
-  int visible = -5, start = -5, end = -5, cellBottom = -5;
-  GetCursorShape(screen, visible, start, end, cellBottom);
-  EXPECT_EQ(visible, 0);
-  EXPECT_EQ(start, 6);
-  EXPECT_EQ(end, 7);
-  EXPECT_EQ(cellBottom, 7);
+  const CursorState read = GetCursorShape(screen);
+  EXPECT_FALSE(read.shape.visible);
+  EXPECT_EQ(read.shape.startLine, 6);
+  EXPECT_EQ(read.shape.endLine, 7);
+  EXPECT_EQ(read.cellBottom, 7);
 
   screen.SetCursorShape(CursorShape{true, 0, 7});
-  SetCursorShape(screen, visible, start, end);
+  SetCursorShape(screen, read.shape);
   EXPECT_EQ(screen.cursorShape(), (CursorShape{false, 6, 7}));
 }
 
 TEST(CursorShape, EndLineBelowCellRaisesCellBottom) {
   Screen screen;
   screen.SetCursorShape(CursorShape{true, 11, 12});
-  int visible = 0, start = 0, end = 0, cellBottom = 0;
-  GetCursorShape(screen, visible, start, end, cellBottom);
-  EXPECT_EQ(visible, 1);
-  EXPECT_EQ(cellBottom, 12);
+  const CursorState read = GetCursorShape(screen);
+  EXPECT_TRUE(read.shape.visible);
+  EXPECT_EQ(read.cellBottom, 12);
 }
 
-TEST(VideoAndMultitasker, FixedAnswersOfTheHost) {
-  int mode = 0, columns = 0, page = -1;
-  GetVideoMode(mode, columns, page);
-  EXPECT_EQ(mode, 3);
-  EXPECT_EQ(columns, 80);
-  EXPECT_EQ(page, 0);
-  EXPECT_EQ(DetectMultitasker(), -1);
-  ReleaseTimeSlice();  // returns at once
-}
-
-TEST(WriteDirectFree, PageAndFastFlagChangeNothing) {
-  Screen a, b;
-  WriteDirect(a, "field", 23, 40, 15, 0, 0);
-  WriteDirect(b, "field", 23, 40, 15, 3, 1);
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(a.RowText(r), b.RowText(r));
+TEST(WriteDirectFree, StoresCellsWithoutMovingTheCursor) {
+  Screen a;
+  WriteDirect(a, "field", 23, 40, 15);
+  EXPECT_EQ(a.RowText(23).substr(39, 5), "field");
   EXPECT_EQ(a.At(23, 44), (Cell{'d', 15}));
-  EXPECT_EQ(b.At(23, 44), (Cell{'d', 15}));
+  EXPECT_EQ(a.At(23, 45), Cell{});
   EXPECT_EQ(a.row(), 1);
   EXPECT_EQ(a.column(), 1);
 }

@@ -34,46 +34,48 @@ const WriteCase WriteCases[] = {
     {"flag ended with Esc", 0, "p\x1by\x1b", "Editing Forum #2 - Forum 2 - Main Board Files",
      "Set Flag To [Y] or [N], [Enter] = No Change : Y", 199, std::string("Y\0", 2)},
     {"max lines", 1, "g\r800\r", "Editing Forum #2 - Forum 2 - Max Message Lines",
-     "Enter Lines [0-800], [Enter] = No Change : 800", 174, Le16(800)},
+     "Enter Lines [0-800], [Enter] = No Change : 800", 174, Uint16Bytes(800)},
     {"blank between digits", 1, "b\r1" + R + "2\r", "Editing Forum #2 - Forum 2 - Level To Join Forum",
-     "Enter Level [0-999], [Enter] = No Change : 1 2", 164, Le16(12)},
+     "Enter Level [0-999], [Enter] = No Change : 1 2", 164, Uint16Bytes(12)},
     {"time factor", 2, "e\r9\r", "Editing Forum #2 - Forum 2 - Extend Time By Factor",
-     "Enter Time Factor [0-9], [Enter] = No Change : 9", 176, Le16(9)},
+     "Enter Time Factor [0-9], [Enter] = No Change : 9", 176, Uint16Bytes(9)},
     {"additional time", 2, "a\r42\r", "Editing Forum #2 - Forum 2 - Additional Time",
-     "Enter Additional Time [0-99], [Enter] = No Change : 42", 207, Le16(42)},
+     "Enter Additional Time [0-99], [Enter] = No Change : 42", 207, Uint16Bytes(42)},
     {"forum path typed in lower case", 3, "a\rc:\\orv\\msgs\r",
      "Editing Forum #2 - Forum 2 - Forum Directory Path",
      "Enter Path [30 Chars], [Enter] = No Change : C:\\ORV\\MSGS", 21,
-     TextBytes("C:\\ORV\\MSGS", 30)},
+     TextFieldBytes("C:\\ORV\\MSGS", 30)},
     {"quote character", 3, "b\r>\r", "Editing Forum #2 - Forum 2 - Quote Character",
-     "Enter Quote Character [3 Char Max], [Enter] = No Change : >", 178, TextBytes(">", 3)},
+     "Enter Quote Character [3 Char Max], [Enter] = No Change : >", 178, TextFieldBytes(">", 3)},
     {"leading blank removed", 3, "b\r" + R + ">\r", "Editing Forum #2 - Forum 2 - Quote Character",
-     "Enter Quote Character [3 Char Max], [Enter] = No Change :  >", 178, TextBytes(">", 3)},
+     "Enter Quote Character [3 Char Max], [Enter] = No Change :  >", 178, TextFieldBytes(">", 3)},
     {"gen path", 4, "a\rc:\\orv\\files\r", "Editing Forum #2 - Forum 2 - Gen Directory Path",
      "Enter Path [30 Chars], [Enter] = No Change : C:\\ORV\\FILES", 52,
-     TextBytes("C:\\ORV\\FILES", 30)},
+     TextFieldBytes("C:\\ORV\\FILES", 30)},
     {"message file name", 4, "b\rmain\r", "Editing Forum #2 - Forum 2 - Message File Name",
-     "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN", 137, TextBytes("MAIN", 8)},
+     "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN", 137,
+     TextFieldBytes("MAIN", 8)},
     {"upload path", 5, "a\rc:\\orv\\msgs\r", "Editing Forum #2 - Forum 2 - Upload Directory Path",
      "Enter Path [30 Chars], [Enter] = No Change : C:\\ORV\\MSGS", 83,
-     TextBytes("C:\\ORV\\MSGS", 30)},
+     TextFieldBytes("C:\\ORV\\MSGS", 30)},
     {"subscription date", 5, "b\r12/31/95\r", "Editing Forum #2 - Forum 2 - Subscription Date",
      "Enter Subscription Date [mm/dd/yy], [Enter] = No Change : 12/31/95", 126,
-     TextBytes("12/31/95", 8)},
+     TextFieldBytes("12/31/95", 8)},
     // Each value field has its field's width and class mask.
     {"flag field one cell wide", 0, "a\ryn\r", "Editing Forum #2 - Forum 2 - Keep Uploads Private",
      "Set Flag To [Y] or [N], [Enter] = No Change : Y", 114, std::string("Y\0", 2)},
     {"sign refused in a level", 1, "b\r-5\r", "Editing Forum #2 - Forum 2 - Level To Join Forum",
-     "Enter Level [0-999], [Enter] = No Change : 5", 164, Le16(5)},
+     "Enter Level [0-999], [Enter] = No Change : 5", 164, Uint16Bytes(5)},
     {"digit refused in a path", 3, "a\rc:\\orv\\msgs9\r",
      "Editing Forum #2 - Forum 2 - Forum Directory Path",
      "Enter Path [30 Chars], [Enter] = No Change : C:\\ORV\\MSGS", 21,
-     TextBytes("C:\\ORV\\MSGS", 30)},
+     TextFieldBytes("C:\\ORV\\MSGS", 30)},
     {"digits in a file name", 4, "b\rmain2\r", "Editing Forum #2 - Forum 2 - Message File Name",
-     "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN2", 137, TextBytes("MAIN2", 8)},
+     "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN2", 137,
+     TextFieldBytes("MAIN2", 8)},
     {"letter refused in a date", 5, "b\r1a2/31/95\r", "Editing Forum #2 - Forum 2 - Subscription Date",
      "Enter Subscription Date [mm/dd/yy], [Enter] = No Change : 12/31/95", 126,
-     TextBytes("12/31/95", 8)},
+     TextFieldBytes("12/31/95", 8)},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
@@ -97,7 +99,7 @@ TEST_P(DialogWriteTest, WritesTheChosenFieldOfTheForum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogWriteTest, ::testing::ValuesIn(WriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Dialogs that end without writing -------------------------------------------
 
@@ -146,7 +148,7 @@ TEST_P(DialogNoWriteTest, EndsWithoutWritingOrAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogNoWriteTest, ::testing::ValuesIn(NoWriteCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 // --- Screens --------------------------------------------------------------------
 
@@ -235,26 +237,12 @@ TEST_F(DialogTest, MassEditHeadersInCyanScheme) {
   EXPECT_EQ(Row(23), "Enter Quote Character [3 Char Max], [Enter] = No Change :");
 }
 
-TEST_F(DialogTest, EditorOptionsAreSetBeforeEachInput) {
+TEST_F(DialogTest, InputsUpperCaseAndIgnoreTab) {
   MakeBoard(3);
-  // Options another caller could have left behind: upper-casing off, auto
-  // exit, special exits and TAB exit on.
-  lineEditor_.SetEditorStyle("_", 1, 1, 1, 1);
-  lineEditor_.SetEditorEntry(0, 1);
-  lineEditor_.SetEditorKeys(0, 1);
   Keys("b\t\ry\t\r");
   EditSecond();
 
   EXPECT_EQ(Bytes(), OriginalWith(2, 116, std::string("Y\0", 2)));
-  std::string pad;
-  int special = -1, beepRefused = -1, beepFull = -1, fast = -1, start = -1, autoExit = -1,
-      upper = -1, tab = -1;
-  lineEditor_.GetEditorStyle(pad, special, beepRefused, beepFull, fast);
-  lineEditor_.GetEditorEntry(start, autoExit);
-  lineEditor_.GetEditorKeys(upper, tab);
-  EXPECT_EQ(pad.substr(0, 1), " ");
-  EXPECT_EQ((std::vector<int>{special, beepRefused, beepFull, fast, start, autoExit, upper, tab}),
-            (std::vector<int>{0, 0, 0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(terminal_.bells(), 0);
 }
 
@@ -262,7 +250,7 @@ TEST_F(DialogTest, EditorOptionsAreSetBeforeEachInput) {
 
 TEST_F(DialogTest, InsertModeMakesTheItemTwoCharacters) {
   MakeBoard(3);
-  SetShiftStates({.insert = true});
+  console_.keyboard().SetShiftStates({.insert = true});
   Keys("b\r");
   EXPECT_NO_THROW(EditSecond());
   EXPECT_EQ(Row(23), "Enter Flag To Edit [A-P], [Enter] = Abort : B");
@@ -271,7 +259,7 @@ TEST_F(DialogTest, InsertModeMakesTheItemTwoCharacters) {
 
 TEST_F(DialogTest, InsertModeRefusesTypingIntoTheFullValueField) {
   MakeBoard(3);
-  SetShiftStates({.insert = true});
+  console_.keyboard().SetShiftStates({.insert = true});
   // Deleting the item field's blank first lets the letter through; the value
   // field is full of blanks, so Y is refused and the value stays blank.
   Keys(D + "b\ry\r");
@@ -303,7 +291,7 @@ TEST_F(DialogTest, SubscriptionDatesAreCheckedBeforeWriting) {
 
     EXPECT_EQ(terminal_.keysLeft(), 0u);
     if (c.valid) {
-      EXPECT_EQ(Bytes(), OriginalWith(2, 126, TextBytes(c.typed, 8)));
+      EXPECT_EQ(Bytes(), OriginalWith(2, 126, TextFieldBytes(c.typed, 8)));
       EXPECT_EQ(Row(21), "Editing Forum #2 - Forum 2 - Subscription Date");
     } else {
       EXPECT_EQ(Bytes(), original());
@@ -358,7 +346,7 @@ TEST_F(DialogTest, MassEditOfAnExistingPath) {
 
   EditForum(session(), 1, "", "2,4");
 
-  const std::string path = TextBytes("C:\\ORV\\FILES", 30);
+  const std::string path = TextFieldBytes("C:\\ORV\\FILES", 30);
   std::string expected = OriginalWith(2, 52, path);
   expected.replace(static_cast<size_t>(RecordOffset(4) + 52), path.size(), path);
   EXPECT_EQ(Bytes(), expected);

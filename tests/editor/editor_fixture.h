@@ -1,67 +1,27 @@
-// A small board for the editor's tests: a working copy of a few records in a
-// temporary directory that stands for drive C:, a session over an in-memory
-// terminal, and helpers to look at rows and bytes.
+// The editor's tests: the shared board and session, keys typed into the
+// dialog, and helpers to look at rows.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "common/board_fixture.h"
-#include "console/keyboard.h"
-#include "console/line_editor.h"
-#include "console/memory_terminal.h"
-#include "editor/forum_session.h"
-#include "startup/records.h"
-#include "support/file_ops.h"
-#include "support/work_file.h"
+#include "common/session_fixture.h"
+#include "editor/item_table.h"
+#include "record/encoding.h"
 
 namespace quorbis::testing {
-
-// Directories the path fields can name: C:\ORV\MSGS and C:\ORV\FILES exist
-// (stored in lower case, as on a host), nothing else does. The board runs on
-// drive C:.
-inline DriveMap TestDrives(const TempDir& dir) {
-  std::filesystem::create_directories(dir / "orv/msgs");
-  std::filesystem::create_directories(dir / "orv/files");
-  DriveMap drives;
-  drives.SetRoot('C', dir.path());
-  drives.SetBoardDrive('C');
-  return drives;
-}
 
 // Stand-ins for two extended keys in a key script (see EditorTest::Keys).
 inline constexpr char RightKey = '\x10';
 inline constexpr char DelKey = '\x7f';
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public SessionTest {
  protected:
-  // `records` are the working copy's records; `forumCount` may exceed them.
-  void MakeBoard(const std::vector<RecordBuilder>& records, int32_t forumCount) {
-    session_.reset();
-    workFile_.Close();
-    std::string data;
-    for (const RecordBuilder& record : records) data += record.bytes();
-    original_ = data;
-    WriteWholeFile(workPath_, data);
-    workFile_ = WorkFile::Open(workPath_);
-    session_ = std::make_unique<ForumSession>(console_, lineEditor_, files_, workFile_, forumCount);
-  }
-  void MakeBoard(int count) {
-    std::vector<RecordBuilder> records;
-    for (int n = 1; n <= count; ++n) records.emplace_back(n);
-    MakeBoard(records, count);
-  }
-
-  void SetUp() override { SetShiftStates({}); }
-  void TearDown() override { SetShiftStates({}); }
-
   // Appends keys: '\r' Enter, '\x1b' Esc, RightKey and DelKey the arrow and
   // the delete key, every other byte as typed.
   void Keys(std::string_view script) {
@@ -74,20 +34,6 @@ class EditorTest : public ::testing::Test {
         terminal_.Press(PcKey::Char(static_cast<uint8_t>(c)));
       }
     }
-  }
-
-  ForumSession& session() { return *session_; }
-  const Screen& screen() const { return console_.screen(); }
-
-  // The working copy as it is now (the session's file stays open).
-  std::string Bytes() const { return ReadWholeFile(workPath_); }
-  const std::string& original() const { return original_; }
-
-  // The original bytes with `bytes` put at byte `offset` of record `forum`.
-  std::string OriginalWith(int32_t forum, int offset, std::string_view bytes) const {
-    std::string expected = original_;
-    expected.replace(static_cast<size_t>(RecordOffset(forum) + offset), bytes.size(), bytes);
-    return expected;
   }
 
   // The row's text with trailing blanks removed.
@@ -115,30 +61,7 @@ class EditorTest : public ::testing::Test {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     EXPECT_EQ(Row(row), text);
   }
-
-  MemoryTerminal terminal_;
-  Console console_{terminal_};
-  LineEditor lineEditor_{console_, false};
-  TempDir dir_;
-  FileOperations files_{TestDrives(dir_)};
-  std::string workPath_ = dir_ / "TMPFORUM.DAT";
-  std::string original_;
-  WorkFile workFile_;
-  std::unique_ptr<ForumSession> session_;
 };
-
-// A text field's bytes: the value blank-padded to the width, then NUL.
-inline std::string TextBytes(std::string_view value, int width) {
-  std::string bytes(value);
-  bytes.resize(static_cast<size_t>(width), ' ');
-  bytes += '\0';
-  return bytes;
-}
-
-// A 16-bit little-endian integer field's bytes.
-inline std::string Le16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
 
 // A test name made of the letters and digits of a case's description.
 inline std::string CaseName(const char* what) {

@@ -31,36 +31,38 @@ const RuleCase RuleCases[] = {
     {"flag after the reserved bytes", 0, 'P', "Y", Default, std::string("Y\0", 2)},
     {"flag N over Y", 0, 'C', "N", [](RecordBuilder& r) { r.Flag("AutoReJoin", 'Y'); },
      std::string("N\0", 2)},
-    {"level", 1, 'B', "5", Default, Le16(5)},
-    {"max lines at the bound", 1, 'G', "800", Default, Le16(800)},
-    {"blanks inside a number", 1, 'C', "1 2", Default, Le16(12)},
-    {"half rounds to even, down", 1, 'F', "2.5", Default, Le16(2)},
-    {"half rounds to even, up", 1, 'E', "3.5", Default, Le16(4)},
+    {"level", 1, 'B', "5", Default, Uint16Bytes(5)},
+    {"max lines at the bound", 1, 'G', "800", Default, Uint16Bytes(800)},
+    {"blanks inside a number", 1, 'C', "1 2", Default, Uint16Bytes(12)},
+    {"half rounds to even, down", 1, 'F', "2.5", Default, Uint16Bytes(2)},
+    {"half rounds to even, up", 1, 'E', "3.5", Default, Uint16Bytes(4)},
     {"0 over 5", 1, 'D', "0", [](RecordBuilder& r) { r.Integer("LevelPrivateUploads", 5); },
-     Le16(0)},
-    {"additional time", 2, 'A', "99", Default, Le16(99)},
-    {"time factor", 2, 'E', "9", Default, Le16(9)},
-    {"assistant sysop level", 2, 'G', "999", Default, Le16(999)},
-    {"forum path", 3, 'A', MsgsPath, Default, TextBytes(MsgsPath, 30)},
+     Uint16Bytes(0)},
+    {"additional time", 2, 'A', "99", Default, Uint16Bytes(99)},
+    {"time factor", 2, 'E', "9", Default, Uint16Bytes(9)},
+    {"assistant sysop level", 2, 'G', "999", Default, Uint16Bytes(999)},
+    {"forum path", 3, 'A', MsgsPath, Default, TextFieldBytes(MsgsPath, 30)},
     {"quote character", 3, 'B', ">", [](RecordBuilder& r) { r.Text("QuoteCharacter", ">>>"); },
-     TextBytes(">", 3)},
-    {"gen path", 4, 'A', FilesPath, Default, TextBytes(FilesPath, 30)},
-    {"message file name", 4, 'B', "MAIN", Default, TextBytes("MAIN", 8)},
-    {"upload path", 5, 'A', MsgsPath, Default, TextBytes(MsgsPath, 30)},
-    {"subscription date", 5, 'B', "12/31/95", Default, TextBytes("12/31/95", 8)},
+     TextFieldBytes(">", 3)},
+    {"gen path", 4, 'A', FilesPath, Default, TextFieldBytes(FilesPath, 30)},
+    {"message file name", 4, 'B', "MAIN", Default, TextFieldBytes("MAIN", 8)},
+    {"upload path", 5, 'A', MsgsPath, Default, TextFieldBytes(MsgsPath, 30)},
+    {"subscription date", 5, 'B', "12/31/95", Default, TextFieldBytes("12/31/95", 8)},
     // A stored text that only looks the same is rewritten.
     {"NUL-padded text", 4, 'B', "MAIN",
      [](RecordBuilder& r) { r.Raw(137, std::string("MAIN\0\0\0\0\0", 9)); },
-     TextBytes("MAIN", 8)},
+     TextFieldBytes("MAIN", 8)},
     {"text followed by other bytes", 3, 'B', ">",
-     [](RecordBuilder& r) { r.Raw(178, std::string(">\0x\0", 4)); }, TextBytes(">", 3)},
+     [](RecordBuilder& r) { r.Raw(178, std::string(">\0x\0", 4)); }, TextFieldBytes(">", 3)},
     {"lower-case path", 3, 'A', MsgsPath,
-     [](RecordBuilder& r) { r.Text("ForumDirPath", "c:\\orv\\msgs"); }, TextBytes(MsgsPath, 30)},
+     [](RecordBuilder& r) { r.Text("ForumDirPath", "c:\\orv\\msgs"); },
+     TextFieldBytes(MsgsPath, 30)},
     // Paths are written as typed: the board's drive's root, slashes, drive roots.
-    {"path from the drive's root", 3, 'A', "\\ORV\\MSGS", Default, TextBytes("\\ORV\\MSGS", 30)},
-    {"path in slashes", 4, 'A', "C:/ORV/FILES", Default, TextBytes("C:/ORV/FILES", 30)},
-    {"drive root", 5, 'A', "C:\\", Default, TextBytes("C:\\", 30)},
-    {"drive alone", 5, 'A', "C:", Default, TextBytes("C:", 30)},
+    {"path from the drive's root", 3, 'A', "\\ORV\\MSGS", Default,
+     TextFieldBytes("\\ORV\\MSGS", 30)},
+    {"path in slashes", 4, 'A', "C:/ORV/FILES", Default, TextFieldBytes("C:/ORV/FILES", 30)},
+    {"drive root", 5, 'A', "C:\\", Default, TextFieldBytes("C:\\", 30)},
+    {"drive alone", 5, 'A', "C:", Default, TextFieldBytes("C:", 30)},
 
     // Refused or unchanged: nothing written, nothing shown.
     {"flag X", 0, 'A', "X", Default, ""},
@@ -102,7 +104,7 @@ TEST_P(FieldRulesTest, WritesOnlyTheFieldAndOnlyWhenItChanges) {
     EXPECT_EQ(Bytes(), original());
     EXPECT_FALSE(session().ChangedFlag);
   } else {
-    const FieldInfo* field = FindField(c.display, c.item);
+    const ForumField* field = FindField(c.display, c.item);
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(c.expected.size(), static_cast<size_t>(field->size));
     EXPECT_EQ(Bytes(), OriginalWith(2, field->offset, c.expected));
@@ -113,7 +115,7 @@ TEST_P(FieldRulesTest, WritesOnlyTheFieldAndOnlyWhenItChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldRulesTest, ::testing::ValuesIn(RuleCases),
-                         [](const auto& info) { return CaseName(info.param.what); });
+                         [](const auto& test) { return CaseName(test.param.what); });
 
 TEST_F(EditorTest, MissingDirectoryIsReportedAndNothingWritten) {
   struct PathCase {
@@ -141,7 +143,7 @@ TEST_F(EditorTest, MissingDirectoryIsReportedAndNothingWritten) {
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.value);
     std::vector<RecordBuilder> records{RecordBuilder(1)};
-    const FieldInfo* field = FindField(c.display, 'A');
+    const ForumField* field = FindField(c.display, 'A');
     records[0].Text(field->name, c.stored);
     MakeBoard(records, 1);
     session().FieldDisplay = c.display;

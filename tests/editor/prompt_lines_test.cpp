@@ -35,42 +35,40 @@ std::string Colours(const Screen& screen, int row, int column, size_t count) {
 
 class PromptLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetShiftStates(ShiftStates{}); }
-  void TearDown() override { SetShiftStates(ShiftStates{}); }
-
   MemoryTerminal terminal_;
   Console console_{terminal_};
 };
 
 struct PromptCase {
   const char* text;
-  const char* scheme;
+  PromptScheme scheme;
   const char* colours;  // one letter per character of the text
   char after;           // the colour in force after the call
 };
 
 TEST_F(PromptLinesTest, ColoursEveryCharacterOfThePrograms) {
   const PromptCase cases[] = {
-      {"Save New FORUM.DAT? [Y/N], [Enter] = No : ", "Y",
+      {"Save New FORUM.DAT? [Y/N], [Enter] = No : ", PromptScheme::Yellow,
        "YYYYYYYYYYYYYYYYYYYYYRYRYYYYRRRRRYYYYYYYYY", 'Y'},
-      {"Enter Flag To Edit [A-P], [Enter] = Abort : ", "Y",
+      {"Enter Flag To Edit [A-P], [Enter] = Abort : ", PromptScheme::Yellow,
        "YYYYYYYYYYYYYYYYYYYYRYRYYYYRRRRRYYYYYYYYYYYY", 'Y'},
-      {"Press [Any Key] To Continue ", "Y",
+      {"Press [Any Key] To Continue ", PromptScheme::Yellow,
        "YYYYYYYRRRRRRRYYYYYYYYYYYYYY", 'Y'},
-      {"Editing Forums : [1,5]", "C",
+      {"Editing Forums : [1,5]", PromptScheme::Cyan,
        "CCCCCCCCCCCCCCCgYCRCRC", 'C'},
-      {" Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg", "Y",
+      {" Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg",
+       PromptScheme::Yellow,
        "YYYYYYYYYYYYYYYYYYYYYYYYRYYYYYYRYRYYYYYYRYRYYYRYYYYYYYYYRYYYYYYRRRRRYYYYYYYYYYY", 'Y'},
-      {"Editing Forums : [3-7]", "C", "CCCCCCCCCCCCCCCgYCRCRC", 'C'},
+      {"Editing Forums : [3-7]", PromptScheme::Cyan, "CCCCCCCCCCCCCCCgYCRCRC", 'C'},
       // A value prompt with a colon inside: grey, then yellow.
-      {"Enter Date: [MM-DD-YY] : ", "Y", "YYYYYYYYYYgYYRRYRRYRRYYYY", 'Y'},
+      {"Enter Date: [MM-DD-YY] : ", PromptScheme::Yellow, "YYYYYYYYYYgYYRRYRRYRRYYYY", 'Y'},
       // A text that starts with a separator opens a key colour.
-      {", [Enter] = Abort : ", "Y", "YRYRRRRRYYYYYYYYYYYY", 'Y'},
-      {"go [Q]uit", "G", "GGGYRYYYY", 'Y'},
-      {"a[b", "Y", "YYR", 'R'},
-      {"Forums :", "C", "CCCCCCCC", 'C'},
-      {"x :", "C", "CCC", 'C'},
-      {"x: y", "C", "CgYY", 'Y'},
+      {", [Enter] = Abort : ", PromptScheme::Yellow, "YRYRRRRRYYYYYYYYYYYY", 'Y'},
+      {"go [Q]uit", PromptScheme::Green, "GGGYRYYYY", 'Y'},
+      {"a[b", PromptScheme::Yellow, "YYR", 'R'},
+      {"Forums :", PromptScheme::Cyan, "CCCCCCCC", 'C'},
+      {"x :", PromptScheme::Cyan, "CCC", 'C'},
+      {"x: y", PromptScheme::Cyan, "CgYY", 'Y'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -91,26 +89,17 @@ TEST_F(PromptLinesTest, ColoursEveryCharacterOfThePrograms) {
 
 TEST_F(PromptLinesTest, EmptyTextSetsOnlyTheStartingColour) {
   const struct {
-    const char* scheme;
+    PromptScheme scheme;
     uint8_t attribute;
-  } cases[] = {{"Y", 14}, {"C", 11}, {"G", 10}, {"X", 0x1F}, {"", 0x1F}, {"y", 0x1F}};
+  } cases[] = {{PromptScheme::Yellow, 14}, {PromptScheme::Cyan, 11}, {PromptScheme::Green, 10}};
   for (const auto& c : cases) {
     console_.screen().Locate(5, 5);
     console_.screen().SetAttribute(0x1F);
     PrintPrompt(console_, "", c.scheme);
-    EXPECT_EQ(console_.screen().attribute(), c.attribute) << c.scheme;
+    EXPECT_EQ(console_.screen().attribute(), c.attribute) << static_cast<int>(c.scheme);
     EXPECT_EQ(console_.screen().column(), 5);
     EXPECT_EQ(console_.screen().At(5, 5), Cell{});
   }
-}
-
-TEST_F(PromptLinesTest, UnknownSchemeKeepsColourAndBehavesAsGreen) {
-  console_.screen().SetAttribute(0x1F);
-  PrintPrompt(console_, "ab[c]d", "Z");
-  EXPECT_EQ(console_.screen().At(1, 1).attribute, 0x1F);
-  EXPECT_EQ(console_.screen().At(1, 3).attribute, 14);
-  EXPECT_EQ(console_.screen().At(1, 4).attribute, 12);
-  EXPECT_EQ(console_.screen().At(1, 6).attribute, 14);
 }
 
 TEST_F(PromptLinesTest, ShowMessagePrintsMagentaLineAndEndsIt) {

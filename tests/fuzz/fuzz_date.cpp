@@ -32,34 +32,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t month = u16(0), day = u16(2), year = u16(4);
   const uint32_t serialBits = byte(6) | byte(7) << 8 | byte(8) << 16 | byte(9) << 24;
 
-  int16_t invalid = 99;
-  const int16_t result = quorbis::CheckDate(static_cast<int16_t>(month), static_cast<int16_t>(day),
-                                            static_cast<int16_t>(year), invalid);
-  FUZZ_REQUIRE(result == invalid);
-  FUZZ_REQUIRE(result == (ModelValid(month, day, year) ? 0 : -1));
+  const bool valid = quorbis::CheckDate(static_cast<int16_t>(month), static_cast<int16_t>(day),
+                                        static_cast<int16_t>(year));
+  FUZZ_REQUIRE(valid == ModelValid(month, day, year));
 
-  if (result == 0) {
+  if (valid) {
     // A valid date's serial counts the days since 1 January 1899.
     const unsigned fullYear = year <= 99 ? year + 1900u : year;
     const chrono::sys_days date =
         chrono::year(static_cast<int>(fullYear)) / chrono::month(month) / chrono::day(day);
-    int32_t serial = -1;
-    quorbis::DateToSerial(static_cast<int16_t>(month), static_cast<int16_t>(day),
-                          static_cast<int16_t>(fullYear), serial);
+    const int32_t serial = quorbis::DateToSerial(
+        static_cast<int16_t>(month), static_cast<int16_t>(day), static_cast<int16_t>(fullYear));
     FUZZ_REQUIRE(serial == (date - SerialZero).count());
   }
 
   // Any serial from 1 January 1899 to 31 December 5000 gives the calendar's date.
   const int32_t serial = static_cast<int32_t>(serialBits % ((LastDate - SerialZero).count() + 1));
-  int16_t m = 0, d = 0, y = 0;
-  quorbis::DATER2A(m, d, y, serial);
+  const quorbis::CalendarDate date = quorbis::SerialToDate(serial);
   const chrono::year_month_day expected{SerialZero + chrono::days(serial)};
-  FUZZ_REQUIRE(y == static_cast<int>(expected.year()) && m == static_cast<int>(unsigned(expected.month())) &&
-               d == static_cast<int>(unsigned(expected.day())));
+  FUZZ_REQUIRE(date.year == static_cast<int>(expected.year()) &&
+               date.month == static_cast<int>(unsigned(expected.month())) &&
+               date.day == static_cast<int>(unsigned(expected.day())));
 
   if (year <= static_cast<unsigned>(int{chrono::year::max()})) {
     FUZZ_REQUIRE(quorbis::IsLeapYear(static_cast<int16_t>(year)) ==
-                 (chrono::year(static_cast<int>(year)).is_leap() ? 1 : 0));
+                 chrono::year(static_cast<int>(year)).is_leap());
   }
   return 0;
 }

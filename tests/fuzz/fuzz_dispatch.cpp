@@ -1,12 +1,18 @@
 // The command line under the list: a command typed into the line editor,
 // carried out against a model of the rules (where the list goes next, which
-// forums are marked, which edits start). Input: the forum count (2 bytes,
-// little-endian, 0 taken as 65535), the page (2 bytes, modulo the pages), a
-// byte for the field display (mod 6) and the key that ends the edit ((byte / 6)
-// mod 3: Enter, Esc, TAB), a byte whose bit 0 is the Insert state, then the
-// typed command; bytes outside 32-126 are folded into that range.
+// forums are marked, which edits start, what a search finds). Input: the forum
+// count (2 bytes, little-endian, 0 taken as 65535), the page (2 bytes, modulo
+// the pages), a byte for the field display (mod 6) and the key that ends the
+// edit ((byte / 6) mod 3: Enter, Esc, TAB), a byte whose bit 0 is the Insert
+// state and whose bit 1 says that a search for "NA" found a forum of the page
+// before (which one: the bits above), then the typed command; bytes outside
+// 32-126 are folded into that range.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +30,7 @@
 #include "support/file_ops.h"
 #include "support/text.h"
 #include "support/work_file.h"
+#include "record/forum_record.h"
 
 namespace {
 
@@ -39,15 +46,70 @@ struct EditCall {
   bool operator==(const EditCall&) const = default;
 };
 
-enum class Move { Same, Previous, Next, None };
+enum class Move { Same, Previous, Next, Quit, ToFound };
 
 struct Outcome {
-  Move move = Move::None;
-  bool quit = false;
+  Move move = Move::Same;
+  int32_t found = 0;  // ToFound: the forum found
   int16_t display = 0;
   std::optional<std::vector<int16_t>> marks;  // nothing: left as they were
   std::vector<EditCall> edits;
+  std::string notice;  // for the next page's command line
+  bool help = false;   // the help screen was shown (and left with a key)
 };
+
+// The working copy's records hold names for forums 1..NamedForums; forums
+// past them read as NUL bytes. Names mix cases, dashes, commas and blanks.
+constexpr int32_t NamedForums = 300;
+
+std::string NameOf(int32_t n) {
+  if (n > NamedForums) return std::string(20, '\0');
+  std::string name;
+  if (n % 7 != 0) {
+    name = std::string("Na") + (n % 2 ? "-" : ",") + std::to_string(n) + (n % 5 ? "" : " zed");
+  }
+  name.resize(20, ' ');
+  return name;
+}
+
+// The letters A-Z match in either case, everything else only itself.
+bool Holds(const std::string& name, std::string_view text) {
+  const auto same = [](char a, char b) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return fold(a) == fold(b);
+  };
+  for (size_t at = 0; at + text.size() <= name.size(); ++at) {
+    size_t k = 0;
+    while (k < text.size() && same(name[at + k], text[k])) ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
+// The working copy the searches read, made once per run of the fuzzer.
+WorkFile& NamedWorkFile() {
+  static WorkFile workFile = [] {
+    std::string path = (std::filesystem::temp_directory_path() / "fuzz-dispatch-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) std::abort();
+    close(fd);
+    {
+      std::string data;
+      for (int32_t n = 1; n <= NamedForums; ++n) {
+        std::string record(RecordSize, 'N');
+        record.replace(0, 20, NameOf(n));
+        data += record;
+      }
+      WorkFile file = WorkFile::Open(path);
+      file.WriteAt(0, data.data(), data.size());
+      file.Close();
+    }
+    WorkFile file = WorkFile::Open(path);
+    unlink(path.c_str());
+    return file;
+  }();
+  return workFile;
+}
 
 // A number the sysop typed, rounded to the nearest integer, halves to even.
 double Rounded(double value) { return std::nearbyint(value); }
@@ -65,15 +127,55 @@ struct Model {
   int32_t forumCount;
   Page page;
   Outcome outcome;
+  std::string searchText = {};  // the search before, if any
+  int32_t lastFound = 0;
+
+  // "/TEXT" and "/": from the first forum of the page, or after the forum
+  // found last, round the board once.
+  void Find(std::string_view text) {
+    int32_t from = page.first;
+    if (text.empty()) {
+      if (searchText.empty()) return;
+      if (lastFound != 0) from = lastFound % forumCount + 1;
+    } else {
+      searchText = text;
+    }
+    lastFound = 0;
+    for (int32_t k = 0; k < forumCount; ++k) {
+      const int32_t n = (from - 1 + k) % forumCount + 1;
+      if (Holds(NameOf(n), searchText)) {
+        lastFound = n;
+        outcome.move = Move::ToFound;
+        outcome.found = n;
+        return;
+      }
+    }
+    outcome.notice = "No Forum Name Holds " + searchText;
+  }
+
+  void MassEditByName(std::string_view command) {
+    const std::string_view text = command.substr(1);
+    if (text.empty()) return;
+    std::vector<int16_t> marks(static_cast<size_t>(forumCount) + 1, 0);
+    bool any = false;
+    for (int32_t n = 1; n <= forumCount; ++n) {
+      if (Holds(NameOf(n), text)) marks[static_cast<size_t>(n)] = 1, any = true;
+    }
+    if (any) {
+      outcome.edits.push_back({1, "", std::string(command), marks});
+    } else {
+      outcome.notice = "No Forum Name Holds " + std::string(text);
+    }
+    outcome.marks = std::move(marks);
+  }
 
   void Dispatch(std::string_view token) {
-    outcome.quit = false;
     const double v = TextToNumber(token);
     if (v == 0) {
       if (token == "P") {
         outcome.move = Move::Previous;
       } else if (token == "Q") {
-        outcome.quit = true;
+        outcome.move = Move::Quit;
       } else {
         outcome.move = token.empty() ? Move::Next : Move::Same;
       }
@@ -125,6 +227,13 @@ struct Model {
       outcome.display = static_cast<int16_t>((outcome.display + 1) % 6);
       command = "X";
     }
+    if (command.starts_with('?')) {
+      // The help screen, left with a key; then the command typed next, Enter.
+      outcome.help = true;
+      command.clear();
+    }
+    if (command.starts_with('/')) return Find(std::string_view(command).substr(1));
+    if (command.starts_with('*')) return MassEditByName(command);
     const bool comma = command.find(',') != std::string::npos;
     const bool dash = command.find('-') != std::string::npos;
     if (comma && dash) {
@@ -139,6 +248,25 @@ struct Model {
   }
 };
 
+// A terminal that keeps the screen of every key wait.
+class ScreensTerminal : public MemoryTerminal {
+ public:
+  PcKey WaitKey() override {
+    screens.push_back(shown());
+    return MemoryTerminal::WaitKey();
+  }
+  std::vector<Screen> screens;
+};
+
+bool SameScreen(const Screen& a, const Screen& b) {
+  for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      if (!(a.At(row, column) == b.At(row, column))) return false;
+    }
+  }
+  return a.row() == b.row() && a.column() == b.column() && a.cursorShape() == b.cursorShape();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,6 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto display = static_cast<int16_t>(byte(4) % 6);
   const unsigned exitKey = (byte(4) / 6) % 3;
   const bool insert = byte(5) & 1;
+  const bool searchedBefore = byte(5) & 2;
+  const int32_t foundBefore = first + static_cast<int32_t>(byte(5) >> 2) % rows;
 
   std::string typed;  // the keys as pressed
   for (size_t k = 6; k < size; ++k) {
@@ -159,11 +289,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The line editor refuses blanks, upper-cases letters and ends the edit by
-  // itself at the 70th character.
+  // itself at the 70th character: the keys after it are never read.
   std::string command;
+  std::string keys;
   for (const char c : typed) {
-    if (c == ' ' || command.size() == 70) continue;
-    command += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (command.size() == 70) break;
+    keys += c;
+    if (c != ' ') command += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   const bool tab = exitKey == 2 && command.size() < 70;
 
@@ -171,21 +303,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> oldMarks(static_cast<size_t>(forumCount) + 1, 0);
   for (size_t n = 1; n < oldMarks.size(); n += 3) oldMarks[n] = 1;
 
-  MemoryTerminal terminal;
-  terminal.Type(typed);
-  terminal.Press(PcKey::Char(exitKey == 0 ? 13 : exitKey == 1 ? 27 : 9));
-  SetShiftStates(ShiftStates{insert, false, false, false});
+  Model model{forumCount, page, {}};
+  if (searchedBefore) {
+    model.searchText = "NA";
+    model.lastFound = foundBefore;
+  }
+  model.outcome.display = display;
+  model.Command(command, tab);
+  const Outcome& expected = model.outcome;
+
+  ScreensTerminal terminal;
+  terminal.Type(keys);
+  if (command.size() < 70) terminal.Press(PcKey::Char(exitKey == 0 ? 13 : exitKey == 1 ? 27 : 9));
+  const size_t firstCommandKeys = terminal.keysLeft();
+  if (expected.help) terminal.Type("x\r");  // leave the help screen; then Enter
   Console console(terminal);
-  LineEditor lineEditor(console, false);
+  console.keyboard().SetShiftStates(ShiftStates{insert, false, false, false});
+  LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
-  WorkFile workFile;
-  ForumSession session(console, lineEditor, files, workFile, forumCount);
+  ForumSession session(console, lineEditor, files, NamedWorkFile(), forumCount);
   session.FieldDisplay = display;
   session.SelectionMarks = oldMarks;
   ListState state(forumCount);
-  state.ListPosition = last;
-  state.RowsOnPage = static_cast<int16_t>(rows);
-  for (int32_t n = first; n <= last; ++n) state.ForumNames[static_cast<size_t>(n)] = page.Name(n);
+  state.FirstOnPage = first;
+  for (int32_t n = first; n <= last; ++n) state.ForumNames.Set(n, page.Name(n));
+  if (searchedBefore) {
+    state.SearchText = "NA";
+    state.LastFound = foundBefore;
+  }
 
   std::vector<EditCall> edits;
   SelectionCommands commands(
@@ -194,34 +339,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edits.push_back({number, std::string(name), std::string(selection),
                          selection.empty() ? std::vector<int16_t>{} : s.SelectionMarks});
       });
-  commands.HandlePageCommand();
+  const CommandResult result = commands.HandlePageCommand();
 
-  Model model{forumCount, page, {}};
-  model.outcome.display = display;
-  model.Command(command, tab);
-  const Outcome& expected = model.outcome;
-
-  FUZZ_REQUIRE(state.QuitRequested == expected.quit);
   FUZZ_REQUIRE(session.FieldDisplay == expected.display);
   FUZZ_REQUIRE(session.SelectionMarks == (expected.marks ? *expected.marks : oldMarks));
   FUZZ_REQUIRE(edits == expected.edits);
+  FUZZ_REQUIRE(state.SearchText == model.searchText);
+  FUZZ_REQUIRE(state.LastFound == model.lastFound);
+  FUZZ_REQUIRE(state.Notice == expected.notice);
+  FUZZ_REQUIRE(terminal.bells() == (expected.notice.empty() ? 0 : 1));
+  FUZZ_REQUIRE(terminal.keysLeft() == 0);
+  if (expected.help) {
+    // The help screen, then the page exactly as it was when the command line
+    // first waited.
+    FUZZ_REQUIRE(terminal.screens.size() == firstCommandKeys + 2);
+    FUZZ_REQUIRE(terminal.screens[firstCommandKeys].RowText(22).starts_with("Press [Any Key]"));
+    FUZZ_REQUIRE(SameScreen(terminal.screens[firstCommandKeys + 1], terminal.screens[0]));
+  }
 
-  // ListPosition is left at the forum before the next page's first one; a
-  // negative value stands for the last page.
-  const int32_t r = rows % PageSize;
-  int32_t position = last;
-  if (expected.move == Move::Same) position = last - (r > 0 ? r : PageSize);
-  if (expected.move == Move::Previous) position = last - (r > 0 ? r + PageSize : 2 * PageSize);
-  if (expected.move == Move::Next && last == forumCount) position = 0;
-  FUZZ_REQUIRE(state.ListPosition == position);
+  // The page the list shows next, once the command's result is applied.
+  const ListMove moves[] = {ListMove::Same, ListMove::Previous, ListMove::Next, ListMove::Quit,
+                            ListMove::ToFound};
+  FUZZ_REQUIRE(result == (CommandResult{moves[static_cast<int>(expected.move)], expected.found}));
+  state.Apply(result);
+  FUZZ_REQUIRE(state.Highlighted == expected.found);
 
   const int32_t lastPage = (pages - 1) * PageSize + 1;
-  const int32_t shown = state.ListPosition < 0 ? lastPage : state.ListPosition + 1;
+  const int32_t shown = state.FirstOnPage;
   switch (expected.move) {
     case Move::Same: FUZZ_REQUIRE(shown == first); break;
     case Move::Previous: FUZZ_REQUIRE(shown == (first == 1 ? lastPage : first - PageSize)); break;
     case Move::Next: FUZZ_REQUIRE(shown == (first == lastPage ? 1 : first + PageSize)); break;
-    case Move::None: break;
+    case Move::Quit: FUZZ_REQUIRE(shown == first); break;
+    case Move::ToFound:
+      FUZZ_REQUIRE(shown <= expected.found && expected.found < shown + PageSize);
+      FUZZ_REQUIRE(shown % PageSize == 1);
+      break;
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "browser/forum_row.h"
 #include "console/screen.h"
 #include "invariant.h"
-#include "startup/records.h"
+#include "record/forum_record.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "console/line_editor.h"
 #include "console/memory_terminal.h"
 #include "console/screen.h"
+#include "editor/input_fields.h"
 #include "invariant.h"
 
 namespace {
@@ -24,64 +25,62 @@ constexpr uint8_t PatternCharacter = 0xB1;
 constexpr uint8_t PatternAttribute = 0x5A;
 
 struct Setup {
-  std::string text;          // EditText on entry; its length is the field width
-  int16_t length = 0;        // EditLength on entry
-  int16_t classMask = 0;
-  bool mustFill = false;
+  FieldOptions field;
+  std::string initial;  // the content on entry; may be longer than the field
   uint8_t attribute = InputAttribute;
-  std::string padText = " ";
-  int specialExits = 0, beepOnRefusal = 0, beepWhenFull = 0, fastVideo = 0;
-  int startPosition = 1, autoExit = 0, upperCase = 1, tabExit = 0;
   int row = 1, column = 1;
-  bool insert = false, multitasker = false;
+  bool insert = false;
   CursorShape shape;
+
+  int width() const { return field.width; }
 };
 
 // Header bytes: 0 option set (mod 32: 0 command line, 1 save question, 2 item
 // letter, 3-27 new value by width and mask, 28-31 random), 1 row, 2 column,
-// 3-4 flags, 5 pad character, 6 width, 7-8 EditLength, 9-10 StartPosition,
+// 3-4 flags, 5 pad character, 6 width, 7-8 initial length, 9-10 start position,
 // 11-12 class mask, 13 attribute, 14 initial content pattern. Only the random
-// sets read bytes 3-14 beyond the insert and multitasker bits.
+// sets read bytes 3-14 beyond the insert bit (bits 3.1 and 3.6 are unused).
 Setup MakeSetup(const uint8_t* h) {
   Setup s;
   const int choice = h[0] % 32;
   static constexpr int ValueWidths[] = {1, 2, 3, 8, 30};
-  static constexpr int16_t ValueMasks[] = {1, 2, 5, 6, 7};
+  static constexpr int ValueMasks[] = {1, 2, 5, 6, 7};
   if (choice == 0) {
-    s.text = std::string(70, ' '), s.length = 0, s.classMask = 7, s.autoExit = 1, s.tabExit = 1;
+    s.field = CommandLineField;
   } else if (choice == 1) {
-    s.text = "N ", s.length = 1, s.classMask = 1, s.autoExit = 1;
+    s.field = YesNoField, s.initial = "N";
   } else if (choice == 2) {
-    s.text = "  ", s.length = 1, s.classMask = 1;
+    s.field = ItemLetterField, s.initial = " ";
   } else if (choice < 28) {
     const int width = ValueWidths[(choice - 3) / 5];
-    s.text = std::string(static_cast<size_t>(width), ' ');
-    s.length = static_cast<int16_t>(width);
-    s.classMask = ValueMasks[(choice - 3) % 5];
+    s.field = ValueField(width, ValueMasks[(choice - 3) % 5]);
+    s.initial = std::string(static_cast<size_t>(width), ' ');
   } else {
     const int width = h[6] % 80;
-    s.text.resize(static_cast<size_t>(width), ' ');
+    std::string text(static_cast<size_t>(width), ' ');
     if (h[14] & 1) {  // words of letters, in the case bit 1 says, between blanks
       for (int i = 0; i < width; ++i) {
-        s.text[i] = i % 4 == 3 ? ' ' : static_cast<char>(((h[14] & 2) ? 'a' : 'A') + (h[14] + i) % 26);
+        text[i] = i % 4 == 3 ? ' ' : static_cast<char>(((h[14] & 2) ? 'a' : 'A') + (h[14] + i) % 26);
       }
     }
-    s.length = static_cast<int16_t>((h[7] | h[8] << 8) & 0x7FFF);
-    s.startPosition = static_cast<int16_t>(h[9] | h[10] << 8);
-    s.classMask = static_cast<int16_t>(h[11] | h[12] << 8);
+    const int length = (h[7] | h[8] << 8) & 0x7FFF;
+    // A length past the field: content beyond the field's width, to be cut.
+    s.initial = length <= width ? text.substr(0, static_cast<size_t>(length))
+                                : text + std::string(static_cast<size_t>(length % 7), 'z');
+    FieldOptions& f = s.field;
+    f.width = width;
+    f.startPosition = static_cast<int16_t>(h[9] | h[10] << 8);
+    f.classMask = static_cast<int16_t>(h[11] | h[12] << 8);
     s.attribute = h[13];
-    s.padText = std::string(1, static_cast<char>(h[5]));
-    if (h[5] == 0) s.padText.clear();
-    s.mustFill = h[3] & 4, s.specialExits = h[3] & 8, s.beepOnRefusal = h[3] & 16;
-    s.beepWhenFull = h[3] & 32, s.fastVideo = h[3] & 64, s.autoExit = h[3] & 128;
-    s.upperCase = h[4] & 1, s.tabExit = h[4] & 2;
+    f.padChar = h[5] == 0 ? '_' : static_cast<char>(h[5]);
+    f.mustFill = h[3] & 4, f.specialExits = h[3] & 8, f.beepOnRefusal = h[3] & 16;
+    f.beepWhenFull = h[3] & 32, f.autoExit = h[3] & 128;
+    f.upperCase = h[4] & 1, f.tabExit = h[4] & 2;
     s.shape = CursorShape{(h[4] & 4) != 0, (h[4] >> 3) & 7, Screen::CellBottom};
   }
-  const int width = static_cast<int>(s.text.size());
   s.row = 1 + h[1] % Screen::Rows;
-  s.column = 1 + h[2] % (Screen::Columns - width);  // the field ends by column 79
+  s.column = 1 + h[2] % (Screen::Columns - s.width());  // the field ends by column 79
   s.insert = h[3] & 1;
-  s.multitasker = h[3] & 2;
   return s;
 }
 
@@ -96,7 +95,7 @@ bool IsEditingKey(uint8_t scan) {
 // Cells outside the field are as they were; the field's own cells are in the
 // field's attribute. `allRows` false looks at the field's row only.
 void CheckAroundField(const Screen& screen, const Screen& before, const Setup& setup, bool allRows) {
-  const int width = static_cast<int>(setup.text.size());
+  const int width = setup.width();
   for (int row = allRows ? 1 : setup.row; row <= (allRows ? Screen::Rows : setup.row); ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
       if (row == setup.row && column >= setup.column && column < setup.column + width) {
@@ -120,7 +119,7 @@ class CheckingTerminal : public MemoryTerminal {
     CheckAroundField(screen, before_, setup_, false);
     FUZZ_REQUIRE(screen.row() == setup_.row);
     FUZZ_REQUIRE(screen.column() >= setup_.column &&
-                 screen.column() <= setup_.column + static_cast<int>(setup_.text.size()));
+                 screen.column() <= setup_.column + setup_.width());
     MemoryTerminal::Show(screen);
   }
 
@@ -150,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script.push_back(PcKey::Char(13));
   script.push_back(PcKey::Char(13));
 
-  SetShiftStates(ShiftStates{setup.insert, false, false, false});
   Screen before;
   for (int row = 1; row <= Screen::Rows; ++row) {
     before.WriteDirect(std::string(Screen::Columns, static_cast<char>(PatternCharacter)), row, 1,
@@ -162,48 +160,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingTerminal terminal(script, before, setup);
   Console console(terminal);
   console.screen() = before;
-  LineEditor editor(console, setup.multitasker);
-  editor.SetEditorStyle(setup.padText, setup.specialExits, setup.beepOnRefusal,
-                        setup.beepWhenFull, setup.fastVideo);
-  editor.SetEditorEntry(setup.startPosition, setup.autoExit);
-  editor.SetEditorKeys(setup.upperCase, setup.tabExit);
+  console.keyboard().SetShiftStates(ShiftStates{setup.insert, false, false, false});
+  const FieldOptions& field = setup.field;
 
-  std::string text = setup.text;
-  int16_t length = setup.length;
-  int16_t exitCode = 99;
+  EditResult result;
   try {
-    editor.Edit(text, length, setup.classMask, setup.mustFill, setup.attribute, exitCode);
+    result = LineEditor(console).Edit(setup.initial, field, setup.attribute);
   } catch (const ScriptExhausted&) {
     // Only an edit that must fill its field may outlast the closing Enters.
-    FUZZ_REQUIRE(setup.mustFill);
+    FUZZ_REQUIRE(field.mustFill);
     CheckAroundField(console.screen(), before, setup, true);
     return 0;
   }
 
-  const int width = static_cast<int>(setup.text.size());
+  const std::string& text = result.text;
+  const int length = result.length;
+  const int width = setup.width();
   FUZZ_REQUIRE(static_cast<int>(text.size()) == width);
   FUZZ_REQUIRE(length >= 0 && length <= width);
   FUZZ_REQUIRE(text.find_first_not_of(' ', static_cast<size_t>(length)) == std::string::npos);
+  FUZZ_REQUIRE(result.content() == std::string_view(text).substr(0, static_cast<size_t>(length)));
 
-  switch (exitCode) {
-    case 13: FUZZ_REQUIRE(!setup.mustFill || length == width); break;
-    case 27: FUZZ_REQUIRE(!setup.mustFill); break;
-    case 9: FUZZ_REQUIRE(setup.tabExit && !setup.mustFill); break;
-    case -81: case -73: case -118: case -132: FUZZ_REQUIRE(setup.specialExits); break;
-    default:
-      FUZZ_REQUIRE(setup.specialExits && exitCode < 0 && exitCode >= -255);
-      FUZZ_REQUIRE(extendedSeen[-exitCode] && !IsEditingKey(static_cast<uint8_t>(-exitCode)));
+  switch (result.exit) {
+    case EditExit::Enter: FUZZ_REQUIRE(!field.mustFill || length == width); break;
+    case EditExit::Esc: FUZZ_REQUIRE(!field.mustFill); break;
+    case EditExit::Tab: FUZZ_REQUIRE(field.tabExit && !field.mustFill); break;
+    case EditExit::Special:
+      FUZZ_REQUIRE(field.specialExits);
+      if (result.scanCode != Scan::PgDn && result.scanCode != Scan::PgUp &&
+          result.scanCode != Scan::CtrlPgDn && result.scanCode != Scan::CtrlPgUp) {
+        FUZZ_REQUIRE(extendedSeen[result.scanCode] && !IsEditingKey(result.scanCode));
+      }
+      break;
   }
+  if (result.exit != EditExit::Special) FUZZ_REQUIRE(result.scanCode == 0);
 
   // Every byte of the content was there on entry, or is a blank put between,
   // or a typed character the class mask admits (upper-cased when asked).
-  const std::string_view initial(setup.text.data(),
-                                 std::min<size_t>(setup.text.size(), static_cast<size_t>(setup.length)));
+  const std::string_view initial =
+      std::string_view(setup.initial).substr(0, static_cast<size_t>(width));
   for (int i = 0; i < length; ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
     if (c == ' ' || initial.find(static_cast<char>(c)) != std::string_view::npos) continue;
-    FUZZ_REQUIRE((CharClass(c) & setup.classMask & 0xFF) != 0);
-    FUZZ_REQUIRE(!setup.upperCase || c < 'a' || c > 'z');
+    FUZZ_REQUIRE((CharClass(c) & field.classMask & 0xFF) != 0);
+    FUZZ_REQUIRE(!field.upperCase || c < 'a' || c > 'z');
   }
 
   // The field shows exactly the returned text; the cursor is back at its
@@ -217,7 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(screen.row() == setup.row && screen.column() == setup.column);
   FUZZ_REQUIRE(screen.cursorShape() == setup.shape);
 
-  if (!setup.beepOnRefusal && !setup.beepWhenFull) FUZZ_REQUIRE(terminal.bells() == 0);
-  FUZZ_REQUIRE(editor.timeSlicesReleased() == (setup.multitasker ? terminal.keysWaited() : 0));
+  if (!field.beepOnRefusal && !field.beepWhenFull) FUZZ_REQUIRE(terminal.bells() == 0);
   return 0;
 }

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "invariant.h"
-#include "startup/records.h"
+#include "record/config_file.h"
+#include "support/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorbis;
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Directory and name without their trailing blanks, a backslash between them.
   const std::string path = BuildForumDataPath(*config);
-  const std::string_view directory = TrimTrailing(config->directory);
-  const std::string_view name = TrimTrailing(config->name);
+  const std::string_view directory = TrimTrailingBlanks(config->directory);
+  const std::string_view name = TrimTrailingBlanks(config->name);
   FUZZ_REQUIRE(path.size() == directory.size() + 1 + name.size() + 4);
   FUZZ_REQUIRE(path.compare(0, directory.size(), directory) == 0);
   FUZZ_REQUIRE(path[directory.size()] == '\\');

@@ -1,9 +1,10 @@
 // Text helpers on arbitrary bytes. Input: n (2 bytes, little-endian, signed),
 // a byte whose value mod 4 is the delimiter's length, the delimiter, then the
-// text. The delimiter is also the text RINSTR looks for.
+// text. The delimiter is also the text FindLast looks for.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@
 
 namespace {
 
-using quorbis::EXTRACT;
-using quorbis::RINSTR;
+using quorbis::FindLast;
+using quorbis::FindToken;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,14 +38,14 @@ std::vector<Token> SplitModel(std::string_view text, std::string_view delimiter)
   }
 }
 
-void CheckExtract(std::string_view text, std::string_view delimiter, int n) {
-  constexpr int Untouched = -777;
-  int start = Untouched, length = Untouched;
-  EXTRACT(text, delimiter, n, start, length);
+void CheckFindToken(std::string_view text, std::string_view delimiter, int n) {
+  const std::optional<quorbis::TokenSpan> token = FindToken(text, delimiter, n);
   if (delimiter.empty() || n <= 0) {
-    FUZZ_REQUIRE(length == -1 && start == Untouched);
+    FUZZ_REQUIRE(!token);
     return;
   }
+  FUZZ_REQUIRE(token.has_value());
+  const int start = token->start, length = token->length;
   const int size = static_cast<int>(text.size());
   FUZZ_REQUIRE(start >= 1 && start <= size + 1);
   FUZZ_REQUIRE(length >= 0 && start + length - 1 <= size);
@@ -56,8 +57,8 @@ void CheckExtract(std::string_view text, std::string_view delimiter, int n) {
   FUZZ_REQUIRE(start == expected.start && length == expected.length);
 }
 
-void CheckRinstr(std::string_view text, std::string_view find) {
-  const int position = RINSTR(text, find);
+void CheckFindLast(std::string_view text, std::string_view find) {
+  const int position = FindLast(text, find);
   if (text.empty()) {
     FUZZ_REQUIRE(position == 0);
     return;
@@ -141,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view delimiter = rest.substr(0, delimiterLength);
   const std::string_view text = rest.substr(delimiter.size());
 
-  CheckExtract(text, delimiter, n);
-  CheckRinstr(text, delimiter);
+  CheckFindToken(text, delimiter, n);
+  CheckFindLast(text, delimiter);
   CheckTextToNumber(text);
   CheckCharCodeAt(text, n);
   return 0;

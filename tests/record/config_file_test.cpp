@@ -4,30 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "record/encoding.h"
+#include "common/board_fixture.h"
 
 namespace quorbis {
 namespace {
 
 using namespace std::string_view_literals;
 
-// The first `size` bytes of a VIVEDI.CNF with the three fields set and every
-// other byte a recognisable filler.
-std::string MakeConfig(std::string_view directory, std::string_view name, uint16_t count,
-                       size_t size = 1024) {
-  std::string bytes(std::max(size, static_cast<size_t>(ConfigMinimumSize)), '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  bytes.replace(ConfigNameOffset, ConfigNameSize, PaddedText(name, ConfigNameSize));
-  bytes.replace(ConfigDirOffset, ConfigDirSize, PaddedText(directory, ConfigDirSize));
-  bytes.replace(ConfigCountOffset, 2, Uint16Bytes(count));
-  bytes.resize(size);
-  return bytes;
-}
+using testing::MakeConfig;
 
 TEST(ConfigReader, ParsesTheThreeFieldsAndTheCountAsUnsigned) {
   const std::optional<ForumConfig> config = ParseConfig(MakeConfig("C:\\ORV", "FORUM", 0xFFFF));

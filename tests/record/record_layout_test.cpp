@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "record/char_class.h"
 #include "record/encoding.h"
 
 namespace quorbis {
@@ -43,6 +44,7 @@ TEST(RecordLayout, EveryTypedValueFitsItsField) {
         for (int i = 0; i < field.inputWidth; ++i) largestTyped *= 10;
         EXPECT_LT(largestTyped - 1, 32768) << field.name;
         EXPECT_LE(field.bound, largestTyped - 1) << field.name;
+        EXPECT_EQ(field.classMask, ClassDigit) << field.name << ": digits only";
         break;
       }
       case FieldKind::Flag: EXPECT_EQ(field.inputWidth, 1) << field.name; break;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "editor/item_table.h"
 #include "startup/program_fixture.h"
 #include "support/unprivileged.h"
 
@@ -213,7 +214,7 @@ TEST_F(BadFilesTest, RecordsOfControlAndHighBytesListAsTheirBytes) {
     const std::string row = pages[static_cast<size_t>((forum - 1) / 10)].RowText(10 + (forum - 1) % 10);
     EXPECT_EQ(row.substr(9, 20), record.substr(0, 20));
     for (int item = 0; item < 16; ++item) {
-      const FieldInfo* flag = FindField(0, static_cast<char>('A' + item));
+      const ForumField* flag = FindField(0, static_cast<char>('A' + item));
       ASSERT_NE(flag, nullptr);
       EXPECT_EQ(row[static_cast<size_t>(32 + 3 * item)], record[static_cast<size_t>(flag->offset)]);
     }

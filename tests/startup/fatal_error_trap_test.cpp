@@ -30,8 +30,9 @@ TEST_F(FatalErrorTrapTest, AFailureDuringTheRunClearsTheScreenAndReportsIt) {
     std::string number, name;
   };
   const Case cases[] = {
-      {"device failure", [] { throw FatalError(57); }, "57", "Device I/O error"},
-      {"disk full", [] { throw FatalError(61); }, "61", "Disk full"},
+      {"device failure", [] { throw FatalError(RuntimeError::DeviceIoError); }, "57",
+       "Device I/O error"},
+      {"disk full", [] { throw FatalError(RuntimeError::DiskFull); }, "61", "Disk full"},
       {"memory exhausted", [] { throw std::bad_alloc(); }, "7", "Out of memory"},
   };
   for (const Case& c : cases) {

@@ -57,7 +57,6 @@ struct ChildRun {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetShiftStates({});
     std::filesystem::create_directories(programDir_);
     std::filesystem::create_directories(boardDir_);
     WriteConfig(MakeConfig("C:\\ORV", "FORUM", 3));
@@ -66,7 +65,6 @@ class ProgramTest : public ::testing::Test {
     ::utimensat(AT_FDCWD, forumData_.c_str(), times, 0);
     original_ = Stamp(forumData_);
   }
-  void TearDown() override { SetShiftStates({}); }
 
   void WriteConfig(const std::string& bytes) { WriteWholeFile(boardDir_ + "/VIVEDI.CNF", bytes); }
 

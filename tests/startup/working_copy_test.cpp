@@ -42,9 +42,8 @@ TEST_F(WorkingCopyTest, ALinkRenamedOntoTheNameWhileStartingIsNeverWrittenThroug
   std::thread attacker([&] {
     const std::string planted = boardDir_ + "/planted";
     while (!stop) {
-      // Either call may fail (the link is still there, the name is busy):
-      // the attacker just tries again.
       if (::symlink(secret_.c_str(), planted.c_str()) != 0) {
+        // Still there from a rename that failed: renamed below all the same.
       }
       ::rename(planted.c_str(), workCopy_.c_str());
     }

@@ -7,12 +7,9 @@
 namespace quorbis {
 namespace {
 
-int16_t Check(int month, int day, int year) {
-  int16_t invalid = 99;
-  const int16_t result = CheckDate(static_cast<int16_t>(month), static_cast<int16_t>(day),
-                                   static_cast<int16_t>(year), invalid);
-  EXPECT_EQ(result, invalid);
-  return invalid;
+bool Check(int month, int day, int year) {
+  return CheckDate(static_cast<int16_t>(month), static_cast<int16_t>(day),
+                   static_cast<int16_t>(year));
 }
 
 TEST(CheckDate, AcceptsRealDatesFrom1900To5000) {
@@ -29,7 +26,7 @@ TEST(CheckDate, AcceptsRealDatesFrom1900To5000) {
       {2, 29, 1900, false}, {2, 29, 2400, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Check(c.month, c.day, c.year), c.valid ? 0 : -1)
+    EXPECT_EQ(Check(c.month, c.day, c.year), c.valid)
         << c.month << "/" << c.day << "/" << c.year;
   }
 }
@@ -42,13 +39,13 @@ TEST(CheckDate, AgreesWithTheCalendarOverTheWholeRange) {
         const bool real = year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(month)},
                                          std::chrono::day{unsigned(day)}}
                               .ok();
-        EXPECT_EQ(Check(month, day, year), real ? 0 : -1) << month << "/" << day << "/" << year;
+        EXPECT_EQ(Check(month, day, year), real) << month << "/" << day << "/" << year;
       }
     }
   }
 }
 
-TEST(Dater2a, TurnsSerialsIntoDates) {
+TEST(SerialToDate, TurnsSerialsIntoDates) {
   struct Case {
     int32_t serial;
     int month, day, year;
@@ -56,29 +53,24 @@ TEST(Dater2a, TurnsSerialsIntoDates) {
   const Case cases[] = {{0, 1, 1, 1899},   {364, 12, 31, 1899}, {365, 1, 1, 1900},
                         {423, 2, 28, 1900}, {424, 3, 1, 1900}};
   for (const auto& c : cases) {
-    int16_t month = 0, day = 0, year = 0;
-    DATER2A(month, day, year, c.serial);
-    EXPECT_EQ(month, c.month) << c.serial;
-    EXPECT_EQ(day, c.day) << c.serial;
-    EXPECT_EQ(year, c.year) << c.serial;
+    const CalendarDate date = SerialToDate(c.serial);
+    EXPECT_EQ(date.month, c.month) << c.serial;
+    EXPECT_EQ(date.day, c.day) << c.serial;
+    EXPECT_EQ(date.year, c.year) << c.serial;
   }
 }
 
 TEST(DateToSerial, CountsDaysFrom1899) {
-  int32_t serial = -1;
-  DateToSerial(1, 1, 0, serial);
-  EXPECT_EQ(serial, 365);
-  DateToSerial(3, 1, 1900, serial);
-  EXPECT_EQ(serial, 424);
-  DateToSerial(1, 1, 1899, serial);
-  EXPECT_EQ(serial, 0);
+  EXPECT_EQ(DateToSerial(1, 1, 0), 365);
+  EXPECT_EQ(DateToSerial(3, 1, 1900), 424);
+  EXPECT_EQ(DateToSerial(1, 1, 1899), 0);
 }
 
 TEST(IsLeapYear, FollowsTheGregorianRule) {
-  EXPECT_EQ(IsLeapYear(1900), 0);
-  EXPECT_EQ(IsLeapYear(2000), 1);
-  EXPECT_EQ(IsLeapYear(1996), 1);
-  EXPECT_EQ(IsLeapYear(1995), 0);
+  EXPECT_FALSE(IsLeapYear(1900));
+  EXPECT_TRUE(IsLeapYear(2000));
+  EXPECT_TRUE(IsLeapYear(1996));
+  EXPECT_FALSE(IsLeapYear(1995));
 }
 
 }  // namespace

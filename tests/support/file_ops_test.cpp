@@ -64,9 +64,7 @@ TEST_F(FileOpsTest, CopyKeepsContentAndModificationTime) {
     WriteWholeFile(dir / "c/orv/source.dat", content);
     SetModificationTime(dir / "c/orv/source.dat", 1'000'000'000 + static_cast<time_t>(size),
                         123'456'789);
-    int16_t code = -1;
-    EXPECT_EQ(ops.CopyFile("C:\\ORV\\SOURCE.DAT", "C:\\ORV\\TMPFORUM.DAT", code), 0);
-    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ops.CopyFile("C:\\ORV\\SOURCE.DAT", "C:\\ORV\\TMPFORUM.DAT").ok());
     // The destination did not exist: it is created with the name as spelled.
     EXPECT_EQ(ReadWholeFile(dir / "c/orv/TMPFORUM.DAT"), content);
     const struct timespec source = ModificationTime(dir / "c/orv/source.dat");
@@ -79,8 +77,7 @@ TEST_F(FileOpsTest, CopyKeepsContentAndModificationTime) {
 
 TEST_F(FileOpsTest, CopyReplacesAnExistingDestination) {
   WriteWholeFile(dir / "c/orv/tmpforum.dat", Pattern(40000));
-  int16_t code = -1;
-  EXPECT_EQ(ops.CopyFile("C:\\ORV\\FORUM.DAT", "C:\\ORV\\TMPFORUM.DAT", code), 0);
+  EXPECT_TRUE(ops.CopyFile("C:\\ORV\\FORUM.DAT", "C:\\ORV\\TMPFORUM.DAT").ok());
   EXPECT_EQ(ReadWholeFile(dir / "c/orv/tmpforum.dat"), "forum data");
   EXPECT_FALSE(fs::exists(dir / "c/orv/TMPFORUM.DAT"));  // the existing file was meant
 }
@@ -108,9 +105,9 @@ TEST_F(FileOpsTest, FailedCopiesGiveACodeAndCloseTheirFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
     const size_t descriptors = OpenDescriptorCount();
-    int16_t code = 0;
-    const int16_t result = ops.CopyFile(c.source, c.destination, code);
-    EXPECT_EQ(result, code);
+    const FileResult result = ops.CopyFile(c.source, c.destination);
+    const int16_t code = result.dosCode;
+    EXPECT_FALSE(result.ok());
     if (c.expected != 0) {
       EXPECT_EQ(code, c.expected);
     } else {
@@ -125,8 +122,7 @@ TEST_F(FileOpsTest, FailedCopiesGiveACodeAndCloseTheirFiles) {
 TEST_F(FileOpsTest, CopyToAFullDiskReportsAWriteFault) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full to fill";
   WriteWholeFile(dir / "c/orv/big.dat", Pattern(50000));
-  int16_t code = 0;
-  EXPECT_EQ(ops.CopyFile("C:\\ORV\\BIG.DAT", "/dev/full", code), 29);
+  EXPECT_EQ(ops.CopyFile("C:\\ORV\\BIG.DAT", "/dev/full").dosCode, 29);
   EXPECT_EQ(ReadWholeFile(dir / "c/orv/big.dat"), Pattern(50000));
 }
 
@@ -140,8 +136,7 @@ TEST_F(FileOpsTest, CopyOntoAReadOnlyDestinationIsRefused) {
   fs::permissions(dir / "c/orv/forum.dat", fs::perms::all);
   const std::optional<bool> refused = testing::RunUnprivileged([&] {
     const size_t descriptors = OpenDescriptorCount();
-    int16_t code = 0;
-    return ops.CopyFile("C:\\ORV\\FORUM.DAT", "C:\\ORV\\TMPFORUM.DAT", code) == 5 &&
+    return ops.CopyFile("C:\\ORV\\FORUM.DAT", "C:\\ORV\\TMPFORUM.DAT").dosCode == 5 &&
            OpenDescriptorCount() == descriptors;
   });
   if (!refused) GTEST_SKIP() << "cannot give up root, which ignores the read-only bit";
@@ -160,15 +155,9 @@ TEST_F(FileOpsTest, EmptyNamesTouchNothing) {
       {"", ""},
       {startsWithNul, "C:\\ORV\\OUT.DAT"},
   };
-  for (const auto& c : cases) {
-    int16_t code = 0;
-    EXPECT_EQ(ops.CopyFile(c.source, c.destination, code), 2);
-    EXPECT_EQ(code, 2);
-  }
-  int16_t code = 0;
-  EXPECT_EQ(ops.DeleteFile("", code), 2);
-  EXPECT_EQ(ops.DeleteFile(startsWithNul, code), 2);
-  EXPECT_EQ(code, 2);
+  for (const auto& c : cases) EXPECT_EQ(ops.CopyFile(c.source, c.destination).dosCode, 2);
+  EXPECT_EQ(ops.DeleteFile("").dosCode, 2);
+  EXPECT_EQ(ops.DeleteFile(startsWithNul).dosCode, 2);
   EXPECT_FALSE(ops.FileExists(""));
   EXPECT_FALSE(ops.DirExists(""));
   EXPECT_EQ(ReadWholeFile(dir / "c/orv/forum.dat"), "forum data");
@@ -177,9 +166,7 @@ TEST_F(FileOpsTest, EmptyNamesTouchNothing) {
 
 TEST_F(FileOpsTest, DeleteRemovesOnlyTheNamedFile) {
   WriteWholeFile(dir / "c/orv/tmpforum.dat", "copy");
-  int16_t code = -1;
-  EXPECT_EQ(ops.DeleteFile("C:\\ORV\\TMPFORUM.DAT", code), 0);
-  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(ops.DeleteFile("C:\\ORV\\TMPFORUM.DAT").ok());
   EXPECT_FALSE(fs::exists(dir / "c/orv/tmpforum.dat"));
   EXPECT_TRUE(fs::exists(dir / "c/orv/forum.dat"));
 
@@ -193,8 +180,7 @@ TEST_F(FileOpsTest, DeleteRemovesOnlyTheNamedFile) {
       {"D:\\ORV\\FORUM.DAT", 3},
   };
   for (const auto& f : failures) {
-    EXPECT_EQ(ops.DeleteFile(f.name, code), f.expected) << f.name;
-    EXPECT_EQ(code, f.expected) << f.name;
+    EXPECT_EQ(ops.DeleteFile(f.name).dosCode, f.expected) << f.name;
   }
   EXPECT_TRUE(fs::is_directory(dir / "c/orv"));
 }

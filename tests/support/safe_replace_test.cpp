@@ -152,9 +152,9 @@ class HeldReplaceTest : public SafeReplaceTest {
 
   ReplaceTarget Resolved(const std::string& path) {
     int error = 0;
-    std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(path, error);
-    EXPECT_TRUE(target) << std::strerror(error);
-    return std::move(*target);
+    std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(path, error);
+    EXPECT_TRUE(resolved) << std::strerror(error);
+    return std::move(*resolved);
   }
   std::string data() const { return work.path() + "/data"; }
 
@@ -162,12 +162,12 @@ class HeldReplaceTest : public SafeReplaceTest {
 };
 
 TEST_F(HeldReplaceTest, TheCopyIsOfTheHeldFileWhateverBecameOfItsName) {
-  const ReplaceTarget target = Resolved(target_path());
+  const ReplaceTarget resolved = Resolved(target_path());
   ::lseek(held, 1000, SEEK_SET);  // the descriptor's offset plays no part
   std::filesystem::remove(source);
   WriteWholeFile(source, "another file under the working copy's name");
 
-  EXPECT_EQ(ReplaceFromDescriptor(held, target).outcome, ReplaceOutcome::Replaced);
+  EXPECT_EQ(ReplaceFromDescriptor(held, resolved).outcome, ReplaceOutcome::Replaced);
 
   EXPECT_EQ(ReadWholeFile(target_path()), newContent);
 }
@@ -207,8 +207,8 @@ TEST_F(HeldReplaceTest, AnOwnerThatCannotBeKeptIsSaidAndDoesNotUndoTheSave) {
   const std::optional<bool> reported = testing::RunUnprivileged([&] {
     const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     int error = 0;
-    const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(target_path(), error);
-    const ReplaceResult result = ReplaceFromDescriptor(copy, *target);
+    const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path(), error);
+    const ReplaceResult result = ReplaceFromDescriptor(copy, *resolved);
     return result.outcome == ReplaceOutcome::Replaced && !result.ownerKept && result.groupKept &&
            result.modeKept;
   });
@@ -239,8 +239,8 @@ TEST_F(HeldReplaceTest, AWriteProtectedFileIsNotReplaced) {
     auto refused = [&] {
       const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
       int error = 0;
-      const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(target_path(), error);
-      const ReplaceResult result = ReplaceFromDescriptor(copy, *target);
+      const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path(), error);
+      const ReplaceResult result = ReplaceFromDescriptor(copy, *resolved);
       ::close(copy);
       return result.outcome == ReplaceOutcome::TargetRefused &&
              result.refusal == ReplaceResult::Refusal::WriteProtected &&
@@ -300,10 +300,10 @@ TEST_F(HeldReplaceTest, TheFileReplacedIsTheFileResolvedAtTheStart) {
     WriteWholeFile(target_path(), oldContent);
     fs::create_symlink(target_path(), link);
     WriteWholeFile(outside, "root's own file");
-    const ReplaceTarget target = Resolved(c.path);
+    const ReplaceTarget resolved = Resolved(c.path);
     c.swap();
 
-    const ReplaceResult result = ReplaceFromDescriptor(held, target);
+    const ReplaceResult result = ReplaceFromDescriptor(held, resolved);
 
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(ReadWholeFile(outside), "root's own file");
@@ -412,10 +412,10 @@ TEST_F(HeldReplaceTest, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
     const std::string path = data() + "/odd.dat";
     fs::remove_all(path);
     c.make(path);
-    const ReplaceTarget target = Resolved(path);
+    const ReplaceTarget resolved = Resolved(path);
     struct stat info {};
     int error = 0;
-    const FileDescriptor file = target.OpenForReading(info, error);
+    const FileDescriptor file = resolved.OpenForReading(info, error);
     EXPECT_EQ(file.ok(), c.error == 0);
     EXPECT_EQ(error, c.error);
   }

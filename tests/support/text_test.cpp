@@ -13,7 +13,7 @@ struct ExtractCase {
   int n, start, length;
 };
 
-TEST(Extract, FindsTokensEmptyTokensAndMissingOnes) {
+TEST(FindToken, FindsTokensEmptyTokensAndMissingOnes) {
   const ExtractCase cases[] = {
       {"12,7,3", ",", 1, 1, 2}, {"12,7,3", ",", 2, 4, 1}, {"12,7,3", ",", 3, 6, 1},
       {"12,7,3", ",", 4, 6, 0},  // no fourth token: start stays at the last one
@@ -21,30 +21,27 @@ TEST(Extract, FindsTokensEmptyTokensAndMissingOnes) {
       {"", ",", 1, 1, 0},        {"a--b", "--", 2, 4, 1}, {"abc", ",", 1, 1, 3},
   };
   for (const auto& c : cases) {
-    int start = -99, length = -99;
-    EXTRACT(c.text, c.delimiter, c.n, start, length);
-    EXPECT_EQ(start, c.start) << c.text << " n=" << c.n;
-    EXPECT_EQ(length, c.length) << c.text << " n=" << c.n;
+    const std::optional<TokenSpan> token = FindToken(c.text, c.delimiter, c.n);
+    ASSERT_TRUE(token) << c.text << " n=" << c.n;
+    EXPECT_EQ(token->start, c.start) << c.text << " n=" << c.n;
+    EXPECT_EQ(token->length, c.length) << c.text << " n=" << c.n;
   }
 }
 
-TEST(Extract, EmptyDelimiterOrBadNumberLeavesStart) {
+TEST(FindToken, EmptyDelimiterOrBadNumberFindsNothing) {
   for (auto [delimiter, n] : {std::pair{"", 1}, std::pair{",", 0}, std::pair{",", -3}}) {
-    int start = 42, length = 0;
-    EXTRACT("1,2", delimiter, n, start, length);
-    EXPECT_EQ(length, -1);
-    EXPECT_EQ(start, 42);
+    EXPECT_EQ(FindToken("1,2", delimiter, n), std::nullopt) << delimiter << " n=" << n;
   }
 }
 
-TEST(Rinstr, FindsTheLastOccurrence) {
-  EXPECT_EQ(RINSTR("C:\\ORV\\QUORBIS.EXE", "\\"), 7);
-  EXPECT_EQ(RINSTR("QUORBIS.EXE", "\\"), 0);
-  EXPECT_EQ(RINSTR("", "\\"), 0);
-  EXPECT_EQ(RINSTR("ab", "abc"), 0);
-  EXPECT_EQ(RINSTR("aaa", "aa"), 2);
-  EXPECT_EQ(RINSTR("abcd", ""), 5);
-  EXPECT_EQ(RINSTR("", ""), 0);
+TEST(FindLast, FindsTheLastOccurrence) {
+  EXPECT_EQ(FindLast("C:\\ORV\\QUORBIS.EXE", "\\"), 7);
+  EXPECT_EQ(FindLast("QUORBIS.EXE", "\\"), 0);
+  EXPECT_EQ(FindLast("", "\\"), 0);
+  EXPECT_EQ(FindLast("ab", "abc"), 0);
+  EXPECT_EQ(FindLast("aaa", "aa"), 2);
+  EXPECT_EQ(FindLast("abcd", ""), 5);
+  EXPECT_EQ(FindLast("", ""), 0);
 }
 
 TEST(ReverseText, ReversesInPlace) {

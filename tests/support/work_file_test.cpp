@@ -30,7 +30,7 @@ int FailureOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const FatalError& error) {
-    return error.number();
+    return static_cast<int>(error.error());
   }
   return 0;
 }
