@@ -10,7 +10,7 @@ namespace {
 class CheckTest : public ToolTest {};
 
 TEST_F(CheckTest, ACleanBoardHasNoFindings) {
-  std::string data = Records(3);
+  std::string data = MakeForumData(3);
   // Unset texts give no finding of their own, whether blanks or NULs.
   data.replace(Field("ForumDirPath").offset, 31, std::string(31, '\0'));
   data.replace(RecordSize + Field("SubscriptionDate").offset, 9, std::string(9, '\0'));
@@ -28,89 +28,89 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
     std::string line;                   // the finding's line
     int status;
   };
-  const auto withForum2 = [](const std::function<void(Record&)>& change) {
-    Record second(2);
+  const auto withForum2 = [](const std::function<void(RecordBuilder&)>& change) {
+    RecordBuilder second(2);
     change(second);
-    return Record(1).bytes() + second.bytes() + Record(3).bytes();
+    return RecordBuilder(1).bytes() + second.bytes() + RecordBuilder(3).bytes();
   };
   const Case cases[] = {
-      {"fewer records than the count", [] { return Records(1); },
+      {"fewer records than the count", [] { return MakeForumData(1); },
        "error: C:\\ORV\\FORUM.DAT: forums 2 to 3 of the 3 forums configured have no record: the "
        "file holds 1 whole record",
        1},
-      {"more records than the count", [] { return Records(5); },
+      {"more records than the count", [] { return MakeForumData(5); },
        "warning: C:\\ORV\\FORUM.DAT: the file holds 5 whole records, 2 more than the 3 forums "
        "configured; the board never shows records 4 to 5",
        0},
-      {"a size that is no multiple of 213", [] { return Records(3) + "xy"; },
+      {"a size that is no multiple of 213", [] { return MakeForumData(3) + "xy"; },
        "warning: C:\\ORV\\FORUM.DAT: the file's size, 641 bytes, is not a multiple of 213: 2 bytes "
        "follow the last whole record",
        0},
       {"a path that does not exist",
-       [&] { return withForum2([](Record& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); }); },
        "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\PASCAL\" does not exist", 1},
       {"a path on a drive that maps nowhere",
-       [&] { return withForum2([](Record& r) { r.Text("GenDirPath", "D:\\GEN"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("GenDirPath", "D:\\GEN"); }); },
        "error: forum 2 (Forum 2): GenDirPath \"D:\\GEN\" does not exist", 1},
       {"a path with a doubled separator",
-       [&] { return withForum2([](Record& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); }); },
        "error: forum 2 (Forum 2): UploadDirPath \"C:\\ORV\\\\MSGS\" is malformed: it holds an "
        "empty component (a doubled or trailing separator)",
        1},
       {"a path with a trailing separator",
-       [&] { return withForum2([](Record& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\"); }); },
        "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\\" is malformed: it holds an "
        "empty component (a doubled or trailing separator)",
        1},
       {"a path with a wildcard",
-       [&] { return withForum2([](Record& r) { r.Text("ForumDirPath", "C:\\ORV\\M*"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\M*"); }); },
        "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\M*\" is malformed: it holds a wildcard",
        1},
       {"a flag that is a letter but neither Y nor N",
-       [&] { return withForum2([](Record& r) { r.Flag("AllowHandles", 'y'); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Flag("AllowHandles", 'y'); }); },
        "error: forum 2 (Forum 2): AllowHandles holds \"y\", which is neither Y nor N", 1},
       {"a flag that is a NUL",
-       [&] { return withForum2([](Record& r) { r.Flag("MainBoardFiles", '\0'); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Flag("MainBoardFiles", '\0'); }); },
        "error: forum 2 (Forum 2): MainBoardFiles holds byte 0x00, which is neither Y nor N", 1},
       {"an integer beyond its bound",
-       [&] { return withForum2([](Record& r) { r.Integer("MaxMessageLines", 801); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Integer("MaxMessageLines", 801); }); },
        "error: forum 2 (Forum 2): MaxMessageLines is 801, outside 0 to 800", 1},
       {"an integer below 0",
-       [&] { return withForum2([](Record& r) { r.Integer("LevelToJoin", -1); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Integer("LevelToJoin", -1); }); },
        "error: forum 2 (Forum 2): LevelToJoin is -1, outside 0 to 999", 1},
       {"an invalid date",
-       [&] { return withForum2([](Record& r) { r.Text("SubscriptionDate", "02/30/95"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("SubscriptionDate", "02/30/95"); }); },
        "error: forum 2 (Forum 2): SubscriptionDate \"02/30/95\" is not a valid date (mm/dd/yy)", 1},
       {"a date of the wrong shape",
-       [&] { return withForum2([](Record& r) { r.Text("SubscriptionDate", "1/31/95"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("SubscriptionDate", "1/31/95"); }); },
        "error: forum 2 (Forum 2): SubscriptionDate \"1/31/95\" is not a valid date (mm/dd/yy)", 1},
       {"a message file name with a control byte",
-       [&] { return withForum2([](Record& r) { r.Text("MessageFileName", "GEN\x01"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("MessageFileName", "GEN\x01"); }); },
        "error: forum 2 (Forum 2): MessageFileName \"GEN\xE2\x98\xBA\" holds byte 0x01, which the "
        "editor cannot type",
        1},
       {"a message file name with a NUL inside",
-       [&] { return withForum2([](Record& r) { r.Raw(137, std::string("AB\0CD", 5)); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Raw(137, std::string("AB\0CD", 5)); }); },
        "error: forum 2 (Forum 2): MessageFileName \"AB CD\" holds byte 0x00, which the editor "
        "cannot type",
        1},
       {"a message file name in code page 437",
-       [&] { return withForum2([](Record& r) { r.Text("MessageFileName", "J\x81RGEN"); }); },
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("MessageFileName", "J\x81RGEN"); }); },
        "error: forum 2 (Forum 2): MessageFileName \"J\xC3\xBCRGEN\" holds byte 0x81, which the "
        "editor cannot type",
        1},
       {"two forums writing one message base",
        [] {
-         return Record(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "GENERAL").bytes() +
-                Record(2).bytes() +
-                Record(3).Text("ForumDirPath", "c:/orv/msgs").Text("MessageFileName", "general").bytes();
+         return RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "GENERAL").bytes() +
+                RecordBuilder(2).bytes() +
+                RecordBuilder(3).Text("ForumDirPath", "c:/orv/msgs").Text("MessageFileName", "general").bytes();
        },
        "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"c:/orv/msgs\", "
        "MessageFileName \"general\") with forum 1 (Forum 1)",
        1},
       {"two forums of one name",
-       [] { return Record(1).Text("ForumName", " General").bytes() + Record(2).bytes() +
-                   Record(3).Text("ForumName", "GENERAL").bytes(); },
+       [] { return RecordBuilder(1).Text("ForumName", " General").bytes() + RecordBuilder(2).bytes() +
+                   RecordBuilder(3).Text("ForumName", "GENERAL").bytes(); },
        "warning: forum 3 (GENERAL): has the same name as forum 1", 0},
   };
   for (const Case& c : cases) {
@@ -128,17 +128,17 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
 }
 
 TEST_F(CheckTest, FieldsTheBoardDoesNotUseAndSharedDirectoriesAloneAreNoFault) {
-  WriteBoard(Record(1).Flag("DelExpMembers", 'x').Integer("DaysInSubscription", -5).bytes() +
-             Record(2).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "ONE").bytes() +
-             Record(3).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "TWO").bytes());
+  WriteBoard(RecordBuilder(1).Flag("DelExpMembers", 'x').Integer("DaysInSubscription", -5).bytes() +
+             RecordBuilder(2).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "ONE").bytes() +
+             RecordBuilder(3).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "TWO").bytes());
   const ToolRun run = Run({"check"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
 }
 
 TEST_F(CheckTest, FindingsComeFileFirstThenForumByForumAndJsonCarriesThemAll) {
-  WriteBoard(Record(1).Flag("AutoReJoin", 'Q').Integer("AdditionalTime", 100).bytes() +
-                 Record(2).Text("ForumName", "Forum 1").bytes(),
+  WriteBoard(RecordBuilder(1).Flag("AutoReJoin", 'Q').Integer("AdditionalTime", 100).bytes() +
+                 RecordBuilder(2).Text("ForumName", "Forum 1").bytes(),
              3);
   const ToolRun run = Run({"check"});
   EXPECT_EQ(run.status, 1);
@@ -207,9 +207,9 @@ TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
       {"no configuration", [&] { std::filesystem::remove(config); },
        "there is no VIVEDI.CNF in " + boardDir_ + ", so it is no board directory"},
       {"a configuration too short",
-       [&] { WriteFile(config, Config("C:\\ORV", "FORUM", 3).substr(0, 614)); },
+       [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 3).substr(0, 614)); },
        "the configuration file " + config + " is incomplete: it ends before the forum count"},
-      {"no forums", [&] { WriteFile(config, Config("C:\\ORV", "FORUM", 0)); },
+      {"no forums", [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 0)); },
        "no forums are configured in " + config},
       {"a configuration that is a pipe",
        [&] {
@@ -231,7 +231,7 @@ TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(boardDir_);
     std::filesystem::create_directories(boardDir_);
-    WriteBoard(Records(3));
+    WriteBoard(MakeForumData(3));
     c.prepare();
     for (const char* json : {"", "--json"}) {
       std::vector<std::string> arguments{"check"};

@@ -12,8 +12,8 @@ namespace {
 class DiffTest : public ToolTest {
  protected:
   ToolRun Diff(const std::string& before, const std::string& after) {
-    WriteFile(root_ / "old.dat", before);
-    WriteFile(root_ / "new.dat", after);
+    WriteWholeFile(root_ / "old.dat", before);
+    WriteWholeFile(root_ / "new.dat", after);
     return Run({"diff", root_ / "old.dat", root_ / "new.dat"}, false);
   }
 };
@@ -28,33 +28,33 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
     std::string out;
   };
   const Case cases[] = {
-      {"equal files", Records(3), Records(3), ""},
+      {"equal files", MakeForumData(3), MakeForumData(3), ""},
       {"two empty files", "", "", ""},
       {"a flag and a number",
-       Records(3),
-       Record(1).bytes() + Record(2).bytes() +
-           Record(3).Text("ForumName", "New Users").Flag("KeepUploadsInForum", 'Y').Integer("LevelToJoin", 5).bytes(),
+       MakeForumData(3),
+       RecordBuilder(1).bytes() + RecordBuilder(2).bytes() +
+           RecordBuilder(3).Text("ForumName", "New Users").Flag("KeepUploadsInForum", 'Y').Integer("LevelToJoin", 5).bytes(),
        "forum 3 (New Users): ForumName \"Forum 3\" -> \"New Users\"\n"
        "forum 3 (New Users): KeepUploadsInForum N -> Y\n"
        "forum 3 (New Users): LevelToJoin 0 -> 5\n"},
       {"texts and odd flags",
-       Record(1).Text("ForumDirPath", "C:\\ORV").Flag("NetForum", '\0').bytes(),
-       Record(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
+       RecordBuilder(1).Text("ForumDirPath", "C:\\ORV").Flag("NetForum", '\0').bytes(),
+       RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
        "forum 1 (Forum 1): ForumDirPath \"C:\\ORV\" -> \"C:\\ORV\\MSGS\"\n"
        "forum 1 (Forum 1): NetForum \"\" -> x\n"},
       {"bytes that read the same",
-       Record(1).Raw(178, std::string(">\0\0\0", 4)).bytes(), Record(1).Text("QuoteCharacter", ">").bytes(),
+       RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes(), RecordBuilder(1).Text("QuoteCharacter", ">").bytes(),
        "forum 1 (Forum 1): QuoteCharacter \">\" -> \">\" (bytes 3E 00 00 00 -> 3E 20 20 00)\n"},
-      {"the reserved bytes", Record(1).bytes(), Record(1).Raw(190, "x").bytes(),
+      {"the reserved bytes", RecordBuilder(1).bytes(), RecordBuilder(1).Raw(190, "x").bytes(),
        "forum 1 (Forum 1): the 17 reserved bytes from offset 182 differ\n"},
-      {"records only one file holds", Records(1), Records(3),
+      {"records only one file holds", MakeForumData(1), MakeForumData(3),
        "forum 2 (Forum 2): only in " + now + "\nforum 3 (Forum 3): only in " + now + "\n"},
-      {"fewer records in the new file", Records(2), Records(1),
+      {"fewer records in the new file", MakeForumData(2), MakeForumData(1),
        "forum 2 (Forum 2): only in " + old + "\n"},
-      {"bytes after the last whole record", Records(1) + "ab", Records(1),
+      {"bytes after the last whole record", MakeForumData(1) + "ab", MakeForumData(1),
        "the end of the files: " + old + " has 2 bytes after its 1 whole record, " + now +
            " 0 bytes after its 1 whole record\n"},
-      {"other bytes after the last whole record", Records(1) + "ab", Records(1) + "ac",
+      {"other bytes after the last whole record", MakeForumData(1) + "ab", MakeForumData(1) + "ac",
        "the end of the files: the 2 bytes after the 1 whole record differ\n"},
   };
   for (const Case& c : cases) {
@@ -68,17 +68,17 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
 
 TEST_F(DiffTest, FilesOfManyBlocksAreComparedWhole) {
   // More records than one block of the reader holds, a change in the last.
-  std::string before = Records(5000);
+  std::string before = MakeForumData(5000);
   std::string after = before;
   after.replace(4999 * RecordSize + Field("AllowHandles").offset, 1, "Y");
-  const ToolRun run = Diff(before, after + Record(5001).bytes());
+  const ToolRun run = Diff(before, after + RecordBuilder(5001).bytes());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "forum 5000 (Forum 5000): AllowHandles N -> Y\nforum 5001 (Forum 5001): only in " +
                          root_ / "new.dat" + "\n");
 }
 
 TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
-  WriteFile(root_ / "old.dat", Records(1));
+  WriteWholeFile(root_ / "old.dat", MakeForumData(1));
   std::filesystem::create_directory(root_ / "dir");
   ToolRun run = Run({"diff", root_ / "old.dat", root_ / "none.dat"}, false);
   EXPECT_EQ(run.status, 2);
@@ -99,11 +99,11 @@ class RestoreTest : public ToolTest {
 };
 
 TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSave) {
-  const std::string current = Records(3);
-  const std::string older = Record(1).Flag("NetForum", 'Y').bytes() + Records(3).substr(RecordSize);
-  const std::string oldest = Records(2);
-  WriteFile(Backup(1), older);
-  WriteFile(Backup(2), oldest);
+  const std::string current = MakeForumData(3);
+  const std::string older = RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize);
+  const std::string oldest = MakeForumData(2);
+  WriteWholeFile(Backup(1), older);
+  WriteWholeFile(Backup(2), oldest);
   ::chmod(forumData_.c_str(), 0640);
 
   ToolRun run = Run({"restore"});
@@ -142,7 +142,7 @@ TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
 }
 
 TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
-  WriteFile(Backup(1), Records(1));
+  WriteWholeFile(Backup(1), MakeForumData(1));
   const BoardLock editor = BoardLock::Take(boardDir_);
   const std::string before = ForumData();
   const ToolRun run = Run({"restore"});

@@ -17,7 +17,7 @@ class ExportTest : public ToolTest {
     for (const ForumField& field : ForumFields) header += "," + std::string(field.name);
     return header + "\r\n";
   }
-  // The CSV row of a default record (Record(n)) with the values of `changed` in place.
+  // The CSV row of a default record (RecordBuilder(n)) with the values of `changed` in place.
   static std::string Row(int forum, const std::vector<std::pair<std::string, std::string>>& changed) {
     std::string row = std::to_string(forum);
     for (const ForumField& field : ForumFields) {
@@ -35,8 +35,8 @@ class ExportTest : public ToolTest {
 };
 
 // A record of every kind of odd stored byte.
-Record OddRecord() {
-  Record record(1);
+RecordBuilder OddRecord() {
+  RecordBuilder record(1);
   record.Raw(0, std::string("J\x81rgen's \xC4\xC4 \0X\0\0\0\0\0\0\0\0\0", 21))  // CP437, a NUL inside
       .Text("ForumDirPath", "c:\\orv\\msgs")                                // lower case as stored
       .Raw(52, std::string("C:\\GEN\0\0\0", 9))                             // NULs after the text
@@ -55,7 +55,7 @@ Record OddRecord() {
 }
 
 TEST_F(ExportTest, CsvHasAHeaderAndEveryFieldOfEveryForumAsItsValueView) {
-  WriteBoard(Records(2));
+  WriteBoard(MakeForumData(2));
   const ToolRun run = Run({"export"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -63,7 +63,7 @@ TEST_F(ExportTest, CsvHasAHeaderAndEveryFieldOfEveryForumAsItsValueView) {
 }
 
 TEST_F(ExportTest, OddBytesAreWrittenAsTheirGlyphsWithoutTrailingBlanksOrNuls) {
-  WriteBoard(OddRecord().bytes() + Record(2).bytes());
+  WriteBoard(OddRecord().bytes() + RecordBuilder(2).bytes());
   const ToolRun csv = Run({"export", "--format", "csv"});
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(csv.out,
@@ -102,7 +102,7 @@ TEST_F(ExportTest, OddBytesAreWrittenAsTheirGlyphsWithoutTrailingBlanksOrNuls) {
 }
 
 TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot) {
-  WriteBoard(Records(1) + "xyz", 3);
+  WriteBoard(MakeForumData(1) + "xyz", 3);
   ToolRun run = Run({"export"});
   EXPECT_EQ(run.status, 0);
   const std::vector<std::pair<std::string, std::string>> none = [] {
@@ -121,7 +121,7 @@ TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot)
             "quorbis export: note: forums 2 to 3 have no record in C:\\ORV\\FORUM.DAT; they are "
             "written as the editor shows them, empty\n");
 
-  WriteBoard(Records(3), 2);
+  WriteBoard(MakeForumData(3), 2);
   run = Run({"export"});
   EXPECT_EQ(run.out, Header() + Row(1, {}) + Row(2, {}));
   EXPECT_EQ(run.err,
@@ -132,19 +132,19 @@ TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot)
 TEST_F(ExportTest, OutputFileIsWrittenWholeAndItsNameMayChooseJson) {
   const std::string csv = root_ / "forums.csv";
   const std::string json = root_ / "forums.JSON";
-  WriteFile(csv, "old");
+  WriteWholeFile(csv, "old");
   ::chmod(csv.c_str(), 0640);
   ToolRun run = Run({"export", "--output", csv});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadFile(csv), Run({"export"}).out);
+  EXPECT_EQ(ReadWholeFile(csv), Run({"export"}).out);
   struct stat info {};
   ::stat(csv.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 
   run = Run({"export", "--output=" + json});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(json), Run({"export", "--format", "json"}).out);
+  EXPECT_EQ(ReadWholeFile(json), Run({"export", "--format", "json"}).out);
   // Nothing else is left beside them.
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(root_.path())) {
@@ -169,7 +169,7 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
        boardDir_ + "/VIVEDI.CNF is a file of the board itself"},
   };
   const std::string data = ForumData();
-  const std::string config = ReadFile(boardDir_ + "/VIVEDI.CNF");
+  const std::string config = ReadWholeFile(boardDir_ + "/VIVEDI.CNF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ToolRun run = Run({"export", "--output", c.output});
@@ -179,7 +179,7 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_EQ(ForumData(), data);
-  EXPECT_EQ(ReadFile(boardDir_ + "/VIVEDI.CNF"), config);
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/VIVEDI.CNF"), config);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(boardDir_)) {
     names.insert(entry.path().filename().string());
@@ -189,13 +189,13 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
 
 TEST_F(ExportTest, ASymbolicLinkAsOutputIsReplacedNotFollowed) {
   const std::string target = root_ / "elsewhere";
-  WriteFile(target, "keep me");
+  WriteWholeFile(target, "keep me");
   std::filesystem::create_symlink(target, root_ / "link.csv");
   const ToolRun run = Run({"export", "--output", root_ / "link.csv"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(target), "keep me");
+  EXPECT_EQ(ReadWholeFile(target), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(root_ / "link.csv"));
-  EXPECT_EQ(ReadFile(root_ / "link.csv"), Run({"export"}).out);
+  EXPECT_EQ(ReadWholeFile(root_ / "link.csv"), Run({"export"}).out);
 }
 
 }  // namespace

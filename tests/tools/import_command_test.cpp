@@ -23,7 +23,7 @@ class ImportTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    WriteBoard(Records(3));
+    WriteBoard(MakeForumData(3));
     Age();
   }
   // The forum data file's time stamp set well in the past, so that a save shows.
@@ -39,7 +39,7 @@ class ImportTest : public ToolTest {
   // Imports `text` from a file of its own.
   ToolRun Import(std::string_view text, std::vector<std::string> options = {}) {
     const std::string file = root_ / "import.txt";
-    WriteFile(file, text);
+    WriteWholeFile(file, text);
     options.insert(options.begin(), {"import", file});
     return Run(options);
   }
@@ -47,7 +47,7 @@ class ImportTest : public ToolTest {
 };
 
 TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
-  std::string odd = Record(1)
+  std::string odd = RecordBuilder(1)
                         .Raw(0, std::string("J\x81rgen \xC4\0X", 9))
                         .Text("ForumDirPath", "c:\\orv\\msgs")  // lower case, as stored
                         .Raw(52, std::string("C:\\ORV\0\0", 8))
@@ -62,7 +62,7 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
                         .Text("QuoteCharacter", "\x1B\x01")
                         .bytes();
   // The last record whole, and then bytes that are no record, as found.
-  WriteBoard(odd + Record(2).Flag("DelExpMembers", 'Y').bytes() + "tail", 2);
+  WriteBoard(odd + RecordBuilder(2).Flag("DelExpMembers", 'Y').bytes() + "tail", 2);
   Age();
   const Stamped before = Stamp();
   for (const char* format : {"csv", "json"}) {
@@ -89,8 +89,8 @@ TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "5 changes in 2 forums saved to C:\\ORV\\FORUM.DAT\n");
-  const std::string expected = Record(1).Integer("MaxMessageLines", 12).bytes() + Record(2).bytes() +
-                               Record(3)
+  const std::string expected = RecordBuilder(1).Integer("MaxMessageLines", 12).bytes() + RecordBuilder(2).bytes() +
+                               RecordBuilder(3)
                                    .Flag("KeepUploadsInForum", 'Y')
                                    .Integer("MaxMessageLines", 400)
                                    .Text("ForumDirPath", "C:\\ORV\\MSGS")
@@ -114,16 +114,16 @@ TEST_F(ImportTest, JsonAndStandardInputWork) {
             "forum 2 (Forum 2): LevelToJoin 0 -> 10\n"
             "forum 1 (Forum 1): LevelToJoin 0 -> 20\n"
             "3 changes in 2 forums (a dry run: nothing was written)\n");
-  EXPECT_EQ(ForumData(), Records(3));
+  EXPECT_EQ(ForumData(), MakeForumData(3));
   run = Run({"import", "-"}, true, "\xEF\xBB\xBF  " + json);  // a byte order mark first
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ForumData(), Record(1).Integer("LevelToJoin", 20).bytes() +
-                             Record(2).Flag("AllowHandles", 'Y').Integer("LevelToJoin", 10).bytes() +
-                             Record(3).bytes());
+  EXPECT_EQ(ForumData(), RecordBuilder(1).Integer("LevelToJoin", 20).bytes() +
+                             RecordBuilder(2).Flag("AllowHandles", 'Y').Integer("LevelToJoin", 10).bytes() +
+                             RecordBuilder(3).bytes());
 }
 
 TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
-  WriteBoard(Records(2) + Record(3).Text("SubscriptionDate", "01/01/95").bytes());
+  WriteBoard(MakeForumData(2) + RecordBuilder(3).Text("SubscriptionDate", "01/01/95").bytes());
   Age();
   struct Case {
     std::string field;
@@ -250,12 +250,12 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
 }
 
 TEST_F(ImportTest, AChangePastTheEndOfAShortFileMakesItsRecordsWhole) {
-  WriteBoard(Records(1) + "xy", 3);
+  WriteBoard(MakeForumData(1) + "xy", 3);
   const ToolRun run = Import("Number,AllowHandles\n3,Y\n");
   EXPECT_EQ(run.status, 0) << run.err;
   std::string third(RecordSize, '\0');
   third.replace(static_cast<size_t>(Field("AllowHandles").offset), 2, std::string("Y\0", 2));
-  EXPECT_EQ(ForumData(), Records(1) + "xy" + std::string(RecordSize - 2, '\0') + third);
+  EXPECT_EQ(ForumData(), MakeForumData(1) + "xy" + std::string(RecordSize - 2, '\0') + third);
 }
 
 TEST_F(ImportTest, WhileTheBoardIsLockedNothingIsWrittenButADryRunRuns) {
@@ -288,9 +288,9 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
   const Case cases[] = {
       {"nothing", [] {}, 0, ""},
       {"touched", [&] { ::utimensat(AT_FDCWD, forumData_.c_str(), nullptr, 0); }, 0, ""},
-      {"rewritten with the same bytes", [&] { WriteFile(forumData_, Records(3)); }, 0, ""},
+      {"rewritten with the same bytes", [&] { WriteWholeFile(forumData_, MakeForumData(3)); }, 0, ""},
       {"one byte changed",
-       [&] { WriteFile(forumData_, Record(1).Flag("NetForum", 'Y').bytes() + Records(3).substr(RecordSize)); },
+       [&] { WriteWholeFile(forumData_, RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize)); },
        1,
        "quorbis import: C:\\ORV\\FORUM.DAT was changed by another program since it was read; "
        "nothing was written\n"},
@@ -300,7 +300,7 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBoard(Records(3));
+    WriteBoard(MakeForumData(3));
     StringSink out;
     StringSink err;
     ToolContext context{programDir_, drives_, out, err, 0};

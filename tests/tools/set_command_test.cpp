@@ -10,8 +10,8 @@ class SetTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    WriteBoard(Record(1).bytes() + Record(2).Flag("KeepUploadsPrivate", 'Y').bytes() +
-               Record(3).bytes() + Record(4).bytes());
+    WriteBoard(RecordBuilder(1).bytes() + RecordBuilder(2).Flag("KeepUploadsPrivate", 'Y').bytes() +
+               RecordBuilder(3).bytes() + RecordBuilder(4).bytes());
   }
 };
 
@@ -24,7 +24,7 @@ TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
   // Forum 2's flag is already Y: not a change there.
   EXPECT_EQ(run.out, "8 changes in 3 forums saved to C:\\ORV\\FORUM.DAT\n");
   const auto edited = [](int forum, bool flag) {
-    Record record(forum);
+    RecordBuilder record(forum);
     if (flag) record.Flag("KeepUploadsPrivate", 'Y');
     return record.Integer("MaxMessageLines", 40).Text("ForumDirPath", "C:/ORV/MSGS").bytes();
   };
@@ -92,7 +92,7 @@ TEST_F(SetTest, OneForumsMessageFileNameCanBeSet) {
   const ToolRun run = Run({"set", "3", "MessageFileName=general"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ForumData().substr(2 * RecordSize, RecordSize),
-            Record(3).Text("MessageFileName", "GENERAL").bytes());
+            RecordBuilder(3).Text("MessageFileName", "GENERAL").bytes());
 }
 
 TEST_F(SetTest, WhileTheBoardIsLockedNothingIsWritten) {
