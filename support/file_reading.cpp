@@ -49,7 +49,7 @@ int ReadSome(int fd, std::span<char> buffer, size_t& got) {
   }
 }
 
-int ReadWholeFile(int fd, std::string& bytes) {
+int ReadFileInto(int fd, std::string& bytes) {
   // Read straight into the text, sized by the file's status and grown while
   // the file turns out longer.
   struct stat info {};

@@ -30,6 +30,6 @@ int ReadSome(int fd, std::span<char> buffer, size_t& got);
 
 // The whole file from its start into `bytes` (its offset is not used); 0 or
 // the errno of the failure.
-int ReadWholeFile(int fd, std::string& bytes);
+int ReadFileInto(int fd, std::string& bytes);
 
 }  // namespace quorbis

@@ -85,7 +85,7 @@ bool ToolBoard::Read(bool fingerprint) {
     return false;
   }
   std::string bytes;
-  if ((error = ReadWholeFile(file.get(), bytes)) != 0) {
+  if ((error = ReadFileInto(file.get(), bytes)) != 0) {
     Say("cannot read the forum data file " + ForumDataName() + ": " + std::strerror(error));
     return false;
   }
