@@ -81,10 +81,22 @@ std::optional<uint8_t> FromUnicode(char32_t glyph) {
 
 void AppendUtf8Glyph(std::string& out, uint8_t byte) { AppendUtf8(out, ToUnicode(byte)); }
 
+void AppendAsUtf8(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    // Printable ASCII is its own glyph: a run of it goes at once.
+    size_t run = i;
+    while (run < bytes.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
+    out.append(bytes.substr(i, run - i));
+    if (run == bytes.size()) break;
+    AppendUtf8Glyph(out, static_cast<uint8_t>(bytes[run]));
+    i = run + 1;
+  }
+}
+
 std::string ToUtf8(std::string_view bytes) {
   std::string text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) AppendUtf8Glyph(text, static_cast<uint8_t>(byte));
+  AppendAsUtf8(text, bytes);
   return text;
 }
 

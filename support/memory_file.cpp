@@ -13,9 +13,11 @@ namespace quorbis {
 
 namespace {
 
-// An unnamed file in memory where the system has them, else in the
-// temporary directory, its name removed at once.
-FileDescriptor UnnamedFile() {
+FileDescriptor UnnamedFile(int beside) {
+#ifdef O_TMPFILE
+  FileDescriptor file(OpenAtRetrying(beside, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file.ok()) return file;
+#endif
 #ifdef MFD_CLOEXEC
   const int memory = ::memfd_create("quorbis", MFD_CLOEXEC);
   if (memory >= 0 || errno != ENOSYS) return FileDescriptor(memory);
@@ -23,15 +25,15 @@ FileDescriptor UnnamedFile() {
   const char* directory = std::getenv("TMPDIR");
   std::string pattern = std::string(directory != nullptr && *directory ? directory : "/tmp") +
                         "/quorbis-XXXXXX";
-  FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (file.ok()) ::unlink(pattern.c_str());
-  return file;
+  FileDescriptor named(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (named.ok()) ::unlink(pattern.c_str());
+  return named;
 }
 
 }  // namespace
 
-FileDescriptor MemoryFileHolding(std::string_view bytes, int& error) {
-  FileDescriptor file = UnnamedFile();
+FileDescriptor UnnamedFileHolding(int beside, std::string_view bytes, int& error) {
+  FileDescriptor file = UnnamedFile(beside);
   if (!file.ok()) {
     error = errno;
     return file;

@@ -1,5 +1,6 @@
 #include "tools/board_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -8,6 +9,7 @@
 #include "record/field_views.h"
 #include "record/write_rule.h"
 #include "support/dos_names.h"
+#include "support/text.h"
 #include "tools/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
@@ -28,11 +30,87 @@ std::string Range(const char* one, const char* many, int64_t first, int64_t last
 }
 
 // The significant bytes of a text field with the trailing blanks and NULs
-// removed: empty when the field is unset.
+// removed: empty when the field is unset. `record` is a whole record.
 std::string_view SetText(const ForumField& field, std::string_view record) {
-  std::string_view text = FieldBytes(field, record).substr(0, static_cast<size_t>(field.width));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
+  return TrimTrailingPadding(
+      record.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width)));
+}
+
+// Forum names compared as a sysop reads them: without regard to the case of
+// ASCII letters. The names are kept in one text as the records go by, and
+// sorted by their hash once all are there: a board may hold 65,535 of them,
+// and a table looked up at random for each costs a cache miss a name.
+class NameList {
+ public:
+  void Reserve(size_t names) {
+    entries_.reserve(names);
+    names_.reserve(names * 12);
+  }
+  void Add(std::string_view name, int64_t forum) {
+    entries_.push_back({Hash(name), static_cast<int32_t>(forum),
+                        static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size())});
+    names_ += name;
+  }
+
+  struct Repeat {
+    int64_t forum;
+    int64_t first;          // the earliest forum of that name
+    std::string_view name;  // the later forum's, as stored
+    bool operator<(const Repeat& other) const { return forum < other.forum; }
+  };
+
+  // Each forum whose name an earlier forum has, in forum order.
+  std::vector<Repeat> Repeats() {
+    // Sorted as plain numbers, the hash above the entry's place (which is
+    // in forum order): the fastest sort there is for them.
+    std::vector<uint64_t> keys(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      keys[i] = static_cast<uint64_t>(entries_[i].hash) << 32 | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    const auto entry = [&](size_t k) -> const Entry& { return entries_[keys[k] & 0xFFFFFFFF]; };
+    std::vector<Repeat> repeats;
+    for (size_t group = 0; group < keys.size();) {
+      size_t end = group + 1;
+      while (end < keys.size() && (keys[end] >> 32) == (keys[group] >> 32)) ++end;
+      for (size_t i = group + 1; i < end; ++i) {
+        for (size_t first = group; first < i; ++first) {
+          if (EqualsIgnoringCase(NameOf(entry(first)), NameOf(entry(i)))) {
+            repeats.push_back({entry(i).forum, entry(first).forum, NameOf(entry(i))});
+            break;
+          }
+        }
+      }
+      group = end;
+    }
+    std::sort(repeats.begin(), repeats.end());
+    return repeats;
+  }
+
+ private:
+  struct Entry {
+    uint32_t hash;
+    int32_t forum;
+    uint32_t start;  // of the name in names_
+    uint32_t length;
+  };
+  static uint32_t Hash(std::string_view name) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+  }
+  std::string_view NameOf(const Entry& entry) const {
+    return std::string_view(names_).substr(entry.start, entry.length);
+  }
+  std::vector<Entry> entries_;
+  std::string names_;
+};
+
+// A name without the blanks and NULs around it.
+std::string_view TrimmedName(const ForumField& field, std::string_view record) {
+  std::string_view name = SetText(field, record);
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\0')) name.remove_prefix(1);
+  return name;
 }
 
 // A stored byte as a message shows it: a printable ASCII character in
@@ -47,18 +125,71 @@ std::string ShownByte(char byte) {
 
 class Checker {
  public:
-  Checker(const BoardData& data, const FileOperations& files) : data_(data), files_(files) {}
+  Checker(RecordReader& records, int32_t forumCount, const FileOperations& files)
+      : records_(records), count_(forumCount), files_(files) {}
 
   std::vector<Finding> Run() {
-    CheckSize();
-    const int64_t forums = std::min<int64_t>(data_.forumCount(), data_.wholeRecords());
-    names_.reserve(static_cast<size_t>(forums));
-    std::string scratch;
-    for (int64_t forum = 1; forum <= forums; ++forum) {
-      record_ = data_.Record(forum, scratch);
-      forum_ = forum;
-      for (const ForumField& field : ForumFields) CheckField(field);
+    // The fields with a rule to check (those a sysop can change), by kind:
+    // each kind checked in a loop of its own, as the largest board has
+    // millions of fields.
+    std::vector<const ForumField*> flags, integers, paths, texts;
+    for (const ForumField& field : ForumFields) {
+      if (!field.changeable) continue;
+      switch (field.kind) {
+        case FieldKind::Flag: flags.push_back(&field); break;
+        case FieldKind::Integer: integers.push_back(&field); break;
+        case FieldKind::Path: paths.push_back(&field); break;
+        case FieldKind::Date: texts.push_back(&field); break;
+        case FieldKind::Text:
+          if (field.name == "MessageFileName") texts.push_back(&field);
+          break;
+      }
     }
+    const ForumField& name = ForumFields[0];
+    names_.Reserve(static_cast<size_t>(count_));
+    for (int64_t forum = 1; forum <= count_ && records_.Next(record_); ++forum) {
+      forum_ = forum;
+      const size_t found = findings_.size();
+      CheckName(name);
+      for (const ForumField* field : flags) CheckFlag(*field);
+      for (const ForumField* field : integers) CheckInteger(*field);
+      for (const ForumField* field : paths) CheckPath(*field);
+      for (const ForumField* field : texts) {
+        if (field->kind == FieldKind::Date) CheckDate(*field);
+        if (field->name == "MessageFileName") CheckMessageFile(*field);
+      }
+      // A forum's findings in the order of its fields.
+      if (findings_.size() > found + 1) {
+        std::stable_sort(findings_.begin() + static_cast<std::ptrdiff_t>(found), findings_.end(),
+                         [](const Finding& a, const Finding& b) {
+                           return FindFieldNamed(a.field)->offset < FindFieldNamed(b.field)->offset;
+                         });
+      }
+    }
+    // The rest of the file, whose records the board never shows.
+    std::string_view beyond;
+    while (records_.Next(beyond)) {
+    }
+    // The findings about the whole file come first; a forum's repeated
+    // name, its first field's, before the rest of its findings.
+    std::vector<Finding> forums = std::move(findings_);
+    findings_.clear();
+    forum_ = 0;
+    CheckSize();
+    const std::vector<NameList::Repeat> repeats = names_.Repeats();
+    auto repeat = repeats.begin();
+    const auto addRepeatsUpTo = [&](int64_t forum) {
+      for (; repeat != repeats.end() && repeat->forum <= forum; ++repeat) {
+        findings_.push_back({Severity::Warning, FindingKind::SameName, repeat->forum,
+                             ForumLabelOfName(repeat->forum, repeat->name), "ForumName",
+                             "has the same name as forum " + std::to_string(repeat->first)});
+      }
+    };
+    for (Finding& finding : forums) {
+      addRepeatsUpTo(finding.forum);
+      findings_.push_back(std::move(finding));
+    }
+    addRepeatsUpTo(count_);
     return std::move(findings_);
   }
 
@@ -70,8 +201,8 @@ class Checker {
   }
 
   void CheckSize() {
-    const int64_t count = data_.forumCount();
-    const int64_t whole = data_.wholeRecords();
+    const int64_t count = count_;
+    const int64_t whole = records_.wholeRecords();
     const std::string holds = "the file holds " + Counted(whole, "whole record", "whole records");
     if (whole < count) {
       Add(Severity::Error, FindingKind::MissingRecords, {},
@@ -84,26 +215,13 @@ class Checker {
               Counted(count, "forum", "forums") + " configured; the board never shows " +
               Range("record", "records", count + 1, whole));
     }
-    if (data_.partialBytes() != 0) {
+    if (!records_.tail().empty()) {
       Add(Severity::Warning, FindingKind::PartialRecord, {},
-          "the file's size, " + Counted(static_cast<int64_t>(data_.bytes().size()), "byte", "bytes") +
+          "the file's size, " + Counted(records_.bytes(), "byte", "bytes") +
               ", is not a multiple of " + std::to_string(RecordSize) + ": " +
-              Counted(data_.partialBytes(), "byte follows", "bytes follow") +
+              Counted(static_cast<int64_t>(records_.tail().size()), "byte follows",
+                      "bytes follow") +
               " the last whole record");
-    }
-  }
-
-  void CheckField(const ForumField& field) {
-    if (field.name == "ForumName") return CheckName(field);
-    if (!field.changeable) return;  // the two fields the board does not use
-    switch (field.kind) {
-      case FieldKind::Path: return CheckPath(field);
-      case FieldKind::Flag: return CheckFlag(field);
-      case FieldKind::Integer: return CheckInteger(field);
-      case FieldKind::Date: return CheckDate(field);
-      case FieldKind::Text:
-        if (field.name == "MessageFileName") CheckMessageFile(field);
-        return;
     }
   }
 
@@ -134,14 +252,14 @@ class Checker {
   }
 
   void CheckFlag(const ForumField& field) {
-    const char byte = FieldBytes(field, record_)[0];
+    const char byte = record_[static_cast<size_t>(field.offset)];
     if (byte == 'Y' || byte == 'N') return;
     Add(Severity::Error, FindingKind::BadFlag, field.name,
         std::string(field.name) + " holds " + ShownByte(byte) + ", which is neither Y nor N");
   }
 
   void CheckInteger(const ForumField& field) {
-    const auto value = static_cast<int16_t>(ReadUint16(FieldBytes(field, record_), 0));
+    const auto value = static_cast<int16_t>(ReadUint16(record_, static_cast<size_t>(field.offset)));
     if (value >= 0 && value <= field.bound) return;
     Add(Severity::Error, FindingKind::OutOfRange, field.name,
         std::string(field.name) + " is " + std::to_string(value) + ", outside 0 to " +
@@ -183,41 +301,37 @@ class Checker {
     }
     key += '\0';
     for (const char c : name) key += LowerAscii(c);
-    const auto [entry, inserted] = messageBases_.try_emplace(std::move(key), forum_);
-    if (inserted) return;
-    std::string scratch;
+    const auto [entry, inserted] = messageBases_.try_emplace(std::move(key), std::string());
+    if (inserted) {
+      entry->second = ForumLabel(forum_, record_);
+      return;
+    }
     Add(Severity::Error, FindingKind::SharedMessageBase, file.name,
         "shares its message base (" + Value(directoryField) + ", " + Value(file) + ") with " +
-            ForumLabel(entry->second, data_.Record(entry->second, scratch)));
+            entry->second);
   }
 
   void CheckName(const ForumField& field) {
-    std::string_view name = SetText(field, record_);
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\0')) name.remove_prefix(1);
-    if (name.empty()) return;
-    std::string key;
-    key.reserve(name.size());
-    for (const char c : name) key += LowerAscii(c);
-    const auto [entry, inserted] = names_.try_emplace(std::move(key), forum_);
-    if (inserted) return;
-    Add(Severity::Warning, FindingKind::SameName, field.name,
-        "has the same name as forum " + std::to_string(entry->second));
+    const std::string_view name = TrimmedName(field, record_);
+    if (!name.empty()) names_.Add(name, forum_);
   }
 
-  const BoardData& data_;
+  RecordReader& records_;
+  int32_t count_;
   const FileOperations& files_;
   std::vector<Finding> findings_;
   int64_t forum_ = 0;
   std::string_view record_;
   std::unordered_map<std::string, bool> directories_;
-  std::unordered_map<std::string, int64_t> messageBases_;
-  std::unordered_map<std::string, int64_t> names_;
+  std::unordered_map<std::string, std::string> messageBases_;  // the first forum's label
+  NameList names_;
 };
 
 }  // namespace
 
-std::vector<Finding> CheckBoard(const BoardData& data, const FileOperations& files) {
-  return Checker(data, files).Run();
+std::vector<Finding> CheckBoard(RecordReader& records, int32_t forumCount,
+                                const FileOperations& files) {
+  return Checker(records, forumCount, files).Run();
 }
 
 std::string_view FindingKindName(FindingKind kind) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/file_ops.h"
-#include "tools/board_data.h"
+#include "tools/record_reader.h"
 
 namespace quorbis {
 
@@ -38,12 +38,15 @@ struct Finding {
   std::string message;         // one plain sentence, without the forum
 };
 
-// Every finding, the file's first, then forum by forum and, within a
-// forum, in the order of its fields. The forums checked are those the
-// configuration counts and the file holds whole; a text field that is all
+// Every finding of the forum data file that `records` reads (to its end),
+// the file's first, then forum by forum and, within a forum, in the order
+// of its fields. The forums checked are those of the `forumCount` the
+// configuration counts that the file holds whole; a text field that is all
 // blanks or NULs is unset and gives no finding of its own. `files` tells
-// whether a path exists, by the rules for a typed path.
-std::vector<Finding> CheckBoard(const BoardData& data, const FileOperations& files);
+// whether a path exists, by the rules for a typed path. A failed read ends
+// the reading: records.error() then says why.
+std::vector<Finding> CheckBoard(RecordReader& records, int32_t forumCount,
+                                const FileOperations& files);
 
 // "ForumDirPath" for MalformedPath and the like: the name scripts see.
 std::string_view FindingKindName(FindingKind kind);

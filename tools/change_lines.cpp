@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "record/field_views.h"
+#include "support/cp437.h"
 #include "support/text.h"
 #include "tools/message_text.h"
 
@@ -30,8 +31,13 @@ std::string Counted(int64_t count, const char* one, const char* many) {
 }  // namespace
 
 std::string ForumLabel(int64_t forum, std::string_view record) {
+  return ForumLabelOfName(forum, FieldBytes(ForumFields[0], record));
+}
+
+std::string ForumLabelOfName(int64_t forum, std::string_view storedName) {
   std::string label = "forum " + std::to_string(forum);
-  const std::string name = ValueView(ForumFields[0], record);
+  // The name as the export writes it (a NUL inside a blank), blanks around it removed.
+  const std::string name = cp437::ToUtf8(TrimTrailingPadding(storedName.substr(0, 20)));
   const std::string_view trimmed = TrimBlanks(name);
   if (!trimmed.empty()) label += " (" + Printable(trimmed) + ")";
   return label;

@@ -15,6 +15,8 @@ namespace quorbis {
 // "forum 3 (New Users)": the forum's number and its name as the export
 // writes it, blanks around it removed; "forum 3" when the name is unset.
 std::string ForumLabel(int64_t forum, std::string_view record);
+// The same from the name field's bytes alone.
+std::string ForumLabelOfName(int64_t forum, std::string_view storedName);
 
 // A field's value as the lines show it: an integer as its number, a flag as
 // its letter, a text in double quotes; a flag that is no letter, or empty,

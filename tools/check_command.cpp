@@ -5,6 +5,7 @@
 #include "tools/commands.h"
 #include "tools/json_writer.h"
 #include "tools/message_text.h"
+#include "tools/record_reader.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
@@ -29,7 +30,7 @@ std::string Lines(const std::vector<Finding>& findings, const ToolBoard& board, 
     text += ": " + finding.message + "\n";
   }
   text += Counted(errors, "error", "errors") + ", " + Counted(warnings, "warning", "warnings") +
-          " in " + Counted(board.data().forumCount(), "forum", "forums") + "\n";
+          " in " + Counted(board.forumCount(), "forum", "forums") + "\n";
   return text;
 }
 
@@ -43,7 +44,7 @@ std::string Report(const std::vector<Finding>& findings, const ToolBoard& board,
   json.Key("forumDataFile");
   json.String(board.ForumDataName());
   json.Key("forums");
-  json.Integer(board.data().forumCount());
+  json.Integer(board.forumCount());
   json.Key("errors");
   json.Integer(errors);
   json.Key("warnings");
@@ -82,8 +83,15 @@ std::string Report(const std::vector<Finding>& findings, const ToolBoard& board,
 
 int RunCheck(const ToolArguments& arguments, ToolContext& context) {
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
-  if (!board || !board->Read(false)) return ToolCannotRead;
-  const std::vector<Finding> findings = CheckBoard(board->data(), board->files());
+  if (!board) return ToolCannotRead;
+  const FileDescriptor file = board->OpenData();
+  if (!file.ok()) return ToolCannotRead;
+  RecordReader records(file.get());
+  const std::vector<Finding> findings = CheckBoard(records, board->forumCount(), board->files());
+  if (records.error() != 0) {
+    board->CannotRead(records.error());
+    return ToolCannotRead;
+  }
   int64_t errors = 0;
   for (const Finding& finding : findings) errors += finding.severity == Severity::Error;
   const auto warnings = static_cast<int64_t>(findings.size()) - errors;

@@ -1,35 +1,26 @@
 // quorbis diff OLD NEW: two forum data files, field by field.
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "record/forum_record.h"
 #include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/message_text.h"
+#include "tools/record_reader.h"
 
 namespace quorbis {
 
 namespace {
 
-constexpr size_t BlockRecords = 4096;
-constexpr size_t BlockSize = BlockRecords * RecordSize;
-
-// One of the two files, read a block at a time.
+// One of the two files, read a record at a time.
 struct Side {
   std::string shown;  // the name as given, fit for a message
   FileDescriptor file;
-  std::vector<char> block = std::vector<char>(BlockSize);
-  size_t got = 0;           // bytes in the block
-  bool ended = false;       // a block came back short: the file ends in it
-  int64_t whole = 0;        // whole records read so far
-  std::string tail;         // the bytes after the last whole record
-
-  size_t Records() const { return got / RecordSize; }
-  std::string_view Record(size_t i) const {
-    return std::string_view(block.data() + i * RecordSize, RecordSize);
-  }
+  std::optional<RecordReader> records;
+  std::string_view record;  // the current one
+  bool ended = false;
 };
 
 std::string Counted(int64_t count, const char* one, const char* many) {
@@ -54,73 +45,72 @@ void CompareRecords(int64_t forum, std::string_view before, std::string_view aft
 
 // The line for the bytes after the last whole record, where they differ.
 std::string TailLine(const Side& old, const Side& now) {
-  if (old.tail == now.tail) return {};
-  const auto bytes = [](const Side& side) {
-    return Counted(static_cast<int64_t>(side.tail.size()), "byte", "bytes") + " after its " +
-           Counted(side.whole, "whole record", "whole records");
+  const RecordReader& a = *old.records;
+  const RecordReader& b = *now.records;
+  if (a.tail() == b.tail()) return {};
+  const auto bytes = [](const RecordReader& side) {
+    return Counted(static_cast<int64_t>(side.tail().size()), "byte", "bytes") + " after its " +
+           Counted(side.wholeRecords(), "whole record", "whole records");
   };
-  if (old.tail.size() == now.tail.size() && old.whole == now.whole) {
-    return "the end of the files: the " + Counted(static_cast<int64_t>(old.tail.size()), "byte", "bytes") +
-           " after the " + Counted(old.whole, "whole record", "whole records") + " differ\n";
+  if (a.tail().size() == b.tail().size() && a.wholeRecords() == b.wholeRecords()) {
+    return "the end of the files: the " +
+           Counted(static_cast<int64_t>(a.tail().size()), "byte", "bytes") + " after the " +
+           Counted(a.wholeRecords(), "whole record", "whole records") + " differ\n";
   }
-  return "the end of the files: " + old.shown + " has " + bytes(old) + ", " + now.shown + " " +
-         bytes(now) + "\n";
+  return "the end of the files: " + old.shown + " has " + bytes(a) + ", " + now.shown + " " +
+         bytes(b) + "\n";
 }
 
 }  // namespace
 
 int RunDiff(const ToolArguments& arguments, ToolContext& context) {
   Side sides[2];
-  for (int i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < 2; ++i) {
     Side& side = sides[i];
-    side.shown = Printable(arguments.operands.at(static_cast<size_t>(i)));
+    side.shown = Printable(arguments.operands.at(i));
     struct stat info {};
     int error = 0;
-    side.file = OpenRegularFile(arguments.operands[static_cast<size_t>(i)], info, error);
+    side.file = OpenRegularFile(arguments.operands[i], info, error);
     if (!side.file.ok()) {
       context.err.Write("quorbis diff: cannot read " + side.shown + ": " +
                         (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) +
                         "\n");
       return ToolCannotRead;
     }
+    side.records.emplace(side.file.get());
   }
   Side& old = sides[0];
   Side& now = sides[1];
   bool differ = false;
-  for (int64_t offset = 0; !old.ended || !now.ended; offset += static_cast<int64_t>(BlockSize)) {
+  std::string lines;
+  for (int64_t forum = 1;; ++forum) {
     for (Side& side : sides) {
-      side.got = 0;
-      if (side.ended) continue;
-      if (const int error = ReadAt(side.file.get(), offset, side.block, side.got)) {
-        context.err.Write("quorbis diff: cannot read " + side.shown + ": " +
-                          std::strerror(error) + "\n");
-        return ToolCannotRead;
-      }
-      if (side.got < BlockSize) {
-        side.ended = true;
-        side.tail.assign(side.block.data() + side.Records() * RecordSize,
-                         side.got % RecordSize);
-      }
+      if (!side.ended) side.ended = !side.records->Next(side.record);
     }
-    std::string lines;
-    const size_t common = std::min(old.Records(), now.Records());
-    for (size_t i = 0; i < common; ++i) {
-      CompareRecords(old.whole + static_cast<int64_t>(i) + 1, old.Record(i), now.Record(i), lines);
+    if (old.ended && now.ended) break;
+    if (old.ended || now.ended) {
+      const Side& only = old.ended ? now : old;
+      lines += ForumLabel(forum, only.record) + ": only in " + only.shown + "\n";
+    } else {
+      CompareRecords(forum, old.record, now.record, lines);
     }
-    for (const Side* side : {&old, &now}) {
-      for (size_t i = common; i < side->Records(); ++i) {
-        lines += ForumLabel(side->whole + static_cast<int64_t>(i) + 1, side->Record(i)) +
-                 ": only in " + side->shown + "\n";
-      }
+    if (lines.size() > 64 * 1024) {
+      differ = true;
+      context.out.Write(lines);
+      lines.clear();
     }
-    old.whole += static_cast<int64_t>(old.Records());
-    now.whole += static_cast<int64_t>(now.Records());
-    differ = differ || !lines.empty();
-    context.out.Write(lines);
   }
-  const std::string tail = TailLine(old, now);
-  context.out.Write(tail);
-  return differ || !tail.empty() ? ToolRefused : ToolSuccess;
+  for (const Side& side : sides) {
+    if (const int error = side.records->error()) {
+      context.err.Write("quorbis diff: cannot read " + side.shown + ": " + std::strerror(error) +
+                        "\n");
+      return ToolCannotRead;
+    }
+  }
+  lines += TailLine(old, now);
+  differ = differ || !lines.empty();
+  context.out.Write(lines);
+  return differ ? ToolRefused : ToolSuccess;
 }
 
 }  // namespace quorbis

@@ -13,6 +13,7 @@
 #include "tools/csv_writer.h"
 #include "tools/json_writer.h"
 #include "tools/message_text.h"
+#include "tools/record_reader.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
@@ -38,9 +39,9 @@ std::string Range(int64_t first, int64_t last) {
 
 // The forums the export writes and the records it leaves out, said on the
 // error stream so that a script's output stays the data alone.
-void NoteRecords(const ToolBoard& board, TextSink& err) {
-  const int64_t count = board.data().forumCount();
-  const int64_t whole = board.data().wholeRecords();
+void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& err) {
+  const int64_t count = board.forumCount();
+  const int64_t whole = records.wholeRecords();
   const std::string prefix = "quorbis export: note: ";
   if (whole < count) {
     const bool one = count - whole == 1;
@@ -58,29 +59,36 @@ void NoteRecords(const ToolBoard& board, TextSink& err) {
 
 void WriteCsvRow(CsvWriter& csv, int64_t forum, std::string_view record) {
   csv.Field(std::to_string(forum));
-  for (const ForumField& field : ForumFields) csv.Field(ValueView(field, record));
+  for (const ForumField& field : ForumFields) {
+    csv.FieldFrom([&](std::string& out) { AppendValueView(out, field, record); });
+  }
   csv.EndRecord();
 }
 
-void WriteJsonRow(JsonWriter& json, int64_t forum, std::string_view record) {
+// `value` is room for one value at a time, kept from row to row.
+void WriteJsonRow(JsonWriter& json, int64_t forum, std::string_view record, std::string& value) {
   json.BeginObject();
   json.Key("Number");
   json.Integer(forum);
   for (const ForumField& field : ForumFields) {
     json.Key(field.name);
+    value.clear();
+    AppendValueView(value, field, record);
     if (field.kind == FieldKind::Integer) {
-      json.Number(ValueView(field, record));
+      json.Number(value);
     } else {
-      json.String(ValueView(field, record));
+      json.String(value);
     }
   }
   json.EndObject();
 }
 
-// Writes the rows, a chunk at a time, through `send`; false when a chunk
-// could not be sent.
+// Writes the rows of forums 1..count, a chunk at a time, through `send`;
+// false when a chunk could not be sent. `records` is read to the end of the
+// file. A forum without a whole record reads as the editor reads it: the
+// bytes the file still holds, then NULs.
 template <typename Send>
-bool WriteRows(const BoardData& data, ExportFormat format, Send&& send) {
+bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&& send) {
   std::string text;
   text.reserve(ChunkSize + 4096);
   CsvWriter csv(text);
@@ -92,13 +100,21 @@ bool WriteRows(const BoardData& data, ExportFormat format, Send&& send) {
   } else {
     json.BeginArray();
   }
-  std::string scratch;
-  for (int64_t forum = 1; forum <= data.forumCount(); ++forum) {
-    const std::string_view record = data.Record(forum, scratch);
+  std::string missing;
+  std::string value;
+  bool ended = false;
+  for (int64_t forum = 1; forum <= count; ++forum) {
+    std::string_view record;
+    if (ended || !records.Next(record)) {
+      missing.assign(RecordSize, '\0');
+      if (!ended) missing.replace(0, records.tail().size(), records.tail());
+      ended = true;
+      record = missing;
+    }
     if (format == ExportFormat::Csv) {
       WriteCsvRow(csv, forum, record);
     } else {
-      WriteJsonRow(json, forum, record);
+      WriteJsonRow(json, forum, record, value);
     }
     if (text.size() >= ChunkSize) {
       if (!send(text)) return false;
@@ -106,6 +122,9 @@ bool WriteRows(const BoardData& data, ExportFormat format, Send&& send) {
     }
   }
   if (format == ExportFormat::Json) json.EndArray();
+  std::string_view beyond;
+  while (!ended && records.Next(beyond)) {
+  }
   return send(text);
 }
 
@@ -124,16 +143,21 @@ bool IsBoardFile(const AtomicOutput& output, const ToolBoard& board) {
 
 int RunExport(const ToolArguments& arguments, ToolContext& context) {
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
-  if (!board || !board->Read(false)) return ToolCannotRead;
+  if (!board) return ToolCannotRead;
+  const FileDescriptor file = board->OpenData();
+  if (!file.ok()) return ToolCannotRead;
+  RecordReader records(file.get());
   const ExportFormat format = FormatOf(arguments);
-  NoteRecords(*board, context.err);
 
   if (!arguments.output) {
-    return WriteRows(board->data(), format, [&](const std::string& text) {
-             return context.out.Write(text);
-           })
-               ? ToolSuccess
-               : ToolRefused;
+    const bool written = WriteRows(records, board->forumCount(), format,
+                                   [&](const std::string& text) { return context.out.Write(text); });
+    if (records.error() != 0) {
+      board->CannotRead(records.error());
+      return ToolCannotRead;
+    }
+    NoteRecords(*board, records, context.err);
+    return written ? ToolSuccess : ToolRefused;
   }
 
   const std::string shown = Printable(*arguments.output);
@@ -145,11 +169,18 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return ToolRefused;
   }
   if (output) {
-    const bool written = WriteRows(board->data(), format, [&](const std::string& text) {
-      error = output->Write(text);
-      return error == 0;
-    });
+    const bool written = WriteRows(records, board->forumCount(), format,
+                                   [&](const std::string& text) {
+                                     error = output->Write(text);
+                                     return error == 0;
+                                   });
+    // A board that could not be read whole is no export: the new file goes.
+    if (records.error() != 0) {
+      board->CannotRead(records.error());
+      return ToolCannotRead;
+    }
     if (written) error = output->Commit();
+    NoteRecords(*board, records, context.err);
   }
   if (!output || error != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) +

@@ -75,18 +75,25 @@ bool ToolBoard::Resolve() {
   return target_.has_value();
 }
 
-bool ToolBoard::Read(bool fingerprint) {
-  if (!Resolve()) return false;
+FileDescriptor ToolBoard::OpenData() {
+  if (!Resolve()) return FileDescriptor();
   int error = 0;
-  struct stat info {};
-  FileDescriptor file = target_->OpenForReading(info, error);
-  if (!file.ok()) {
-    CannotFind(error);
-    return false;
-  }
+  FileDescriptor file = target_->OpenForReading(dataInfo_, error);
+  if (!file.ok()) CannotFind(error);
+  return file;
+}
+
+void ToolBoard::CannotRead(int error) const {
+  Say("cannot read the forum data file " + ForumDataName() + ": " + std::strerror(error));
+}
+
+bool ToolBoard::Read(bool fingerprint) {
+  FileDescriptor file = OpenData();
+  if (!file.ok()) return false;
+  const struct stat info = dataInfo_;
   std::string bytes;
-  if ((error = ReadFileInto(file.get(), bytes)) != 0) {
-    Say("cannot read the forum data file " + ForumDataName() + ": " + std::strerror(error));
+  if (const int error = ReadFileInto(file.get(), bytes)) {
+    CannotRead(error);
     return false;
   }
   // Left by a save killed before its rename; only the holder of the lock
@@ -97,7 +104,6 @@ bool ToolBoard::Read(bool fingerprint) {
     checksum.Add(bytes.data(), bytes.size());
     read_ = FingerprintOf(info, checksum.value());
   }
-  dataInfo_ = info;
   data_ = BoardData(std::move(bytes), location_.config.forumCount);
   return true;
 }
@@ -116,7 +122,7 @@ int ToolBoard::Save(std::string_view bytes) {
       return ToolRefused;
   }
   int error = 0;
-  FileDescriptor source = MemoryFileHolding(bytes, error);
+  FileDescriptor source = UnnamedFileHolding(target_->directory(), bytes, error);
   if (!source.ok()) {
     Say("cannot hold the new forum data: " + std::string(std::strerror(error)) +
         "; nothing was written");

@@ -34,6 +34,15 @@ class ToolBoard {
   // Resolves the forum data file's links, once; false, with the reason on
   // the error stream, when its name leads nowhere.
   bool Resolve();
+  // Resolves the forum data file and opens it for reading, for a command
+  // that reads its records once; not open, with the reason on the error
+  // stream, when it cannot be.
+  FileDescriptor OpenData();
+  // Says that the forum data file could not be read, and why.
+  void CannotRead(int error) const;
+  // The forum count of the configuration.
+  int32_t forumCount() const { return location_.config.forumCount; }
+
   // Resolves the forum data file and reads all of it; with `fingerprint`,
   // also what the changed-meanwhile rule compares it with at the save.
   // False, with the reason on the error stream, when it cannot be read.

@@ -71,11 +71,14 @@ TEST(AtomicOutput, ADirectoryOrAPipeIsNoTarget) {
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"pipe", "sub"}));
 }
 
-TEST(MemoryFile, HoldsTheBytesFromItsStartWithTheTimeOfMaking) {
+TEST(UnnamedFile, HoldsTheBytesFromItsStartWithTheTimeOfMakingAndLeavesNoName) {
+  TempDir dir;
   const std::string bytes = MakeForumData(3);
   int error = 0;
   const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
-  FileDescriptor file = MemoryFileHolding(bytes, error);
+  const FileDescriptor beside(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+  FileDescriptor file = UnnamedFileHolding(beside.get(), bytes, error);
+  EXPECT_TRUE(Listing(dir.path()).empty());
   ASSERT_TRUE(file.ok()) << error;
   std::string read;
   EXPECT_EQ(ReadFileInto(file.get(), read), 0);
