@@ -309,7 +309,8 @@ void FrameWriter::DrawCell(const Frame& frame, int index, int nextExact, int nex
       if (pen < 0) return;
       MoveAndSetPen(frame, row, column, pen, out);
       out += controls_.clearToLineEnd.empty() ? EraseCharacters(1) : controls_.clearToLineEnd;
-      shown_.cells[static_cast<size_t>(index)] = Cell{' ', looks_.Erased(static_cast<uint8_t>(pen))};
+      shown_.cells[static_cast<size_t>(index)] =
+          Cell{' ', looks_.Erased(static_cast<uint8_t>(pen))};
     }
     return;
   }

@@ -3,7 +3,8 @@
 namespace quorbis {
 
 bool ShowsNothing(const Cell& cell) {
-  const bool blankCharacter = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
+  const uint8_t character = cell.character;
+  const bool blankCharacter = character == ' ' || character == 0 || character == 0xFF;
   const bool blackBackground = (cell.attribute & 0x70) == 0;
   return blankCharacter && blackBackground;
 }
