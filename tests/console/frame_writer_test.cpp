@@ -824,15 +824,21 @@ TEST(FrameWriterWindowTest, AMovingWindowMovesTheLinesAndDrawsTheRowThatComesInt
     terminal.Feed(writer.Update(screen));
     ExpectShowsFrom(terminal, screen, 1, PcColours::Mode::Sixteen);
 
+    // One move of the window, its bytes checked: with the controls, the one
+    // that moves the lines the right way.
+    auto move = [&](int first, size_t atMost, const std::string& used, const std::string& unused) {
+      const std::string sent = writer.Update(screen);
+      terminal.Feed(sent);
+      EXPECT_EQ(writer.firstRow(), first);
+      ExpectShowsFrom(terminal, screen, first, PcColours::Mode::Sixteen);
+      EXPECT_LE(sent.size(), atMost) << sent;
+      EXPECT_EQ(sent.find(unused), std::string::npos);
+      EXPECT_EQ(sent.find(used) != std::string::npos, !controls.deleteLine.empty());
+      return sent.size();
+    };
     screen.WriteDirect("Press [Any Key] To Continue", 25, 1, 0x0E);
     screen.Locate(25, 29);
-    const std::string down = writer.Update(screen);
-    terminal.Feed(down);
-    EXPECT_EQ(writer.firstRow(), 2);
-    ExpectShowsFrom(terminal, screen, 2, PcColours::Mode::Sixteen);
-    EXPECT_LE(down.size(), way.down) << down;
-    EXPECT_EQ(down.find(Csi("L")), std::string::npos);
-    EXPECT_EQ(down.find(Csi("M")) != std::string::npos, !controls.deleteLine.empty());
+    const size_t down = move(2, way.down, Csi("M"), Csi("L"));
 
     // The window stays while row 25 holds something; the cursor moves in it.
     screen.Locate(24, 5);
@@ -843,16 +849,10 @@ TEST(FrameWriterWindowTest, AMovingWindowMovesTheLinesAndDrawsTheRowThatComesInt
 
     screen.WriteDirect(std::string(80, ' '), 25, 1, 0x07);
     screen.Locate(22, 2);
-    const std::string up = writer.Update(screen);
-    terminal.Feed(up);
-    EXPECT_EQ(writer.firstRow(), 1);
-    ExpectShowsFrom(terminal, screen, 1, PcColours::Mode::Sixteen);
-    EXPECT_LE(up.size(), way.up) << up;
-    EXPECT_EQ(up.find(Csi("M")), std::string::npos);
-    EXPECT_EQ(up.find(Csi("L")) != std::string::npos, !controls.insertLine.empty());
+    const size_t up = move(1, way.up, Csi("L"), Csi("M"));
     if (!controls.deleteLine.empty()) continue;
-    EXPECT_GT(down.size(), 700u) << "every row that differs is drawn again";
-    EXPECT_GT(up.size(), 700u);
+    EXPECT_GT(down, 700u) << "every row that differs is drawn again";
+    EXPECT_GT(up, 700u);
   }
   // Right of the screen a wider terminal keeps its own colours, also on the
   // line it added.
