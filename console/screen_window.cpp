@@ -2,12 +2,16 @@
 
 namespace quorbis {
 
+namespace {
+
 bool ShowsNothing(const Cell& cell) {
   const uint8_t character = cell.character;
   const bool blankCharacter = character == ' ' || character == 0 || character == 0xFF;
   const bool blackBackground = (cell.attribute & 0x70) == 0;
   return blankCharacter && blackBackground;
 }
+
+}  // namespace
 
 int FirstShownRow(const Screen& screen, int terminalRows) {
   if (terminalRows != Screen::Rows - 1) return 1;

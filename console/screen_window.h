@@ -13,12 +13,9 @@ namespace quorbis {
 // shows at its top: 1 where all 25 rows fit; on 24 rows, 2 when row 25 is
 // not blank or the visible cursor stands on it, unless the visible cursor
 // stands on row 1. (Fewer rows show no screen at all, but the answer is 1.)
+// A blank (space, NUL or 255) on a black background, in any foreground and
+// blinking or not, is nothing to see; a blank on a coloured background is a
+// coloured bar, which is.
 int FirstShownRow(const Screen& screen, int terminalRows);
-
-// A cell shows nothing: a blank character (space, NUL or the PC's
-// non-breaking space 255) on a black background, in any foreground and
-// blinking or not. A blank on a coloured background is a coloured bar, which
-// counts as something to see.
-bool ShowsNothing(const Cell& cell);
 
 }  // namespace quorbis
