@@ -1,10 +1,10 @@
 """The terminal of 80x24: it shows rows 1-24 of the program's 25, or rows 2-25
 while row 25 holds something or the cursor stands there.
 
-Each journey runs twice side by side, at 80x25 and at 80x24, each on a board
-of its own, with the same keys; at every step each row the short terminal
-shows must be, cell for cell, the row of the 80x25 run it stands for, and the
-cursor must stand where that run's does.
+Each journey runs twice with the same keys, at 80x25 and at 80x24 (side by
+side on boards of their own, or one after the other on one board); at every
+step each row the short terminal shows must be, cell for cell, the row of the
+80x25 run it stands for, and the cursor must stand where that run's does.
 """
 import os
 import subprocess
