@@ -38,6 +38,11 @@ FORUMS = 65535
 # The terminal types of the screen-bytes table, and its targets: within this
 # much of the best encoding found, and never above the curses peer.
 SCREEN_TERMS = ("xterm-256color", "screen-256color", "linux", "putty-256color")
+# The transitions shown at 80x24 as well: page moves, and the window of a
+# 24-row terminal moving to rows 2-25 and back.
+WINDOW_TERM = "xterm-256color"
+WINDOW_TRANSITIONS = ("Enter: next page", "P Enter: previous page", "a line on row 25",
+                      "row 25 blank again")
 BEST_RATIO_TARGET = 1.10
 
 
@@ -249,8 +254,11 @@ def google_benchmarks(build):
 
 def screen_byte_rows(build):
     """(term, transition, ours, ncurses, best, floor, microseconds) for every
-    transition of the scripted run on every terminal type of SCREEN_TERMS."""
+    transition of the scripted run on every terminal type of SCREEN_TERMS, and
+    (transition, ours at 80x25, ours at 80x24, the window's first row) for
+    WINDOW_TRANSITIONS on WINDOW_TERM."""
     rows = []
+    window_rows = []
     with tempfile.TemporaryDirectory(prefix="quorbis-screens-") as work:
         subprocess.run([os.path.join(build, "make_demo_board"), work], check=True,
                        stdout=subprocess.DEVNULL)
@@ -273,7 +281,30 @@ def screen_byte_rows(build):
             for entry in map(json.loads, ours.stdout.splitlines()):
                 rows.append((term, entry["name"], entry["bytes"], curses.get(entry["name"]),
                              entry["best"], entry["floor"], entry["us"]))
-    return rows
+        by_rows = {}
+        for height in (25, 24):
+            result = subprocess.run([os.path.join(build, "quorbis_screen_bytes"), dump, WINDOW_TERM,
+                                     "--rows", str(height)], capture_output=True, text=True)
+            if result.returncode != 0:
+                sys.stderr.write(result.stderr)
+                raise RuntimeError("an encoding at %d rows does not show the screen" % height)
+            by_rows[height] = {entry["name"]: entry for entry in map(json.loads,
+                                                                     result.stdout.splitlines())}
+        for name in WINDOW_TRANSITIONS:
+            short = by_rows[24][name]
+            window_rows.append((name, by_rows[25][name]["bytes"], short["bytes"],
+                                short["first_row"]))
+    return rows, window_rows
+
+
+def print_window_bytes(rows):
+    print()
+    print("Screen bytes at 80x24 (demo board, UTF-8, TERM=%s): ours at 80x25 and at 80x24, and the"
+          % WINDOW_TERM)
+    print("screen's rows the 80x24 terminal shows afterwards")
+    print("%-34s %8s %8s %8s" % ("transition", "80x25", "80x24", "rows"))
+    for name, full, short, first in rows:
+        print("%-34s %8d %8d %8s" % (name, full, short, "%d-%d" % (first, first + 23)))
 
 
 def print_screen_bytes(rows):
@@ -377,7 +408,9 @@ def main():
     print_startup_and_save(startup_and_save)
     print_figures("Files and editing (65,535 forums)", rows)
     print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)
-    print_screen_bytes(screen_byte_rows(build))
+    screen_bytes, window_bytes = screen_byte_rows(build)
+    print_screen_bytes(screen_bytes)
+    print_window_bytes(window_bytes)
 
 
 if __name__ == "__main__":
