@@ -247,7 +247,8 @@ def main():
             rows.append((label, medians[ours], medians[baseline], target, "x"))
 
     pair("CopyFile, 65,535 forums (ms)", "BM_CopyFile", "BM_CopyFileRangeBaseline", 1.2)
-    pair("save (safe replace) (ms)", "BM_SafeReplace", "BM_SaveBaseline", 1.2)
+    pair("save (safe replace) (ms)", "BM_SafeReplace/0", "BM_SaveBaseline", 1.2)
+    pair("save keeping 3 backups (ms)", "BM_SafeReplace/3", "BM_SaveBaseline", 1.05)
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
     pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
@@ -277,7 +278,7 @@ def main():
             value = ours / baseline if unit == "x" and baseline else ours
             met = " ok" if value <= target + 1e-9 else " MISSED"
         target_text = "" if target is None else (
-            ("<=%.1fx" % target if unit == "x" else "<=%g" % target) + met)
+            ("<=%gx" % target if unit == "x" else "<=%g" % target) + met)
         baseline_text = "" if baseline is None else "%.3f" % baseline
         print("%-50s %10.3f %10s %10s %12s" % (label, ours, baseline_text, ratio, target_text))
 
