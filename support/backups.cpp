@@ -254,8 +254,10 @@ std::string BackupResult::Cause() const {
 // A kill in 2 can leave the temporary name, a link of the data file or a
 // copy of it, which the next start-up removes as a save's leftover. A
 // failure leaves every backup whole; after a failure in 2, B01 is missing
-// (the newest backup is B02) until the next save makes it. The backup that
-// 1 drops is held open until after 3 (see `dropped`).
+// (the newest backup is B02) until the next save makes it. A save that
+// fails in 3 leaves B01 a second name of the data file, which the next save
+// shifts like any backup. The backup that 1 drops is held open until after
+// 3 (see `dropped`).
 BackupResult KeepBackup(int directory, const std::string& dataName, int count,
                         FileDescriptor& dropped) {
   BackupResult result;

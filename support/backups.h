@@ -13,7 +13,10 @@
 // Only that one spelling is ever made, shifted, dropped or listed.
 //
 // Backups past the count that an earlier, larger count made are left alone,
-// and a count of 0 makes none and touches none.
+// and a count of 0 makes none and touches none. A process killed at any
+// moment of a save leaves the data file in place and the newest backup whole,
+// under B01 or, for an instant, B02 (the order is explained at KeepBackup in
+// backups.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -82,21 +85,23 @@ struct BackupResult {
   Refusal refusal = Refusal::None;
 
   bool made() const { return outcome == Outcome::Linked || outcome == Outcome::Copied; }
-  // Failed: the cause in words, the name first where the step that failed
-  // worked on another backup ("forum.b02: Is a directory").
+  // Failed: the cause in words, with the name first where the step that
+  // failed worked on another file than the newest backup ("forum.b02: Is a
+  // directory", "forum.dat: Permission denied").
   std::string Cause() const;
 };
 
 // Makes the file `dataName` in `directory`, which a save is about to replace,
 // the newest of `count` (up to 9) numbered backups. Called by the save once
 // its copy is complete, just before its final rename, which the caller makes
-// and then flushes the directory. Works only by names relative to `directory`: links, renames and
-// unlinks never follow a symbolic link, and nothing is ever opened for
-// writing under a backup's name, so a link planted there is replaced or
-// removed, never written through; a directory there stops the backup.
-// The backup dropped past the count is left open in `dropped`: the kernel
-// frees it (milliseconds for a large file) only when the caller closes that,
-// after its rename, so that the save's temporary names live no longer.
+// and then flushes the directory. Works only by names relative to
+// `directory`: links, renames and unlinks never follow a symbolic link, and
+// nothing is ever opened for writing under a backup's name, so a link
+// planted there is replaced or removed, never written through; a directory
+// there stops the backup. The backup dropped past the count is left open in
+// `dropped`: the kernel frees it (milliseconds for a large file) only when
+// the caller closes that, after its rename, so that this time is not spent
+// while the save's new content waits under a temporary name.
 BackupResult KeepBackup(int directory, const std::string& dataName, int count,
                         FileDescriptor& dropped);
 

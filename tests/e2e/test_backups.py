@@ -4,7 +4,8 @@ the program has given the terminal back."""
 import os
 import unittest
 
-from journeys import main, ForumScreen, Run, Workspace, config, flag_field, read, record, with_field, write
+from journeys import (main, ForumScreen, Run, Workspace, config, flag_field, read, record,
+                      with_field, write)
 
 WARNING = 'quorbis: QUORBIS_BACKUPS="12" is not a number from 0 to 9; 3 backups are kept'
 
