@@ -344,7 +344,7 @@ def print_figures(title, rows):
             value = ours / baseline if unit == "x" and baseline else ours
             met = " ok" if value <= target + 1e-9 else " MISSED"
         target_text = "" if target is None else (
-            ("<=%.1fx" % target if unit == "x" else "<=%g" % target) + met)
+            ("<=%gx" % target if unit == "x" else "<=%g" % target) + met)
         baseline_text = "" if baseline is None else "%.3f" % baseline
         print("%-50s %10.3f %10s %10s %12s" % (label, ours, baseline_text, ratio, target_text))
 
@@ -362,7 +362,7 @@ def print_startup_and_save(rows):
         ratio = ours / copy if copy else None
         target_text = ""
         if target is not None and ratio is not None:
-            target_text = "<=%.1fx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
+            target_text = "<=%gx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
         print("%-50s %10s %10s %10s %10s %12s" % (label, text(ours), text(floor), text(copy),
                                                   "" if ratio is None else "%.2fx" % ratio,
                                                   target_text))
@@ -402,9 +402,11 @@ def main():
     # exists. The save: ours and copy + fsync + rename (the cp column), its
     # floor likewise.
     startup_and_save = list(startup)
-    if "BM_SafeReplace" in medians and "BM_SaveBaseline" in medians:
-        startup_and_save.append(("save (safe replace) (ms)", medians["BM_SafeReplace"], None,
-                                 medians["BM_SaveBaseline"], 1.2))
+    for name, label, target in (("BM_SafeReplace/0", "save (safe replace) (ms)", 1.2),
+                                ("BM_SafeReplace/3", "save keeping 3 backups (ms)", 1.05)):
+        if name in medians and "BM_SaveBaseline" in medians:
+            startup_and_save.append((label, medians[name], None, medians["BM_SaveBaseline"],
+                                     target))
     print_startup_and_save(startup_and_save)
     print_figures("Files and editing (65,535 forums)", rows)
     print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)
