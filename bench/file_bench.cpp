@@ -40,18 +40,21 @@ void BM_CopyFileRangeBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond);
 
-// The save: the working copy replaces the forum data file in one rename.
+// The save: the working copy replaces the forum data file in one rename,
+// keeping the argument's count of numbered backups (0 and the default 3).
 void BM_SafeReplace(benchmark::State& state) {
   const std::string source = BenchPath("FORUM.DAT");
   const std::string destination = BenchPath("SAVED.DAT");
   CopyFileRangeLoop(source, destination);
+  const int backups = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    if (ReplaceFileSafely(source, destination).outcome != ReplaceOutcome::Replaced) {
+    const ReplaceResult result = ReplaceFileSafely(source, destination, backups);
+    if (result.outcome != ReplaceOutcome::Replaced || (backups > 0 && !result.backup.made())) {
       state.SkipWithError("replace failed");
     }
   }
 }
-BENCHMARK(BM_SafeReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeReplace)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The save's limit: the same copy, one fsync and one rename.
 void BM_SaveBaseline(benchmark::State& state) {

@@ -39,6 +39,11 @@ FORUMS = 65535
 # The terminal types of the screen-bytes table, and its targets: within this
 # much of the best encoding found, and never above the curses peer.
 SCREEN_TERMS = ("xterm-256color", "screen-256color", "linux", "putty-256color")
+# The transitions shown at 80x24 as well: page moves, and the window of a
+# 24-row terminal moving to rows 2-25 and back.
+WINDOW_TERM = "xterm-256color"
+WINDOW_TRANSITIONS = ("Enter: next page", "P Enter: previous page", "a line on row 25",
+                      "row 25 blank again")
 BEST_RATIO_TARGET = 1.10
 
 
@@ -250,8 +255,11 @@ def google_benchmarks(build):
 
 def screen_byte_rows(build):
     """(term, transition, ours, ncurses, best, floor, microseconds) for every
-    transition of the scripted run on every terminal type of SCREEN_TERMS."""
+    transition of the scripted run on every terminal type of SCREEN_TERMS, and
+    (transition, ours at 80x25, ours at 80x24, the window's first row) for
+    WINDOW_TRANSITIONS on WINDOW_TERM."""
     rows = []
+    window_rows = []
     with tempfile.TemporaryDirectory(prefix="quorbis-screens-") as work:
         subprocess.run([os.path.join(build, "make_demo_board"), work], check=True,
                        stdout=subprocess.DEVNULL)
@@ -274,7 +282,30 @@ def screen_byte_rows(build):
             for entry in map(json.loads, ours.stdout.splitlines()):
                 rows.append((term, entry["name"], entry["bytes"], curses.get(entry["name"]),
                              entry["best"], entry["floor"], entry["us"]))
-    return rows
+        by_rows = {}
+        for height in (25, 24):
+            result = subprocess.run([os.path.join(build, "quorbis_screen_bytes"), dump, WINDOW_TERM,
+                                     "--rows", str(height)], capture_output=True, text=True)
+            if result.returncode != 0:
+                sys.stderr.write(result.stderr)
+                raise RuntimeError("an encoding at %d rows does not show the screen" % height)
+            by_rows[height] = {entry["name"]: entry for entry in map(json.loads,
+                                                                     result.stdout.splitlines())}
+        for name in WINDOW_TRANSITIONS:
+            short = by_rows[24][name]
+            window_rows.append((name, by_rows[25][name]["bytes"], short["bytes"],
+                                short["first_row"]))
+    return rows, window_rows
+
+
+def print_window_bytes(rows):
+    print()
+    print("Screen bytes at 80x24 (demo board, UTF-8, TERM=%s): ours at 80x25 and at 80x24, and the"
+          % WINDOW_TERM)
+    print("screen's rows the 80x24 terminal shows afterwards")
+    print("%-34s %8s %8s %8s" % ("transition", "80x25", "80x24", "rows"))
+    for name, full, short, first in rows:
+        print("%-34s %8d %8d %8s" % (name, full, short, "%d-%d" % (first, first + 23)))
 
 
 def print_screen_bytes(rows):
@@ -314,7 +345,7 @@ def print_figures(title, rows):
             value = ours / baseline if unit == "x" and baseline else ours
             met = " ok" if value <= target + 1e-9 else " MISSED"
         target_text = "" if target is None else (
-            ("<=%.1fx" % target if unit == "x" else "<=%g" % target) + met)
+            ("<=%gx" % target if unit == "x" else "<=%g" % target) + met)
         baseline_text = "" if baseline is None else "%.3f" % baseline
         print("%-50s %10.3f %10s %10s %12s" % (label, ours, baseline_text, ratio, target_text))
 
@@ -332,7 +363,7 @@ def print_startup_and_save(rows):
         ratio = ours / copy if copy else None
         target_text = ""
         if target is not None and ratio is not None:
-            target_text = "<=%.1fx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
+            target_text = "<=%gx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
         print("%-50s %10s %10s %10s %10s %12s" % (label, text(ours), text(floor), text(copy),
                                                   "" if ratio is None else "%.2fx" % ratio,
                                                   target_text))
@@ -373,14 +404,18 @@ def main():
     # exists. The save: ours and copy + fsync + rename (the cp column), its
     # floor likewise.
     startup_and_save = list(startup)
-    if "BM_SafeReplace" in medians and "BM_SaveBaseline" in medians:
-        startup_and_save.append(("save (safe replace) (ms)", medians["BM_SafeReplace"], None,
-                                 medians["BM_SaveBaseline"], 1.2))
+    for name, label, target in (("BM_SafeReplace/0", "save (safe replace) (ms)", 1.2),
+                                ("BM_SafeReplace/3", "save keeping 3 backups (ms)", 1.05)):
+        if name in medians and "BM_SaveBaseline" in medians:
+            startup_and_save.append((label, medians[name], None, medians["BM_SaveBaseline"],
+                                     target))
     print_startup_and_save(startup_and_save)
     print_figures("Files and editing (65,535 forums)", rows)
     print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)
     print_figures("The command-line tools (65,535 forums)", tools)
-    print_screen_bytes(screen_byte_rows(build))
+    screen_bytes, window_bytes = screen_byte_rows(build)
+    print_screen_bytes(screen_bytes)
+    print_window_bytes(window_bytes)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,11 @@
 //
 // quorbis_screen_bytes SCREENS TERM --show NAME: the writer's bytes and the
 // best found for one transition, made readable.
+//
+// quorbis_screen_bytes SCREENS TERM --rows N: the writer's bytes alone for
+// each transition on a terminal of N rows (24: a window of the screen), and
+// for two more made from the second page of the list: a line put on row 25,
+// which moves the window of a 24-row terminal to rows 2-25, and taken away.
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -32,17 +37,20 @@ namespace {
 
 using testing::TerminalEmulator;
 
-// The cells where the emulated terminal does not show `screen` as the writer
-// means it: the glyph, and the look (on a blank only what shows on one; the
-// cell under a visible cursor exactly), and the cursor's place.
+// The cells where the emulated terminal does not show `screen` from its row
+// `first` on as the writer means it: the glyph, and the look (on a blank
+// only what shows on one; the cell under a visible cursor exactly), and the
+// cursor's place.
 int Mismatches(const TerminalEmulator& terminal, const Screen& screen,
-               const TerminalControls& controls, const std::array<std::string, 256>& glyphs) {
+               const TerminalControls& controls, const std::array<std::string, 256>& glyphs,
+               int first = 1) {
   const TerminalLooks looks(controls);
   int wrong = 0;
   const bool visible = screen.cursorShape().visible;
-  for (int row = 0; row < Screen::Rows; ++row) {
+  const int rows = std::min(terminal.rows(), Screen::Rows + 1 - first);
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < Screen::Columns; ++column) {
-      const Cell& cell = screen.At(row + 1, column + 1);
+      const Cell& cell = screen.At(first + row, column + 1);
       const Look& look = looks.LookOf(cell.attribute);
       const TerminalEmulator::Cell& shown = terminal.At(row, column);
       const std::string& bytes = glyphs[cell.character];
@@ -58,7 +66,8 @@ int Mismatches(const TerminalEmulator& terminal, const Screen& screen,
         shownBytes += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
         shownBytes += static_cast<char>(0x80 | (g & 0x3F));
       }
-      const bool underCursor = visible && row == screen.row() - 1 && column == screen.column() - 1;
+      const bool underCursor =
+          visible && row == screen.row() - first && column == screen.column() - 1;
       bool same = shownBytes == bytes && shown.background == look.background &&
                   shown.blink == look.blink && shown.reverse == look.reverse;
       if ((bytes != " " || underCursor || look.reverse) &&
@@ -68,18 +77,51 @@ int Mismatches(const TerminalEmulator& terminal, const Screen& screen,
       wrong += !same;
     }
   }
-  if (visible && (terminal.row() != screen.row() - 1 || terminal.column() != screen.column() - 1)) {
+  if (visible &&
+      (terminal.row() != screen.row() - first || terminal.column() != screen.column() - 1)) {
     ++wrong;
   }
   return wrong + static_cast<int>(terminal.errors().size()) + terminal.scrolls();
 }
 
+// The writer's bytes on a terminal of `rows` rows, each encoding checked on
+// an emulated terminal of that size.
+int WindowMain(const std::vector<ScreenTransition>& scripted, const TerminalControls& controls,
+               const std::array<std::string, 256>& glyphs,
+               const TerminalEmulator::Options& options, int rows) {
+  std::vector<ScreenTransition> transitions = scripted;
+  auto page = std::find_if(scripted.begin(), scripted.end(),
+                           [](const ScreenTransition& t) { return t.name == "Enter: next page"; });
+  if (page == scripted.end()) throw std::runtime_error("no transition \"Enter: next page\"");
+  Screen bottomLine = page->after;
+  bottomLine.WriteDirect("Press [Any Key] To Continue ", Screen::Rows, 1, 0x0E);
+  bottomLine.Locate(Screen::Rows, 29);
+  transitions.push_back({"a line on row 25", page->after, bottomLine});
+  transitions.push_back({"row 25 blank again", bottomLine, page->after});
+
+  bool allRight = true;
+  for (const ScreenTransition& transition : transitions) {
+    FrameWriter writer(controls, glyphs, rows, Screen::Columns);
+    TerminalEmulator terminal(rows, Screen::Columns, options);
+    if (transition.before) terminal.Feed(writer.Update(*transition.before));
+    const std::string sent = writer.Update(transition.after);
+    terminal.Feed(sent);
+    const int wrong = Mismatches(terminal, transition.after, controls, glyphs, writer.firstRow());
+    allRight = allRight && wrong == 0;
+    std::printf("{\"name\": %s, \"bytes\": %zu, \"first_row\": %d, \"wrong\": %d}\n",
+                JsonQuoted(transition.name).c_str(), sent.size(), writer.firstRow(), wrong);
+  }
+  return allRight ? 0 : 1;
+}
+
 int Main(int argc, char** argv) {
   if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: quorbis_screen_bytes SCREENS TERM [SECONDS | --show NAME]\n");
+    std::fprintf(stderr,
+                 "usage: quorbis_screen_bytes SCREENS TERM [SECONDS | --show NAME | --rows N]\n");
     return 2;
   }
   const bool show = argc == 5 && std::strcmp(argv[3], "--show") == 0;
+  const bool window = argc == 5 && std::strcmp(argv[3], "--rows") == 0;
   const double seconds = argc == 4 ? std::stod(argv[3]) : 0.3;
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) throw std::runtime_error("no C.UTF-8 locale");
   std::optional<TerminalControls> controls = ControlsOfTerminalType(argv[2]);
@@ -89,6 +131,11 @@ int Main(int argc, char** argv) {
   const TerminalEmulator::Options options{controls->autoMargins, controls->eatNewline,
                                           controls->backgroundErase};
   const std::vector<ScreenTransition> transitions = ReadTransitionsFile(argv[1]);
+  if (window) {
+    const int rows = std::stoi(argv[4]);
+    if (rows < Screen::Rows - 1) throw std::runtime_error("a terminal of fewer than 24 rows");
+    return WindowMain(transitions, *controls, glyphs, options, rows);
+  }
 
   // One writer that has drawn every screen once, for the times: what it
   // formats on first use is formatted then, as in a run.

@@ -38,7 +38,7 @@ their definitions: flags, access levels, limits, directory paths, quote
 characters, message file names and subscription dates. It works on a working
 copy and writes the forum data file back only when told to, replacing it
 safely, and looks and behaves like the DOS program it descends from, in
-the PC colours and character set, on any terminal of at least 80x25.")
+the PC colours and character set, on any terminal of at least 80x24.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

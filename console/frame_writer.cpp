@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/screen_window.h"
 #include "support/cp437.h"
 
 namespace quorbis {
@@ -297,8 +298,22 @@ void FrameWriter::DrawCell(const Frame& frame, int index, int nextExact, int nex
       Erase(frame, index, nextExact, nextIndex, out)) {
     return;
   }
-  // Writing there would scroll the whole terminal up by a row.
-  if (LastCellScrolls(row, column)) return;
+  // Writing there would scroll the whole terminal up by a row. The cell is
+  // left as it is; only where a moved window brought another row's
+  // character there is it blanked, in the background it should have.
+  if (LastCellScrolls(row, column)) {
+    const Cell& shown = shown_.cells[static_cast<size_t>(index)];
+    if (shown_.known[static_cast<size_t>(index)] && glyphClass_[shown.character] != blankGlyph_ &&
+        looks_.canErase()) {
+      const int pen = PenForBlank(frame, index, nextExact, true);
+      if (pen < 0) return;
+      MoveAndSetPen(frame, row, column, pen, out);
+      out += controls_.clearToLineEnd.empty() ? EraseCharacters(1) : controls_.clearToLineEnd;
+      shown_.cells[static_cast<size_t>(index)] =
+          Cell{' ', looks_.Erased(static_cast<uint8_t>(pen))};
+    }
+    return;
+  }
   const int pen = blank ? PenForBlank(frame, index, nextExact, false) : frame.At(index).attribute;
   MoveAndSetPen(frame, row, column, pen, out);
   Put(frame, index, pen, out);
@@ -334,27 +349,80 @@ std::string FrameWriter::Plan(const Frame& frame, const std::vector<uint16_t>& o
     DrawCell(frame, order[i], nextExact[i], i + 1 < order.size() ? order[i + 1] : -1, out);
   }
 
-  const Screen& screen = frame.screen;
-  if (screen.cursorShape().visible) {
-    ApplyMove(BestMove(frame, screen.row() - 1, screen.column() - 1, shown_.pen), out);
+  const bool cursorVisible = frame.cursorIndex >= 0;
+  if (cursorVisible) {
+    ApplyMove(BestMove(frame, frame.cursorRow, frame.cursorColumn, shown_.pen), out);
   }
-  SetCursorMode(screen, out);
+  SetCursorMode(frame.screen.cursorShape(), cursorVisible, out);
   return out;
 }
 
 std::string FrameWriter::Update(const Screen& screen) {
-  Frame frame{screen, {}, -1, {}};
-  for (int row = 0; row < Screen::Rows; ++row) {
+  std::string out;
+  ShiftWindow(FirstShownRow(screen, rows_), out);
+  out += Changes(screen);
+  return out;
+}
+
+void FrameWriter::ShiftWindow(int firstRow, std::string& out) {
+  const int by = firstRow - shown_.firstRow;  // rows the terminal's content moves up
+  shown_.firstRow = firstRow;
+  if (by == 0 || !shown_.cleared) return;
+  // One line deleted at the top moves every row up, one inserted there
+  // every row down: a few bytes instead of every row that differs. The
+  // other rows are then as the new window wants them, and the row that
+  // comes into view is drawn whole. Without those controls the rows that
+  // differ are drawn again.
+  const std::string& control = by > 0 ? controls_.deleteLine : controls_.insertLine;
+  const int rows = std::min(rows_, Screen::Rows);
+  if (control.empty() || std::abs(by) >= rows) return;
+  // The line the terminal adds is blanked in the current background where it
+  // erases so, also right of the screen on a wider terminal, where nothing
+  // is drawn afterwards: there it has to be the terminal's own.
+  if (columns_ > Screen::Columns && shown_.pen != kPenDefault &&
+      !(shown_.pen >= 0 && looks_.LookOf(static_cast<uint8_t>(shown_.pen)) == kDefaultLook)) {
+    if (controls_.attributesOff.empty()) return;
+    out += controls_.attributesOff;
+    AttributesWereReset();
+  }
+  ApplyMove(moves_.Best(shown_.cursorKnown, shown_.cursorRow, shown_.cursorColumn, 0, 0, {}), out);
+  for (int step = 0; step < std::abs(by); ++step) out += control;
+
+  const size_t shift = static_cast<size_t>(std::abs(by) * Screen::Columns);
+  const size_t shown = static_cast<size_t>(rows * Screen::Columns);
+  auto& cells = shown_.cells;
+  if (by > 0) {
+    std::copy(cells.begin() + static_cast<long>(shift), cells.begin() + static_cast<long>(shown),
+              cells.begin());
+    shown_.known >>= shift;
+    for (size_t cell = shown - shift; cell < kCells; ++cell) shown_.known[cell] = false;
+  } else {
+    std::copy_backward(cells.begin(), cells.begin() + static_cast<long>(shown - shift),
+                       cells.begin() + static_cast<long>(shown));
+    shown_.known <<= shift;
+    for (size_t cell = 0; cell < shift; ++cell) shown_.known[cell] = false;
+    for (size_t cell = shown; cell < kCells; ++cell) shown_.known[cell] = false;
+  }
+}
+
+std::string FrameWriter::Changes(const Screen& screen) {
+  // The screen's rows from the window's first on, as many as the terminal has.
+  const int first = shown_.firstRow;
+  const int rows = std::min(rows_, Screen::Rows + 1 - first);
+  Frame frame{screen, {}, screen.row() - first, screen.column() - 1, -1, {}};
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < Screen::Columns; ++column) {
       frame.cells[static_cast<size_t>(row * Screen::Columns + column)] =
-          screen.At(row + 1, column + 1);
+          screen.At(first + row, column + 1);
     }
   }
-  if (screen.cursorShape().visible) {
-    frame.cursorIndex = (screen.row() - 1) * Screen::Columns + screen.column() - 1;
+  // A cursor outside the window is not shown (the window is chosen to hold
+  // a visible one).
+  if (screen.cursorShape().visible && frame.cursorRow >= 0 && frame.cursorRow < rows) {
+    frame.cursorIndex = frame.cursorRow * Screen::Columns + frame.cursorColumn;
   }
   std::vector<uint16_t> changed;
-  for (int index = 0; index < kCells; ++index) {
+  for (int index = 0; index < rows * Screen::Columns; ++index) {
     if (!Unchanged(frame, index)) {
       changed.push_back(static_cast<uint16_t>(index));
       frame.changed[static_cast<size_t>(index)] = true;
@@ -555,9 +623,8 @@ const std::string& FrameWriter::CursorStyle(int style) {
   return found->second;
 }
 
-void FrameWriter::SetCursorMode(const Screen& screen, std::string& out) {
-  const CursorShape& shape = screen.cursorShape();
-  if (!shape.visible) {
+void FrameWriter::SetCursorMode(const CursorShape& shape, bool visible, std::string& out) {
+  if (!visible) {
     if (shown_.cursorMode != CursorMode::Hidden && !controls_.cursorInvisible.empty()) {
       out += controls_.cursorInvisible;
       shown_.cursorMode = CursorMode::Hidden;

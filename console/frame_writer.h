@@ -2,8 +2,10 @@
 // terminal shows (cells, cursor, look, cursor mode) and turns the next Screen
 // into the bytes that bring the terminal there, sending only the cells that
 // look different, the cheapest cursor moves and one look change per change
-// of look. It never writes to the terminal itself, so it can be tested with
-// any terminal's control strings.
+// of look. A terminal of 24 rows shows a window of 24 rows of the screen
+// (FirstShownRow), which moves by a row as the screen asks. It never writes
+// to the terminal itself, so it can be tested with any terminal's control
+// strings.
 #pragma once
 
 #include <array>
@@ -42,6 +44,8 @@ struct TerminalControls {
   std::string clearScreen;                                        // clear
   std::string clearToLineEnd;                                     // el
   std::function<std::string(int count)> eraseCharacters;          // ech
+  std::string insertLine;                                         // il1
+  std::string deleteLine;                                         // dl1
 
   std::function<std::string(int colour)> foreground;  // setaf
   std::function<std::string(int colour)> background;  // setab
@@ -77,8 +81,11 @@ class FrameWriter {
   PcColours::Mode colourMode() const { return looks_.mode(); }
 
   // The bytes that make the terminal show `screen` at its top-left, with the
-  // cursor placed, shown or hidden and shaped as the screen says.
+  // cursor placed, shown or hidden and shaped as the screen says. A terminal
+  // of 24 rows shows the screen's rows from FirstShownRow on.
   std::string Update(const Screen& screen);
+  // The row of the screen that the last Update put on the terminal's top row.
+  int firstRow() const { return shown_.firstRow; }
 
   // The terminal now has `rows` x `columns` and its contents are unknown.
   void Resize(int rows, int columns);
@@ -113,14 +120,18 @@ class FrameWriter {
     int style = -1;  // the cursor style last sent, -1 unknown
     bool styleChanged = false;
     bool cleared = false;  // the terminal was cleared since it became unknown
+    int firstRow = 1;      // the screen's row on the terminal's top row
   };
 
-  // The frame being planned: the screen's cells in one array, the cell
+  // The frame being planned, in the terminal's rows: the cells of the
+  // screen's rows it shows in one array, the cursor's place there, the cell
   // under a visible cursor (or -1), and the cells that were changed when
   // planning began.
   struct Frame {
     const Screen& screen;
     std::array<Cell, kCells> cells;
+    int cursorRow;
+    int cursorColumn;
     int cursorIndex;
     std::bitset<kCells> changed;
     const Cell& At(int index) const { return cells[static_cast<size_t>(index)]; }
@@ -157,7 +168,10 @@ class FrameWriter {
   void SetPen(int pen, std::string& out);
   size_t PenCost(int from, int to);
   void Put(const Frame& frame, int index, int pen, std::string& out);
-  void SetCursorMode(const Screen& screen, std::string& out);
+  // Moves what the terminal shows along with the window, where it can.
+  void ShiftWindow(int firstRow, std::string& out);
+  std::string Changes(const Screen& screen);
+  void SetCursorMode(const CursorShape& shape, bool visible, std::string& out);
   const std::string& EraseCharacters(int count);
   const std::string& CursorStyle(int style);
 

@@ -91,6 +91,8 @@ TerminalControls ControlsOfTerminal() {
   controls.clearScreen = Plain("clear");
   controls.clearToLineEnd = Plain("el");
   controls.eraseCharacters = WithNumber("ech");
+  controls.insertLine = Plain("il1");
+  controls.deleteLine = Plain("dl1");
   controls.foreground = WithNumber("setaf");
   controls.background = WithNumber("setab");
   controls.colours = Number("colors");

@@ -37,7 +37,9 @@ namespace quorbis {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least 80x25";
+constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least 80x24";
+// A terminal of one row less than the screen shows a window of its rows.
+constexpr int kLeastRows = Screen::Rows - 1;
 
 // Written by the signal handlers, read by the key wait: the only state a
 // signal handler may touch. The loaded terminal description is process-wide
@@ -265,16 +267,18 @@ void TtyTerminal::State::Close() noexcept {
   if (!active) return;
   active = false;
 
-  // The line below the last one that holds anything.
+  // The line below the last one that holds anything, on the terminal: the
+  // screen's rows above the window's first are not on it.
   int below = 0;
   if (tooSmall) {
     below = 1;
   } else {
-    for (int row = Screen::Rows; row >= 1 && below == 0; --row) {
+    const int first = writer->firstRow();
+    for (int row = Screen::Rows; row >= first && below == 0; --row) {
       for (int column = 1; column <= Screen::Columns; ++column) {
         uint8_t character = last.At(row, column).character;
         if (character != ' ' && character != 0) {
-          below = row;
+          below = row + 1 - first;
           break;
         }
       }
@@ -306,7 +310,7 @@ void TtyTerminal::State::Resize() {
     screenRows = Number("lines") > 0 ? Number("lines") : Screen::Rows;
     screenColumns = Number("cols") > 0 ? Number("cols") : Screen::Columns;
   }
-  tooSmall = screenRows < Screen::Rows || screenColumns < Screen::Columns;
+  tooSmall = screenRows < kLeastRows || screenColumns < Screen::Columns;
   noticeShown = false;
   writer->Resize(screenRows, screenColumns);
 }

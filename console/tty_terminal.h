@@ -7,9 +7,11 @@
 // line below the last written one with normal colours and its usual shape,
 // and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
 // SIGINT and SIGQUIT make the next key wait throw SignalExit, and are
-// reported by PendingSignal from the moment they arrive. A terminal smaller
-// than the screen shows a notice instead, and every key typed while it shows
-// is dropped with a bell.
+// reported by PendingSignal from the moment they arrive. A terminal of 24
+// rows shows 24 of the screen's rows (rows 1 to 24, or 2 to 25 while row 25
+// holds something or the cursor stands there); one smaller than 80x24 shows
+// a notice instead, and every key typed while it shows is dropped with a
+// bell.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,8 @@
 //   row 17     a name holding ESC [ 2 J as data
 //   row 20     the last ten keys: Cnnn a character code, Ennn an extended key
 //   row 21     the Insert state; the cursor is a block in insert mode
+//   row 25     blank, or a line while F8 has put it there (a terminal of 24
+//              rows then shows rows 2-25); F8 again takes it away
 // Ctrl-G rings the bell, F9 throws an exception that nothing catches (the
 // terminal must still be given back), F10 ends the probe. Exit status 0, or
 // 128 + the signal that ended it.
@@ -62,14 +64,17 @@ std::string KeyText(const PcKey& key) {
   return text;
 }
 
-void DrawState(Screen& screen, bool insert, const std::deque<PcKey>& keys) {
+void DrawState(Screen& screen, bool insert, const std::deque<PcKey>& keys, bool bottomLine) {
   std::string line = "Keys:";
   for (const PcKey& key : keys) line += " " + KeyText(key);
   line.resize(Screen::Columns, ' ');
   screen.WriteDirect(line, 20, 1, 0x07);
   screen.WriteDirect(insert ? "Insert: ON " : "Insert: OFF", 21, 1, 0x07);
-  int bottom = Screen::CellBottom;
-  screen.SetCursorShape({true, insert ? bottom - 3 : bottom - 1, bottom});
+  std::string bottom = bottomLine ? "Row 25: F8 takes this line away." : "";
+  bottom.resize(Screen::Columns, ' ');
+  screen.WriteDirect(bottom, 25, 1, MakeAttribute(14, 0));
+  int cellBottom = Screen::CellBottom;
+  screen.SetCursorShape({true, insert ? cellBottom - 3 : cellBottom - 1, cellBottom});
   screen.Locate(23, 24);
 }
 
@@ -86,11 +91,13 @@ int main() {
   Console console(*terminal);
   DrawFixedPart(console.screen());
   std::deque<PcKey> keys;
+  bool bottomLine = false;
   try {
     for (;;) {
-      DrawState(console.screen(), console.keyboard().shiftStates().insert, keys);
+      DrawState(console.screen(), console.keyboard().shiftStates().insert, keys, bottomLine);
       PcKey key = console.ReadKey();
       if (key == PcKey::Extended(Scan::F10)) break;
+      if (key == PcKey::Extended(Scan::F1 + 7)) bottomLine = !bottomLine;
       if (key == PcKey::Extended(Scan::F1 + 8)) throw std::runtime_error("F9 pressed");
       if (key == PcKey::Char(7)) console.Beep();
       keys.push_back(key);

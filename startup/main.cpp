@@ -12,6 +12,7 @@
 #include "console/tty_terminal.h"
 #include "startup/program.h"
 #include "startup/version.h"
+#include "support/backups.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
 #include "tools/run_tool.h"
@@ -50,17 +51,27 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  // Read once, here, for every save of the run. An invalid value is said on
+  // the way out, under the last screen, where it stays to be read.
+  const quorbis::BackupSetting backups = quorbis::BackupSetting::FromEnvironment();
+  struct WarnOnExit {
+    std::string text;
+    ~WarnOnExit() {
+      if (!text.empty()) std::fprintf(stderr, "quorbis: %s\n", text.c_str());
+    }
+  } const backupWarning{backups.Warning()};
+
   // The terminal lives inside the try block, so that it is given back before
   // anything is reported, on every way out.
   try {
     // The first argument names a tool only when it is exactly a tool's name.
     const std::vector<std::string_view> words(arguments.begin(), arguments.end());
     if (const std::optional<quorbis::ToolCommand> tool = quorbis::FindToolCommand(words)) {
-      return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1));
+      return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1), backups.count);
     }
     std::unique_ptr<quorbis::TtyTerminal> terminal = quorbis::TtyTerminal::Open();
     quorbis::Program program(*terminal, quorbis::ProgramPath(), std::move(arguments),
-                             quorbis::DriveMap::FromEnvironment());
+                             quorbis::DriveMap::FromEnvironment(), backups.count);
     return program.Run();
   } catch (const quorbis::SignalExit& exit) {
     return 128 + exit.signal;

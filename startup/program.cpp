@@ -41,11 +41,12 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
 }
 
 Program::Program(Terminal& terminal, std::string programPath, std::vector<std::string> arguments,
-                 DriveMap drives)
+                 DriveMap drives, int backups)
     : console_(terminal),
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
-      files_(std::move(drives)) {}
+      files_(std::move(drives)),
+      backups_(backups) {}
 
 int Program::Run() {
   int status;
@@ -197,7 +198,7 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
   // The held working copy replaces the forum data file in one rename, so the
   // file is always either the old or the new content.
   const ReplaceResult result =
-      ReplaceFromDescriptor(workFile_.descriptor(), *forumData_, StopOnSignal());
+      ReplaceFromDescriptor(workFile_.descriptor(), *forumData_, StopOnSignal(), backups_);
   switch (result.outcome) {
     case ReplaceOutcome::Replaced:
       saved_ = true;
@@ -230,7 +231,8 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   if (!result.ownerKept) lost.emplace_back("Owner");
   if (!result.groupKept) lost.emplace_back("Group");
   if (!result.modeKept) lost.emplace_back("Mode");
-  if (!nameLost && lost.empty()) return;
+  const bool noBackup = result.backup.outcome == BackupResult::Outcome::Failed;
+  if (!nameLost && lost.empty() && !noBackup) return;
   screen.LineEnd();
   if (nameLost) {
     ShowMessage(console_, std::string(WorkFileName) +
@@ -243,6 +245,11 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
     }
     ShowMessage(console_,
                 "Saved, But The " + what + " Of " + forumDataPath + " Could Not Be Kept.");
+  }
+  if (noBackup) {
+    ShowMessage(console_, "Backup " + Shown(result.backup.name) + " Could Not Be Made (" +
+                              Shown(result.backup.Cause()) + "); " + forumDataPath +
+                              " Was Saved.");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "console/line_editor.h"
 #include "console/terminal.h"
 #include "record/board_location.h"
+#include "support/backups.h"
 #include "support/board_lock.h"
 #include "support/dos_names.h"
 #include "support/fatal_error.h"
@@ -34,9 +35,10 @@ class Program {
  public:
   // `programPath`: the running program's file (its directory is the board
   // directory when no argument names one and it holds the configuration);
-  // `arguments`: the command line after the program's name.
+  // `arguments`: the command line after the program's name; `backups`: how
+  // many numbered backups the save keeps (main reads QUORBIS_BACKUPS).
   Program(Terminal& terminal, std::string programPath, std::vector<std::string> arguments,
-          DriveMap drives);
+          DriveMap drives, int backups = DefaultBackupCount);
 
   // Runs start-up, the list and the shutdown; returns the exit status. The
   // last screen has been shown when it returns. A signal that ends the run
@@ -67,6 +69,7 @@ class Program {
   std::string programPath_;
   std::vector<std::string> arguments_;
   FileOperations files_;
+  int backups_;
   LineEditor lineEditor_{console_};
   uint8_t inputAttribute_ = 15;
   std::string bbsDir_;    // as given or found; messages name files under it

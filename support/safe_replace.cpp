@@ -127,8 +127,6 @@ ReplaceResult CopyFailure(int error) {
 ReplaceResult RenameOver(const ReplaceTarget& target, const std::string& temporary,
                          ReplaceResult result) {
   const int directory = target.directory();
-  // A later step keeps the file being replaced as a numbered backup here,
-  // a hard link of target.name() made just before the rename.
   if (::renameat(directory, temporary.c_str(), directory, target.name().c_str()) != 0) {
     const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
@@ -195,7 +193,12 @@ std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath,
 }
 
 FileDescriptor ReplaceTarget::OpenForReading(struct stat& info, int& error) const {
-  FileDescriptor file(OpenAtRetrying(directory(), name_.c_str(),
+  return OpenBesideForReading(name_, info, error);
+}
+
+FileDescriptor ReplaceTarget::OpenBesideForReading(const std::string& name, struct stat& info,
+                                                   int& error) const {
+  FileDescriptor file(OpenAtRetrying(directory(), name.c_str(),
                                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (!file.ok()) {
     error = errno;
@@ -247,9 +250,21 @@ std::string ReplaceResult::Cause() const {
 }
 
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
-                                    const StopCheck& stop) {
+                                    const StopCheck& stop, int backups) {
   struct stat old {};
   if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
+
+  // The file replaced becomes the newest numbered backup once the copy is
+  // complete and before it gets its name, so that a kill finds the copy
+  // named no longer than without backups; the flush after the rename makes
+  // both durable. The backup dropped past the count is freed when `dropped`
+  // goes, after the rename.
+  FileDescriptor dropped;
+  std::optional<BackupResult> backup;
+  auto keepBackup = [&] {
+    if (!backup) backup = KeepBackup(target.directory(), target.name(), backups, dropped);
+    return *backup;
+  };
 
   ReplaceResult result;
   std::string temporary;
@@ -261,6 +276,7 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
       if (const int error = WriteCopy(source, unnamed.get(), old, result, stop)) {
         return CopyFailure(error);
       }
+      result.backup = keepBackup();
       if (NameUnnamedFile(unnamed.get(), target, temporary)) {
         if (const int error = unnamed.Close()) {
           ::unlinkat(target.directory(), temporary.c_str(), 0);
@@ -281,16 +297,22 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
     ::unlinkat(target.directory(), temporary.c_str(), 0);
     return CopyFailure(error);
   }
+  result.backup = keepBackup();
   return RenameOver(target, temporary, result);
 }
 
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target) {
+ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,
+                                int backups) {
   int error = 0;
   const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target, error);
   if (!resolved) return Failure(ReplaceOutcome::TargetRefused, error);
   FileDescriptor in(OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.ok()) return Failure(ReplaceOutcome::CopyFailed, errno);
-  return ReplaceFromDescriptor(in.get(), *resolved, {});
+  return ReplaceFromDescriptor(in.get(), *resolved, {}, backups);
+}
+
+std::string FreshTemporaryName(const std::string& name) {
+  return TemporaryPrefix(name) + RandomSuffix();
 }
 
 }  // namespace quorbis

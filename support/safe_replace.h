@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "support/backups.h"
 #include "support/posix_files.h"
 
 namespace quorbis {
@@ -29,6 +30,9 @@ class ReplaceTarget {
   // nothing up), and only when it is a regular file: EISDIR for a directory,
   // ENODEV for a pipe, device or socket.
   FileDescriptor OpenForReading(struct stat& info, int& error) const;
+  // The same for the file `name` beside it (a name within the directory).
+  FileDescriptor OpenBesideForReading(const std::string& name, struct stat& info,
+                                      int& error) const;
 
   // Removes the temporary copies ".NAME.new-XXXXXX" that saves killed
   // before their rename left beside the file (regular files only); gives
@@ -66,6 +70,8 @@ struct ReplaceResult {
   bool ownerKept = true;
   bool groupKept = true;
   bool modeKept = true;
+  // The numbered backup of the replaced file (a failed one stops no save).
+  BackupResult backup;
 
   // The cause of a failure in words ("No space left on device").
   std::string Cause() const;
@@ -82,10 +88,18 @@ struct ReplaceResult {
 // flushed. Where the file system has unnamed files (O_TMPFILE) the copy has
 // no name until it is complete, so that a process killed while it copies
 // leaves nothing behind; no temporary is left behind when it fails.
+// With `backups` above 0 the replaced file is kept as the newest of that
+// many numbered backups (support/backups.h) just before the rename; the
+// board's saves pass the count of the backup setting, 0 keeps none.
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
-                                    const StopCheck& stop = {});
+                                    const StopCheck& stop = {}, int backups = 0);
 
 // The same for two host paths: `target` is resolved when called.
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target);
+ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,
+                                int backups = 0);
+
+// A new name beside the file `name` of the pattern that RemoveLeftovers
+// removes (".NAME.new-XXXXXX"), for a file that is to be renamed into place.
+std::string FreshTemporaryName(const std::string& name);
 
 }  // namespace quorbis

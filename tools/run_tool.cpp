@@ -45,13 +45,14 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   return status;
 }
 
-int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments) {
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments,
+                     int backups) {
   const std::string program = ProgramPath();
   const size_t slash = program.rfind('/');
   StreamSink out(stdout);
   StreamSink err(stderr);
   ToolContext context{slash == std::string::npos ? std::string(".") : program.substr(0, slash),
-                      DriveMap::FromEnvironment(), out, err, 0};
+                      DriveMap::FromEnvironment(), out, err, 0, backups};
   return RunTool(command, arguments, context);
 }
 

@@ -17,7 +17,9 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
             ToolContext& context);
 
 // The same for the process: the program's own directory from its path,
-// the drives from the environment, standard input, output and error.
-int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments);
+// the drives from the environment, standard input, output and error, and
+// `backups` numbered backups kept by each save (main reads QUORBIS_BACKUPS).
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments,
+                     int backups);
 
 }  // namespace quorbis

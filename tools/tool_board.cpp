@@ -128,7 +128,8 @@ int ToolBoard::Save(std::string_view bytes) {
         "; nothing was written");
     return ToolRefused;
   }
-  return Replace(source.get(), "the new forum data");
+  return Report(ReplaceFromDescriptor(source.get(), *target_, {}, context_->backups),
+                "the new forum data");
 }
 
 int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
@@ -142,14 +143,23 @@ int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
     return ToolSuccess;
   }
   const int status = Save(data_.bytes());
-  if (status == ToolSuccess) context_->out.Write(summary + " saved to " + ForumDataName() + "\n");
+  if (status == ToolSuccess) {
+    context_->out.Write(summary + " saved to " + ForumDataName() + BackupNote() + "\n");
+  }
   return status;
 }
 
-int ToolBoard::SaveFrom(int source) { return Replace(source, "the backup"); }
+int ToolBoard::Restore(int number) {
+  return Report(RestoreBackup(*target_, number, context_->backups), "the backup");
+}
 
-int ToolBoard::Replace(int source, const std::string& what) {
-  const ReplaceResult result = ReplaceFromDescriptor(source, *target_);
+std::string ToolBoard::BackupNote() const {
+  if (!lastBackup_.made()) return {};
+  return " (the file it replaced is kept as " + Printable(lastBackup_.name) + ")";
+}
+
+int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
+  lastBackup_ = result.backup;
   switch (result.outcome) {
     case ReplaceOutcome::Replaced: break;
     case ReplaceOutcome::TargetRefused:
@@ -168,6 +178,11 @@ int ToolBoard::Replace(int source, const std::string& what) {
   if (!result.modeKept) lost += std::string(lost.empty() ? "" : ", ") + "mode";
   if (!lost.empty()) {
     Say("saved, but the " + lost + " of " + ForumDataName() + " could not be kept");
+  }
+  // A backup that could not be made stops no save; the sysop is told.
+  if (result.backup.outcome == BackupResult::Outcome::Failed) {
+    Say("saved, but the backup " + Printable(result.backup.name) + " could not be made: " +
+        Printable(result.backup.Cause()));
   }
   return ToolSuccess;
 }

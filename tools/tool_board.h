@@ -55,9 +55,10 @@ class ToolBoard {
   // The end of an edit of data(): the count of changes said, and, unless it
   // is a dry run or there are none, the data saved. The exit status.
   int FinishEdit(int64_t changes, int64_t forums, bool dryRun);
-  // Replaces the forum data file by a copy of the open file `source` (the
-  // same save, without the changed-meanwhile rule).
-  int SaveFrom(int source);
+  // Puts numbered backup `number` back with the same save (without the
+  // changed-meanwhile rule, as nothing of the file was read); the lock must
+  // be held. The exit status.
+  int Restore(int number);
 
   const BoardLocation& location() const { return location_; }
   const ReplaceTarget& target() const { return *target_; }
@@ -66,6 +67,11 @@ class ToolBoard {
   const struct stat& dataInfo() const { return dataInfo_; }
   const BoardData& data() const { return data_; }
   BoardData& data() { return data_; }
+  // What the last save did about its backup.
+  const BackupResult& lastBackup() const { return lastBackup_; }
+  // " (the file it replaced is kept as forum.b01)" after a save that kept
+  // one, else nothing.
+  std::string BackupNote() const;
   // The forum data file as the messages name it: C:\ORV\FORUM.DAT.
   std::string ForumDataName() const;
 
@@ -75,7 +81,7 @@ class ToolBoard {
 
   void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
   void CannotFind(int error) const;
-  int Replace(int source, const std::string& what);
+  int Report(const ReplaceResult& result, const std::string& what);
 
   ToolContext* context_;
   std::string command_;
@@ -84,6 +90,7 @@ class ToolBoard {
   FileDescriptor directory_;  // held while the lock is
   BoardLock lock_;
   std::optional<ReplaceTarget> target_;
+  BackupResult lastBackup_;
   struct stat dataInfo_ {};
   FileFingerprint read_;
   BoardData data_;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/backups.h"
 #include "support/dos_names.h"
 #include "tools/tool_output.h"
 
@@ -15,6 +16,7 @@ struct ToolContext {
   TextSink& out;
   TextSink& err;
   int input = 0;  // the descriptor read for the file name "-"
+  int backups = DefaultBackupCount;  // numbered backups each save keeps
 };
 
 // Exit statuses of the commands.

@@ -16,7 +16,7 @@ struct Fault {
   std::atomic<int> failures{0};
 };
 
-Fault faults[2];
+Fault faults[3];
 
 Fault& FaultOf(FaultyCall call) { return faults[static_cast<int>(call)]; }
 
@@ -65,4 +65,15 @@ extern "C" int futimens(int fd, const struct timespec times[2]) noexcept {
     return -1;
   }
   return system(fd, times);
+}
+
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
+                      int flags) noexcept {
+  static const auto system =
+      quorbis::testing::Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (const int error = quorbis::testing::Injected(FaultyCall::Linkat)) {
+    errno = error;
+    return -1;
+  }
+  return system(fromDirectory, from, toDirectory, to, flags);
 }

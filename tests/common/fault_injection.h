@@ -1,13 +1,13 @@
 // Failures of system calls that a test cannot bring about on the file
 // systems it has (a time stamp refused, a flush that a file system cannot
-// do): while an InjectedFault lives, the call fails with its errno. The test
-// programs define the calls themselves, passing through to the system's
-// otherwise.
+// do, a hard link it cannot make): while an InjectedFault lives, the call
+// fails with its errno. The test programs define the calls themselves,
+// passing through to the system's otherwise.
 #pragma once
 
 namespace quorbis::testing {
 
-enum class FaultyCall { Fsync, Futimens };
+enum class FaultyCall { Fsync, Futimens, Linkat };
 
 class InjectedFault {
  public:

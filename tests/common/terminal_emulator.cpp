@@ -207,6 +207,24 @@ size_t TerminalEmulator::ControlSequence(std::string_view bytes, size_t i) {
       if (first != 0) Error("unknown erase in line " + std::to_string(first));
       Erase(static_cast<int>(Index(row_, column_)), static_cast<int>(Index(row_, 0)) + columns_);
       break;
+    case 'L':
+    case 'M': {
+      // Lines inserted or deleted at the cursor's row: the rows below move
+      // down (off the bottom) or up, blank rows come in, and the cursor goes
+      // to the first column, as on the VT100's successors.
+      const int lines = std::min(count, rows_ - row_);
+      const auto here = cells_.begin() + static_cast<long>(Index(row_, 0));
+      const auto span = static_cast<long>(lines * columns_);
+      if (final == 'L') {
+        std::move_backward(here, cells_.end() - span, cells_.end());
+        Erase(row_ * columns_, row_ * columns_ + lines * columns_);
+      } else {
+        std::move(here + span, cells_.end(), here);
+        Erase(rows_ * columns_ - lines * columns_, rows_ * columns_);
+      }
+      column_ = 0;
+      break;
+    }
     case 'X':
       Erase(static_cast<int>(Index(row_, column_)),
             static_cast<int>(Index(row_, std::min(columns_, column_ + count))));

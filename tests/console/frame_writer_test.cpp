@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/terminal_emulator.h"
+#include "console/screen_window.h"
 #include "console/terminfo_controls.h"
 #include "support/cp437.h"
 
@@ -31,6 +32,8 @@ TerminalControls Xterm() {
   c.cursorDownOne = "\n";
   c.clearScreen = Csi("H") + Csi("2J");
   c.clearToLineEnd = Csi("K");
+  c.insertLine = Csi("L");
+  c.deleteLine = Csi("M");
   c.foreground = [](int n) {
     return Csi(n < 8 ? "3" + std::to_string(n) + "m" : "9" + std::to_string(n - 8) + "m");
   };
@@ -62,6 +65,21 @@ TerminalControls EightColourXterm() {
 TerminalControls WrappingXterm() {
   TerminalControls c = Xterm();
   c.eatNewline = false;
+  return c;
+}
+
+// Without lines to insert or delete: a window that moves is drawn again.
+TerminalControls XtermWithoutLines() {
+  TerminalControls c = Xterm();
+  c.insertLine.clear();
+  c.deleteLine.clear();
+  return c;
+}
+
+TerminalControls WrappingXtermWithoutLines() {
+  TerminalControls c = WrappingXterm();
+  c.insertLine.clear();
+  c.deleteLine.clear();
   return c;
 }
 
@@ -115,18 +133,25 @@ Emulator::Cell Expected(const Cell& cell, PcColours::Mode mode, bool attributes)
   return shown;
 }
 
-// Checks every cell of `screen` on the emulated terminal, and the cursor. A
-// blank may show in any foreground, bold or not, since neither shows on it;
-// but not under the cursor, which takes its cell's colour, nor reversed.
-void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode mode,
-                 bool attributes = true) {
+// Checks every cell of `screen` that the emulated terminal shows, from row
+// `first` of the screen on its top row, and the cursor. A blank may show in
+// any foreground, bold or not, since neither shows on it; but not under the
+// cursor, which takes its cell's colour, nor reversed. `lastCellStuck`: the
+// terminal's bottom right cell cannot be written without scrolling (am
+// without xenl), so it is not checked.
+void ExpectShowsFrom(const Emulator& terminal, const Screen& screen, int first,
+                     PcColours::Mode mode, bool attributes = true, bool lastCellStuck = false) {
   for (const std::string& error : terminal.errors()) ADD_FAILURE() << error;
   int wrong = 0;
   const bool visible = screen.cursorShape().visible;
-  for (int row = 1; row <= Screen::Rows; ++row) {
+  const int last = std::min(Screen::Rows, first + terminal.rows() - 1);
+  for (int row = first; row <= last; ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
       const Emulator::Cell want = Expected(screen.At(row, column), mode, attributes);
-      const Emulator::Cell& got = terminal.At(row - 1, column - 1);
+      const Emulator::Cell& got = terminal.At(row - first, column - 1);
+      if (lastCellStuck && row - first == terminal.rows() - 1 && column == terminal.columns()) {
+        continue;
+      }
       const bool underCursor = visible && row == screen.row() && column == screen.column();
       const bool anyForeground = want.glyph == ' ' && !want.reverse && !underCursor;
       const bool same =
@@ -142,10 +167,15 @@ void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode
     }
   }
   if (visible) {
-    EXPECT_EQ(terminal.row(), screen.row() - 1);
+    EXPECT_EQ(terminal.row(), screen.row() - first);
     EXPECT_EQ(terminal.column(), screen.column() - 1);
   }
   EXPECT_EQ(terminal.scrolls(), 0);
+}
+
+void ExpectShows(const Emulator& terminal, const Screen& screen, PcColours::Mode mode,
+                 bool attributes = true) {
+  ExpectShowsFrom(terminal, screen, 1, mode, attributes);
 }
 
 // A screen with a title bar, a blue body and a few texts: the usual look.
@@ -192,7 +222,8 @@ class FrameWriterKinds : public ::testing::TestWithParam<Kind> {
 
 // Random edits of every kind a program makes, each update checked on the
 // emulated terminal: whatever the writer chooses, the terminal shows the
-// screen.
+// screen, or on 24 rows the window of it that the writer chose; row 25 is
+// blanked now and then, so that the window moves both ways.
 TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   const Kind& kind = GetParam();
   FrameWriter writer(controls_, Utf8Glyphs(), kind.rows, kind.columns);
@@ -200,7 +231,10 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   Emulator terminal = EmulatorFor(controls_, kind.rows, kind.columns);
   Screen screen = SampleScreen();
   terminal.Feed(writer.Update(screen));
-  ExpectShows(terminal, screen, kind.mode, kind.attributes);
+  ExpectShowsFrom(terminal, screen, writer.firstRow(), kind.mode, kind.attributes);
+  int shifts = 0;
+  const bool stuck = controls_.autoMargins && !controls_.eatNewline &&
+                     kind.rows < Screen::Rows && kind.columns == Screen::Columns;
 
   std::mt19937 random(7);
   auto pick = [&](int low, int high) {
@@ -218,10 +252,18 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
       }
       screen.WriteDirect(text, pick(1, 25), pick(1, 80), looks[pick(0, 9)]);
     }
+    if (pick(0, 3) == 0) screen.WriteDirect(std::string(80, ' '), 25, 1, 0x07);
     screen.Locate(pick(1, 25), pick(1, 80));
     screen.SetCursorShape({pick(0, 4) != 0, pick(0, 1) == 0 ? 6 : 4, 7});
+    const int before = writer.firstRow();
     terminal.Feed(writer.Update(screen));
-    ExpectShows(terminal, screen, kind.mode, kind.attributes);
+    shifts += writer.firstRow() != before;
+    ExpectShowsFrom(terminal, screen, writer.firstRow(), kind.mode, kind.attributes, stuck);
+  }
+  if (kind.rows == Screen::Rows - 1) {
+    EXPECT_GT(shifts, 30) << "the window moved both ways, often";
+  } else {
+    EXPECT_EQ(shifts, 0);
   }
 }
 
@@ -246,7 +288,20 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"Screen256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "screen-256color"},
         Kind{"LinuxConsole", nullptr, PcColours::Mode::Eight, 25, 80, true, "linux"},
         Kind{"Putty256", nullptr, PcColours::Mode::Sixteen, 25, 80, true, "putty-256color"},
-        Kind{"Vt100", nullptr, PcColours::Mode::None, 25, 80, true, "vt100"}),
+        Kind{"Vt100", nullptr, PcColours::Mode::None, 25, 80, true, "vt100"},
+        // 24 rows: a window of the screen's rows.
+        Kind{"Xterm24", Xterm, PcColours::Mode::Sixteen, 24, 80},
+        Kind{"WiderXterm24", Xterm, PcColours::Mode::Sixteen, 24, 100},
+        Kind{"WrapsAtOnce24", WrappingXterm, PcColours::Mode::Sixteen, 24, 80},
+        Kind{"WithoutLines24", XtermWithoutLines, PcColours::Mode::Sixteen, 24, 80},
+        Kind{"WrapsAtOnceWithoutLines24", WrappingXtermWithoutLines, PcColours::Mode::Sixteen, 24,
+             80},
+        Kind{"Monochrome24", Monochrome, PcColours::Mode::None, 24, 80},
+        Kind{"Dumb24", Dumb, PcColours::Mode::None, 24, 80, false},
+        Kind{"Xterm256x24", nullptr, PcColours::Mode::Sixteen, 24, 80, true, "xterm-256color"},
+        Kind{"Screen256x24", nullptr, PcColours::Mode::Sixteen, 24, 80, true, "screen-256color"},
+        Kind{"LinuxConsole24", nullptr, PcColours::Mode::Eight, 24, 80, true, "linux"},
+        Kind{"Vt100x24", nullptr, PcColours::Mode::None, 24, 80, true, "vt100"}),
     [](const ::testing::TestParamInfo<Kind>& kind) { return kind.param.name; });
 
 // A writer that has drawn `screen` with a hidden cursor, so that the next
@@ -621,7 +676,7 @@ TEST(FrameWriterTest, AfterAResizeOrANoticeEverythingIsDrawnAgain) {
 
   writer.Resize(20, 60);
   Emulator small(20, 60);
-  small.Feed(writer.Notice("Please enlarge the terminal to at least 80x25"));
+  small.Feed(writer.Notice("Please enlarge the terminal to at least 80x24"));
   EXPECT_EQ(small.At(0, 0).glyph, U'P');
   EXPECT_EQ(small.At(1, 0).glyph, U' ');
   EXPECT_FALSE(small.cursorVisible());
@@ -638,17 +693,17 @@ TEST(FrameWriterTest, AfterAResizeOrANoticeEverythingIsDrawnAgain) {
 }
 
 TEST(FrameWriterTest, ANoticeWrapsToTheTerminalsWidth) {
-  const std::string notice = "Please enlarge the terminal to at least 80x25";
+  const std::string notice = "Please enlarge the terminal to at least 80x24";
   const struct {
     int rows;
     int columns;
     bool eatNewline;
     std::vector<std::u32string> expected;  // the rows from the top
   } cases[] = {
-      {24, 79, true, {U"Please enlarge the terminal to at least 80x25"}},
-      {24, 40, true, {U"Please enlarge the terminal to at least", U"80x25"}},
-      {10, 20, true, {U"Please enlarge the", U"terminal to at least", U"80x25"}},
-      {10, 12, true, {U"Please", U"enlarge the", U"terminal to", U"at least", U"80x25"}},
+      {24, 79, true, {U"Please enlarge the terminal to at least 80x24"}},
+      {24, 40, true, {U"Please enlarge the terminal to at least", U"80x24"}},
+      {10, 20, true, {U"Please enlarge the", U"terminal to at least", U"80x24"}},
+      {10, 12, true, {U"Please", U"enlarge the", U"terminal to", U"at least", U"80x24"}},
       // A word wider than the terminal is broken; rows beyond the last are left off.
       {5, 6, true, {U"Please", U"enlarg", U"e the", U"termin", U"al to"}},
       // The bottom right cell is left blank where writing it would scroll.
@@ -672,6 +727,182 @@ TEST(FrameWriterTest, ANoticeWrapsToTheTerminalsWidth) {
     }
     EXPECT_EQ(terminal.scrolls(), 0);
     EXPECT_FALSE(terminal.cursorVisible());
+  }
+}
+
+// Like the list: a title bar, text on most rows in a few looks, the command
+// line, the cursor in it.
+Screen ListLikeScreen() {
+  Screen screen;
+  screen.SetColour(7, 0);
+  screen.ClearScreen();
+  screen.WriteDirect(std::string(80, ' '), 1, 1, 0x1F);
+  screen.WriteDirect("Forum Editor", 1, 30, 0x1F);
+  const char* const names[] = {"General", "Sysop News", "New Users", "Support", "Hardware",
+                               "Modems", "Programming", "Pascal", "Assembly", "Shareware"};
+  for (int row = 3; row <= 19; ++row) {
+    std::string name = names[row % 10];
+    name.resize(23, '.');
+    std::string flags;
+    for (int flag = 0; flag < 16; ++flag) flags += (row * 7 + flag * 3) % 5 < 2 ? "Y  " : "N  ";
+    screen.WriteDirect(std::to_string(row * 37), row, 4, 0x0F);
+    screen.WriteDirect(name + flags, row, 10, 0x0A);
+  }
+  screen.WriteDirect(std::string(80, ' '), 20, 1, 0x30);
+  screen.WriteDirect(" Use TAB Key To Change Field Display", 20, 1, 0x3F);
+  screen.WriteDirect(" Enter Forum Number(s) [#]", 21, 1, 0x0E);
+  screen.WriteDirect(">", 22, 1, 0x0E);
+  screen.Locate(22, 2);
+  return screen;
+}
+
+// A terminal of 24 rows shows rows 1 to 24 of the screen, or rows 2 to 25
+// while row 25 holds something to see or the visible cursor stands there;
+// the visible cursor on row 1 keeps rows 1 to 24. A blank on a coloured
+// background is something to see (a coloured bar); in another foreground,
+// or blinking, it is not.
+TEST(FrameWriterWindowTest, TwentyFourRowsShowRowsOneTo24UnlessRow25HoldsSomething) {
+  struct Case {
+    const char* what;
+    std::string text;  // written on row 25 from column 1
+    uint8_t attribute;
+    int cursorRow;
+    bool cursorVisible;
+    int rows;  // of the terminal
+    int first;
+  };
+  const Case cases[] = {
+      {"row 25 blank", "", 0x07, 22, true, 24, 1},
+      {"a character", "    x", 0x07, 22, true, 24, 2},
+      {"blanks in another foreground", std::string(80, ' '), 0x0E, 22, true, 24, 1},
+      {"NUL and 255", std::string("\0\xff\0", 3), 0x0F, 22, true, 24, 1},
+      {"blinking blanks", std::string(80, ' '), 0x87, 22, true, 24, 1},
+      {"a coloured bar", std::string(80, ' '), 0x4F, 22, true, 24, 2},
+      {"the cursor there", "", 0x07, 25, true, 24, 2},
+      {"a hidden cursor there", "", 0x07, 25, false, 24, 1},
+      {"a character, the cursor on row 1", "x", 0x07, 1, true, 24, 1},
+      {"a character, a hidden cursor on row 1", "x", 0x07, 1, false, 24, 2},
+      {"a character, 25 rows", "x", 0x07, 25, true, 25, 1},
+      {"a character, 30 rows", "x", 0x07, 25, true, 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen = ListLikeScreen();
+    screen.WriteDirect(c.text, 25, 1, c.attribute);
+    screen.Locate(c.cursorRow, 5);
+    screen.SetCursorShape({c.cursorVisible, 6, 7});
+    FrameWriter writer(Xterm(), Utf8Glyphs(), c.rows, 80);
+    Emulator terminal(c.rows, 80);
+    terminal.Feed(writer.Update(screen));
+    EXPECT_EQ(writer.firstRow(), c.first);
+    ExpectShowsFrom(terminal, screen, c.first, PcColours::Mode::Sixteen);
+  }
+}
+
+// When the window moves, a line deleted at the top (or inserted there)
+// moves what the terminal shows along, and only the row that comes into
+// view is drawn; without those controls every row that differs is drawn
+// again. The cursor is shown on its row in the window.
+TEST(FrameWriterWindowTest, AMovingWindowMovesTheLinesAndDrawsTheRowThatComesIntoView) {
+  struct Way {
+    const char* name;
+    TerminalControls (*controls)();
+    int columns;
+    size_t down, up;  // at most this many bytes for the move to rows 2-25 and back
+  };
+  const Way ways[] = {
+      {"lines", Xterm, 80, 60, 80},
+      {"lines, wider terminal", Xterm, 100, 130, 120},
+      {"drawn again", XtermWithoutLines, 80, 2000, 2000},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const TerminalControls controls = way.controls();
+    FrameWriter writer(controls, Utf8Glyphs(), 24, way.columns);
+    Emulator terminal(24, way.columns);
+    Screen screen = ListLikeScreen();
+    terminal.Feed(writer.Update(screen));
+    ExpectShowsFrom(terminal, screen, 1, PcColours::Mode::Sixteen);
+
+    // One move of the window, its bytes checked: with the controls, the one
+    // that moves the lines the right way.
+    auto move = [&](int first, size_t atMost, const std::string& used, const std::string& unused) {
+      const std::string sent = writer.Update(screen);
+      terminal.Feed(sent);
+      EXPECT_EQ(writer.firstRow(), first);
+      ExpectShowsFrom(terminal, screen, first, PcColours::Mode::Sixteen);
+      EXPECT_LE(sent.size(), atMost) << sent;
+      EXPECT_EQ(sent.find(unused), std::string::npos);
+      EXPECT_EQ(sent.find(used) != std::string::npos, !controls.deleteLine.empty());
+      return sent.size();
+    };
+    screen.WriteDirect("Press [Any Key] To Continue", 25, 1, 0x0E);
+    screen.Locate(25, 29);
+    const size_t down = move(2, way.down, Csi("M"), Csi("L"));
+
+    // The window stays while row 25 holds something; the cursor moves in it.
+    screen.Locate(24, 5);
+    const std::string within = writer.Update(screen);
+    terminal.Feed(within);
+    EXPECT_EQ(terminal.row(), 22);
+    EXPECT_LE(within.size(), 12u) << within;
+
+    screen.WriteDirect(std::string(80, ' '), 25, 1, 0x07);
+    screen.Locate(22, 2);
+    const size_t up = move(1, way.up, Csi("L"), Csi("M"));
+    if (!controls.deleteLine.empty()) continue;
+    EXPECT_GT(down, 700u) << "every row that differs is drawn again";
+    EXPECT_GT(up, 700u);
+  }
+  // Right of the screen a wider terminal keeps its own colours, also on the
+  // line it added.
+  FrameWriter writer(Xterm(), Utf8Glyphs(), 24, 100);
+  Emulator terminal(24, 100);
+  Screen screen = ListLikeScreen();
+  terminal.Feed(writer.Update(screen));
+  for (int step = 0; step < 2; ++step) {
+    screen.WriteDirect(std::string(80, ' '), 25, 1, step == 0 ? 0x4F : 0x07);
+    screen.WriteDirect("x", 2, 1, 0x4F);  // the pen is red when the window moves
+    terminal.Feed(writer.Update(screen));
+    ExpectShowsFrom(terminal, screen, writer.firstRow(), PcColours::Mode::Sixteen);
+    for (int row = 0; row < 24; ++row) EXPECT_EQ(terminal.At(row, 90).background, -1) << row;
+  }
+}
+
+// On a 24-row terminal that wraps at once in the last column, the bottom
+// right cell is never written, whichever row of the screen is there; a
+// character another row left there when the window moved is blanked.
+TEST(FrameWriterWindowTest, TheLastCellOfA24RowScrollingTerminalIsNeverWritten) {
+  for (TerminalControls (*controls)() : {WrappingXterm, WrappingXtermWithoutLines}) {
+    const bool lines = !controls().deleteLine.empty();
+    SCOPED_TRACE(lines ? "lines" : "drawn again");
+    Screen screen = ListLikeScreen();
+    screen.WriteDirect("xyz", 24, 78, 0x0E);
+    FrameWriter writer(controls(), Utf8Glyphs(), 24, 80);
+    Emulator terminal(24, 80, {true, false, true});
+    terminal.Feed(writer.Update(screen));
+    EXPECT_EQ(terminal.At(23, 78).glyph, U'y');
+    EXPECT_EQ(terminal.At(23, 79).glyph, U' ') << "left as it was";
+
+    // Rows 2-25: the screen's row 24 is no longer the last, and its last cell
+    // is written; row 25's is not.
+    screen.WriteDirect("abc", 25, 78, 0x0E);
+    terminal.Feed(writer.Update(screen));
+    EXPECT_EQ(writer.firstRow(), 2);
+    EXPECT_EQ(terminal.At(22, 79).glyph, U'z');
+    EXPECT_EQ(terminal.At(23, 78).glyph, U'b');
+    EXPECT_EQ(terminal.At(23, 79).glyph, U' ');
+    EXPECT_EQ(writer.Update(screen), "") << "and not tried again";
+
+    // Back to rows 1-24: the line moved down shows row 24 whole; drawn
+    // again, its last cell would show row 25's c, and is blanked instead.
+    screen.WriteDirect("   ", 25, 78, 0x07);
+    terminal.Feed(writer.Update(screen));
+    EXPECT_EQ(writer.firstRow(), 1);
+    EXPECT_EQ(terminal.At(23, 78).glyph, U'y');
+    EXPECT_EQ(terminal.At(23, 79).glyph, lines ? U'z' : U' ');
+    EXPECT_EQ(terminal.scrolls(), 0);
+    for (const std::string& error : terminal.errors()) ADD_FAILURE() << error;
   }
 }
 

@@ -235,23 +235,24 @@ class Workspace:
 
 
 class Run:
-    """One run of the program in a tmux session of its own at 80x25, UTF-8.
+    """One run of the program in a tmux session of its own at 80x25 (or
+    80 x height), UTF-8.
 
     Rows count from 1: rows()[1] is the title bar. The pane stays open after
     the program ends, so that its last screen can be read.
     """
 
-    def __init__(self, test, workspace, program, args=(), cwd=None, env=None):
+    def __init__(self, test, workspace, program, args=(), cwd=None, env=None, height=25):
         command = "cd %s && exec %s" % (shlex.quote(cwd or workspace.root),
                                         shlex.join([program, *args]))
-        self.session = TmuxSession(command, env=env)
+        self.session = TmuxSession(command, env=env, height=height)
         test.addCleanup(self.close)
 
     def close(self):
         self.session.kill()
 
     def rows(self):
-        """The 25 screen rows as text, trailing blanks dropped, with a blank row 0."""
+        """The pane's rows as text, trailing blanks dropped, with a blank row 0."""
         return [""] + self.session.lines()
 
     def cells(self):

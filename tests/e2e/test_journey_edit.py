@@ -77,10 +77,13 @@ class Editing(unittest.TestCase):
         self.assertEqual(read(self.forum_data), data)
         self.assertEqual(os.stat(self.forum_data).st_mtime_ns // 10**9,
                          os.stat(self.work_copy).st_mtime_ns // 10**9)
-        # No temporary left beside the forum data file.
+        # No temporary left beside the forum data file; the file replaced is
+        # the first backup.
         self.assertEqual(sorted(os.listdir(os.path.dirname(self.forum_data))),
-                         [".quorbis.lock", "ARCHIVE", "FORUM.DAT", "GEN", "MSGS", "TMPFORUM.DAT",
-                          "UPLOAD", "VIVEDI.CNF"])
+                         [".quorbis.lock", "ARCHIVE", "FORUM.B01", "FORUM.DAT", "GEN", "MSGS",
+                          "TMPFORUM.DAT", "UPLOAD", "VIVEDI.CNF"])
+        self.assertEqual(read(os.path.join(os.path.dirname(self.forum_data), "FORUM.B01")),
+                         self.original)
 
     def test_mass_edits_over_a_list_and_a_range(self):
         screen = self.start()

@@ -86,7 +86,8 @@ class StartUp(unittest.TestCase):
         self.assertEqual(run.wait_row(21, PROMPT)[3], count_line(2))
         self.assertEqual(set_path(run, 1, "c:\\orv\\msgs\\general"), 0)
         self.assertEqual(sorted(os.listdir(board)),
-                         [".quorbis.lock", "TMPFORUM.DAT", "forum.dat", "msgs", "vivedi.cnf"])
+                         [".quorbis.lock", "TMPFORUM.DAT", "forum.b01", "forum.dat", "msgs",
+                          "vivedi.cnf"])
         # Typed letters are taken in capitals.
         self.assertEqual(read(os.path.join(board, "forum.dat")),
                          with_field(data, 1, "ForumDirPath", text_field("C:\\ORV\\MSGS\\GENERAL", 30)))

@@ -163,8 +163,8 @@ class RenderingTest(unittest.TestCase):
     def test_the_notice_wraps_to_a_narrow_terminal(self):
         with probe() as tmux:
             tmux.wait_for(READY)
-            for width, rows in [(40, ["Please enlarge the terminal to at least", "80x25"]),
-                                (20, ["Please enlarge the", "terminal to at least", "80x25"])]:
+            for width, rows in [(40, ["Please enlarge the terminal to at least", "80x24"]),
+                                (20, ["Please enlarge the", "terminal to at least", "80x24"])]:
                 with self.subTest(width=width):
                     tmux.resize(width, 20)
                     # the whole notice, on rows of its own, and nothing below
@@ -303,10 +303,10 @@ class TooSmallTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="quorbis-small-") as root:
             board = ProgramBoard(root, [record(n) for n in (1, 2, 3)])
             work_copy = board.work_copy
-            with board.session(height=24, gate=True) as tmux:
+            with board.session(height=23, gate=True) as tmux:
                 tmux.record()
                 tmux.release()
-                tmux.wait_for("Please enlarge the terminal to at least 80x25")
+                tmux.wait_for("Please enlarge the terminal to at least 80x24")
                 tmux.wait_until(lambda: os.path.exists(work_copy), "the working copy")
                 bells = tmux.recorded().count(b"\x07")
                 keys = ["1", "Enter", "A", "Enter", "Y", "Enter", "q", "Enter", "Y", "Enter", "C-c"]

@@ -126,7 +126,9 @@ class Tools(unittest.TestCase):
         status, out, err = quorbis("set", "--board", board, "1-3", "AutoReJoin=Y",
                                    "MaxMessageLines=400")
         self.assertEqual(status, 0, err)
-        self.assertRegex(out, r"^\d+ changes in 3 forums saved to C:\\ORV\\FORUM.DAT\n$")
+        self.assertRegex(out, r"^\d+ changes in 3 forums saved to C:\\ORV\\FORUM.DAT "
+                              r"\(the file it replaced is kept as FORUM.B01\)\n$")
+        self.assertEqual(quorbis("diff", kept, os.path.join(board, "FORUM.B01"))[0], 0)
         status, diff, _ = quorbis("diff", kept, forum_data)
         self.assertEqual(status, 1)
         names = [json.loads(quorbis("export", "--format", "json", "--board", board)[1])[n]["ForumName"]
@@ -162,18 +164,35 @@ class Tools(unittest.TestCase):
                               "quorbis import: 2 problems in %s; nothing was written\n" % edits)
         self.assertEqual(stamp(forum_data), before)
 
-    def test_restore_puts_a_backup_back(self):
+    def test_every_save_keeps_a_backup_and_restore_puts_it_back(self):
         board = self.ws.demo_board()
         forum_data = os.path.join(board, "FORUM.DAT")
-        backup = os.path.join(board, "FORUM.B01")
-        shutil.copy2(forum_data, backup)
+        original = read(forum_data)
         self.assertEqual(quorbis("set", "1", "NetForum=Y", "--board", board)[0], 0)
-        status, out, err = quorbis("restore", "--board", board)
-        self.assertEqual((status, out, err), (0, "C:\\ORV\\FORUM.DAT restored from FORUM.B01\n", ""))
-        self.assertEqual(quorbis("diff", backup, forum_data)[0], 0)
+        self.assertEqual(quorbis("set", "2", "NetForum=Y", "--board", board)[0], 0)
+        self.assertEqual(read(os.path.join(board, "FORUM.B02")), original)
+        status, out, err = quorbis("restore", "2", "--board", board)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, "C:\\ORV\\FORUM.DAT restored from FORUM.B02 "
+                              "(the file it replaced is kept as FORUM.B01)\n")
+        self.assertEqual(read(forum_data), original)
+        # The count of QUORBIS_BACKUPS holds for the tools too: with 1, the
+        # newest backup is replaced and the older ones are left as they are.
+        second = read(os.path.join(board, "FORUM.B02"))
+        env = dict(os.environ, QUORBIS_BACKUPS="1")
+        result = subprocess.run([PROGRAM, "set", "3", "NetForum=Y", "--board", board], env=env,
+                                capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(read(os.path.join(board, "FORUM.B01")), original)
+        self.assertEqual(read(os.path.join(board, "FORUM.B02")), second)
+        env["QUORBIS_BACKUPS"] = "12"
+        result = subprocess.run([PROGRAM, "check", "--board", board], env=env, capture_output=True,
+                                timeout=60)
+        self.assertIn(b'QUORBIS_BACKUPS="12" is not a number from 0 to 9', result.stderr)
         status, out, err = quorbis("restore", "5", "--board", board)
         self.assertEqual((status, out), (1, ""))
-        self.assertIn("there is no backup 5 of C:\\ORV\\FORUM.DAT", err)
+        self.assertEqual(err, "quorbis restore: there is no backup 5 of C:\\ORV\\FORUM.DAT "
+                              "(FORUM.B05); the backups there are 1, 2, 3; nothing was written\n")
 
     def test_the_board_is_found_as_the_editor_finds_it(self):
         board = self.ws.demo_board()

@@ -73,6 +73,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
     terminal_ = RecordingTerminal();
     WriteWholeFile(forumData_, original_.bytes);
     SetTime(forumData_, 800'000'000, 0);
+    RemoveBackups();
     terminal_.At(EditThird.size() + 2, c.meanwhile);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -100,7 +101,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
       EXPECT_EQ(ShownFrom(nextRow, 25), "Your Changes Are Kept In " + workCopy_);
       EXPECT_EQ(int{terminal_.shown().At(nextRow, 1).attribute}, 0x0D);
     }
-    EXPECT_EQ(Listing(boardDir_), boardFiles_);
+    EXPECT_EQ(Listing(boardDir_), BoardFiles(c.replaces ? 1 : 0));
     EXPECT_EQ(terminal_.bells(), 0);
   }
 }

@@ -109,6 +109,7 @@ TEST_F(DiskFullTest, ASaveThatRunsOutOfSpaceKeepsTheOldFileAndLeavesNoTemporary)
 
     std::set<std::string> files = boardFiles_;
     files.insert("filler");
+    if (pages == 6) files.insert("forum.b01");  // the backup of the save that fitted
     EXPECT_EQ(Listing(boardDir_), files);
     if (pages < 6) {
       EXPECT_EQ(status, ExitSaveFailed);

@@ -152,6 +152,17 @@ class ProgramTest : public ::testing::Test {
     return run;
   }
 
+  // boardFiles_ and the first `backups` numbered backups a save keeps of
+  // forum.dat; RemoveBackups takes them away again between the cases of a test.
+  std::set<std::string> BoardFiles(int backups) const {
+    std::set<std::string> files = boardFiles_;
+    for (int n = 1; n <= backups; ++n) files.insert("forum.b0" + std::to_string(n));
+    return files;
+  }
+  void RemoveBackups() const {
+    for (int n = 1; n <= 9; ++n) std::filesystem::remove(boardDir_ + "/forum.b0" + std::to_string(n));
+  }
+
   // True when no run holds the board's lock.
   bool BoardUnlocked() const { return BoardLock::Take(boardDir_).held(); }
 

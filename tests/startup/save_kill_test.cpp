@@ -1,6 +1,7 @@
 // A run killed outright (SIGKILL) at random moments of the save of a
 // 65,535-forum board: afterwards the forum data file is exactly the old or
-// exactly the new content, never a mixture, a shorter file or no file.
+// exactly the new content, never a mixture, a shorter file or no file, and
+// its numbered backups are whole files of the old content.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -164,6 +165,8 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int64_t> delays(0, span.count() * 11 / 10);
   int killedBeforeRename = 0, killedAfterRename = 0, finished = 0, temporariesLeft = 0;
+  // The three backups a save keeps by default; nothing past them.
+  const std::set<std::string> keptBackups = BoardFiles(3);
   for (int kill = 0; kill < Kills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
     const std::optional<int> status = save(std::chrono::microseconds(delays(random)));
@@ -180,9 +183,20 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
     if (killed) ++(saved ? killedAfterRename : killedBeforeRename);
     if (saved) PutForumData(before);
 
-    // A save killed between naming its copy and the rename leaves the copy.
+    // The backups are whole copies of the content each save replaced, and
+    // the newest is never lost: a kill inside the rotation finds it under
+    // B01 or, moments before the new B01 is renamed into place, B02.
+    int backups = 0;
     for (const std::string& name : Listing(boardDir_)) {
-      if (boardFiles_.count(name) == 0) {
+      if (boardFiles_.count(name) != 0 || keptBackups.count(name) == 0) continue;
+      ASSERT_TRUE(ReadQuickly(boardDir_ + "/" + name) == before) << name;
+      ++backups;
+    }
+    ASSERT_GT(backups, 0);
+    // A save killed between naming its copy (or the link of its backup) and
+    // the rename leaves it.
+    for (const std::string& name : Listing(boardDir_)) {
+      if (keptBackups.count(name) == 0) {
         fs::remove(boardDir_ + "/" + name);
         ++temporariesLeft;
       }

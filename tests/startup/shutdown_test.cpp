@@ -43,6 +43,7 @@ TEST_F(ShutdownTest, OnlyYesReplacesTheForumDataFile) {
     WriteWholeFile(forumData_, original_.bytes);
     const struct timespec times[2] = {{800'000'000, 0}, {800'000'000, 0}};
     ::utimensat(AT_FDCWD, forumData_.c_str(), times, 0);
+    RemoveBackups();
 
     EXPECT_EQ(Run(EditThird + "Q\r" + c.answer), ExitNormal);
 
@@ -57,7 +58,7 @@ TEST_F(ShutdownTest, OnlyYesReplacesTheForumDataFile) {
       EXPECT_EQ(Stamp(forumData_), original_);
       EXPECT_EQ(Shown(22), "");
     }
-    EXPECT_EQ(Listing(boardDir_), boardFiles_);
+    EXPECT_EQ(Listing(boardDir_), BoardFiles(c.saves ? 1 : 0));
     EXPECT_EQ(terminal_.bells(), 0);
   }
 }

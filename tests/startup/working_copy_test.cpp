@@ -162,7 +162,7 @@ TEST_F(WorkingCopyTest, TheWorkingCopyLiesInTheBoardDirectoryNotBesideTheProgram
   EXPECT_EQ(Run(SaveKeys), ExitNormal);
 
   EXPECT_EQ(Listing(programDir_), std::set<std::string>{});
-  EXPECT_EQ(Listing(boardDir_), boardFiles_);
+  EXPECT_EQ(Listing(boardDir_), BoardFiles(1));
   EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
   EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
 }

@@ -95,12 +95,13 @@ TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
 
 class RestoreTest : public ToolTest {
  protected:
-  std::string Backup(int number) const { return boardDir_ + "/forum.B0" + std::to_string(number); }
+  std::string Backup(int number) const { return boardDir_ + "/forum.b0" + std::to_string(number); }
 };
 
-TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSave) {
+TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSaveWhichKeepsWhatItReplaces) {
   const std::string current = MakeForumData(3);
-  const std::string older = RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize);
+  const std::string older =
+      RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize);
   const std::string oldest = MakeForumData(2);
   WriteWholeFile(Backup(1), older);
   WriteWholeFile(Backup(2), oldest);
@@ -108,30 +109,49 @@ TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSave) {
 
   ToolRun run = Run({"restore"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from forum.B01\n");
+  EXPECT_EQ(run.out,
+            "C:\\ORV\\FORUM.DAT restored from forum.b01 (the file it replaced is kept as "
+            "forum.b01)\n");
   EXPECT_EQ(ForumData(), older);
   struct stat info {};
   ::stat(forumData_.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // The backups shifted: what was replaced is the newest, the rest one older.
+  EXPECT_EQ(ReadWholeFile(Backup(1)), current);
+  EXPECT_EQ(ReadWholeFile(Backup(2)), older);
+  EXPECT_EQ(ReadWholeFile(Backup(3)), oldest);
 
-  run = Run({"restore", "2"});
+  run = Run({"restore", "3"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from forum.B02\n");
   EXPECT_EQ(ForumData(), oldest);
+}
+
+TEST_F(RestoreTest, WithoutBackupsKeptTheReplacedFileIsNotKept) {
+  WriteWholeFile(Backup(1), MakeForumData(1));
+  StringSink out;
+  StringSink err;
+  ToolContext context{programDir_, drives_, out, err, 0, 0};
+  const std::vector<std::string_view> words{"--board", boardDir_};
+  EXPECT_EQ(RunTool(ToolCommand::Restore, words, context), 0) << err.text();
+  EXPECT_EQ(out.text(), "C:\\ORV\\FORUM.DAT restored from forum.b01\n");
+  EXPECT_EQ(ForumData(), MakeForumData(1));
+  EXPECT_FALSE(std::filesystem::exists(Backup(2)));
 }
 
 TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
   const std::string before = ForumData();
-  ToolRun run = Run({"restore", "3"});
+  ToolRun run = Run({"restore"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "quorbis restore: there is no backup 3 of C:\\ORV\\FORUM.DAT (forum.B03: No such file "
-            "or directory); nothing was written\n");
-  std::filesystem::create_symlink(forumData_, Backup(1));
+            "quorbis restore: there is no backup 1 of C:\\ORV\\FORUM.DAT (forum.b01), nor any "
+            "other; nothing was written\n");
+  WriteWholeFile(Backup(2), MakeForumData(1));
+  std::filesystem::create_symlink(forumData_, Backup(1));  // a link is no backup
   run = Run({"restore"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("(forum.B01: Too many levels of symbolic links)"), std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err,
+            "quorbis restore: there is no backup 1 of C:\\ORV\\FORUM.DAT (forum.b01); the "
+            "backups there are 2; nothing was written\n");
   for (const char* number : {"0", "10", "x", "-1"}) {
     run = Run({"restore", "--board", boardDir_, "--", number}, false);
     EXPECT_EQ(run.status, 2) << number;

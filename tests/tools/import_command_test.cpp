@@ -88,7 +88,10 @@ TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
       "2,N,0,,,Forum 2\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "5 changes in 2 forums saved to C:\\ORV\\FORUM.DAT\n");
+  EXPECT_EQ(run.out,
+            "5 changes in 2 forums saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
+            "forum.b01)\n");
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/forum.b01"), MakeForumData(3));
   const std::string expected = RecordBuilder(1).Integer("MaxMessageLines", 12).bytes() + RecordBuilder(2).bytes() +
                                RecordBuilder(3)
                                    .Flag("KeepUploadsInForum", 'Y')
@@ -247,6 +250,17 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quorbis import: cannot read " + root_ / "none.csv" +
                          ": No such file or directory\n");
+}
+
+TEST_F(ImportTest, ABackupThatCannotBeMadeStopsNoSaveAndIsSaid) {
+  std::filesystem::create_directory(boardDir_ + "/forum.b01");
+  const ToolRun run = Import("Number,AllowHandles\n1,Y\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "1 change in 1 forum saved to C:\\ORV\\FORUM.DAT\n");
+  EXPECT_EQ(run.err,
+            "quorbis import: saved, but the backup forum.b01 could not be made: Is a directory\n");
+  EXPECT_EQ(ForumData(), RecordBuilder(1).Flag("AllowHandles", 'Y').bytes() +
+                             MakeForumData(3).substr(RecordSize));
 }
 
 TEST_F(ImportTest, AChangePastTheEndOfAShortFileMakesItsRecordsWhole) {

@@ -22,7 +22,9 @@ TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Forum 2's flag is already Y: not a change there.
-  EXPECT_EQ(run.out, "8 changes in 3 forums saved to C:\\ORV\\FORUM.DAT\n");
+  EXPECT_EQ(run.out,
+            "8 changes in 3 forums saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
+            "forum.b01)\n");
   const auto edited = [](int forum, bool flag) {
     RecordBuilder record(forum);
     if (flag) record.Flag("KeepUploadsPrivate", 'Y');

@@ -1,0 +1,335 @@
+#include "support/backups.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "support/safe_replace.h"
+
+namespace quorbis {
+
+namespace {
+
+constexpr const char* Variable = "QUORBIS_BACKUPS";
+constexpr size_t ShownLength = 20;  // of an invalid value in the warning
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+char Lowered(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return Lowered(x) == Lowered(y); });
+}
+
+// Errors of a link that say the file system cannot link this file at all,
+// where a copy can still be made.
+bool CannotLinkHere(int error) {
+  switch (error) {
+    case EPERM:       // no hard links on this file system, or not allowed to this user
+    case EMLINK:      // the file has as many links as it may
+    case EXDEV:       // another mount of the same directory
+    case EOPNOTSUPP:  // ENOTSUP
+    case ENOSYS: return true;
+    default: return false;
+  }
+}
+
+BackupResult Failed(BackupResult result, const std::string& name, int error,
+                    BackupResult::Refusal refusal = BackupResult::Refusal::None) {
+  result.outcome = BackupResult::Outcome::Failed;
+  result.failedName = name;
+  result.error = error;
+  result.refusal = refusal;
+  return result;
+}
+
+// A backup copy takes the replaced file's owner, group, mode and times as
+// far as the running user may; one the user could not give away is still a
+// backup, its own.
+void GiveOwnerModeAndTimes(int out, const struct stat& old) {
+  // The owner first: a change of owner clears the set-ID bits.
+  const uid_t owner = ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
+  if (::fchown(out, owner, old.st_gid) != 0) {
+    // A group the user is not in: the copy keeps the user's.
+  }
+  ::fchmod(out, old.st_mode & 07777);
+  const struct timespec times[2] = {old.st_atim, old.st_mtim};
+  ::futimens(out, times);
+}
+
+// The file behind `dataName` copied to a new temporary file `made` beside
+// it, made exclusively and given the file's owner, mode and time stamp, and
+// flushed to disk; 0 or an errno, and nothing left behind on a failure.
+// `unreadable` tells a failure to open the data file itself, `notRegular`
+// that it is no regular file.
+int CopyToTemporary(int directory, const std::string& dataName, std::string& made, bool& unreadable,
+                    bool& notRegular) {
+  FileDescriptor in(OpenAtRetrying(directory, dataName.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat old {};
+  if (!in.ok() || ::fstat(in.get(), &old) != 0) {
+    unreadable = true;
+    notRegular = errno == ELOOP;  // a link under the data file's name
+    return errno;
+  }
+  if (!S_ISREG(old.st_mode)) {
+    notRegular = true;
+    return ENODEV;
+  }
+  FileDescriptor out;
+  for (int attempt = 0; attempt < 100 && !out.ok(); ++attempt) {
+    made = FreshTemporaryName(dataName);
+    // Private until it holds the whole copy and its owner.
+    out = FileDescriptor(OpenAtRetrying(
+        directory, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.ok() && errno != EEXIST) return errno;
+  }
+  if (!out.ok()) return EEXIST;
+  std::vector<char> buffer(64 * 1024);
+  int error = CopyFrom(in.get(), 0, out.get(), buffer);
+  if (error == 0) {
+    GiveOwnerModeAndTimes(out.get(), old);
+    // A copy that is to stand for the file must be on the disk before it
+    // gets a backup's name; a file system that cannot flush is no failure.
+    if (::fsync(out.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) error = errno;
+  }
+  if (const int closed = out.Close(); error == 0) error = closed;
+  if (error != 0) ::unlinkat(directory, made.c_str(), 0);
+  return error;
+}
+
+// Status of a name itself (a link not followed); false when there is none.
+bool StatusOf(int directory, const std::string& name, struct stat& info, int& error) {
+  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  error = errno == ENOENT ? 0 : errno;
+  return false;
+}
+
+// Renames `from` to `to`, over what is there unless that is a directory.
+// 0 or the errno, with the name concerned in `failed`.
+int MoveOver(int directory, const std::string& from, const std::string& to, std::string& failed) {
+  struct stat moving {
+  }, there{};
+  int error = 0;
+  failed = to;
+  if (StatusOf(directory, to, there, error)) {
+    if (S_ISDIR(there.st_mode)) return EISDIR;
+    // Two names of one file (left by a save that failed after its backup):
+    // a rename between them would do nothing and leave both.
+    if (StatusOf(directory, from, moving, error) && SameFile(moving, there)) {
+      failed = from;
+      return ::unlinkat(directory, from.c_str(), 0) == 0 ? 0 : errno;
+    }
+  } else if (error != 0) {
+    return error;
+  }
+  failed = from;
+  return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+// Moves backup `from` to the next number's name `to`. A name that is no
+// regular file is removed instead, so that the backups hold regular files
+// only; a directory is never removed or replaced. 0 or the errno, with the
+// name concerned in `failed`.
+int Shift(int directory, const std::string& from, const std::string& to, std::string& failed) {
+  failed = from;
+  struct stat moving {};
+  int error = 0;
+  if (!StatusOf(directory, from, moving, error)) return error;  // none (0), or cannot tell
+  if (S_ISDIR(moving.st_mode)) return EISDIR;
+  if (!S_ISREG(moving.st_mode)) {
+    return ::unlinkat(directory, from.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+  }
+  return MoveOver(directory, from, to, failed);
+}
+
+// Makes the newest backup `result.name` (B01, shifted away by now unless the
+// count is 1) the file behind `dataName`: a hard link where the file system
+// can make one, else a copy. Where B01 is taken or the file is copied, the
+// backup is made under a temporary name and renamed over B01, atomically.
+BackupResult MakeNewest(int directory, const std::string& dataName, BackupResult result) {
+  const std::string& newest = result.name;
+  // Flags 0: a link planted under the data file's name is linked itself,
+  // never followed, and refused below.
+  int error = ::linkat(directory, dataName.c_str(), directory, newest.c_str(), 0) == 0 ? 0 : errno;
+  std::string made;  // the temporary name, when one is needed
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    made = FreshTemporaryName(dataName);
+    error = ::linkat(directory, dataName.c_str(), directory, made.c_str(), 0) == 0 ? 0 : errno;
+  }
+  if (error == 0) {
+    const std::string& linked = made.empty() ? newest : made;
+    struct stat info {};
+    if (::fstatat(directory, linked.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      ::unlinkat(directory, linked.c_str(), 0);
+      return Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile);
+    }
+    result.outcome = BackupResult::Outcome::Linked;
+  } else if (CannotLinkHere(error)) {
+    bool unreadable = false, notRegular = false;
+    error = CopyToTemporary(directory, dataName, made, unreadable, notRegular);
+    if (notRegular) return Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile);
+    if (error != 0) return Failed(result, unreadable ? dataName : newest, error);
+    result.outcome = BackupResult::Outcome::Copied;
+  } else {
+    return Failed(result, error == ENOENT ? dataName : newest, error);
+  }
+  if (made.empty()) return result;
+  std::string failed;
+  if (const int moved = MoveOver(directory, made, newest, failed)) {
+    ::unlinkat(directory, made.c_str(), 0);
+    // The temporary is no name the sysop knows.
+    return Failed(result, failed == made ? newest : failed, moved);
+  }
+  return result;
+}
+
+}  // namespace
+
+BackupSetting BackupSetting::FromEnvironment(
+    const std::function<const char*(const char*)>& lookup) {
+  const char* value = lookup ? lookup(Variable) : std::getenv(Variable);
+  BackupSetting setting;
+  if (value == nullptr || value[0] == '\0') return setting;
+  if (value[0] >= '0' && value[0] <= '9' && value[1] == '\0') {
+    setting.count = value[0] - '0';
+    return setting;
+  }
+  setting.invalid = true;
+  const std::string_view given(value);
+  for (const char c : given.substr(0, ShownLength)) {
+    setting.given += c >= ' ' && c <= '~' ? c : '?';
+  }
+  if (given.size() > ShownLength) setting.given += "...";
+  return setting;
+}
+
+std::string BackupSetting::Warning() const {
+  if (!invalid) return {};
+  return std::string(Variable) + "=\"" + given + "\" is not a number from 0 to " +
+         std::to_string(MaxBackupCount) + "; " + std::to_string(count) + " backups are kept";
+}
+
+std::string BackupName(std::string_view dataName, int number) {
+  size_t dot = dataName.rfind('.');
+  if (dot == 0) dot = std::string_view::npos;  // ".name" is a hidden name, not an extension
+  const std::string_view base = dataName.substr(0, dot);
+  const std::string_view decides =
+      dot == std::string_view::npos ? dataName : dataName.substr(dot + 1);
+  const bool lower = std::any_of(decides.begin(), decides.end(), IsLower) &&
+                     std::none_of(decides.begin(), decides.end(), IsUpper);
+  return std::string(base) + (lower ? ".b0" : ".B0") + static_cast<char>('0' + number);
+}
+
+std::string BackupResult::Cause() const {
+  switch (refusal) {
+    case Refusal::DataFileHasABackupName: return "The data file has a backup's name";
+    case Refusal::NotARegularFile: return failedName + " is not a regular file";
+    case Refusal::None: break;
+  }
+  const std::string words = std::strerror(error);
+  return failedName.empty() || failedName == name ? words : failedName + ": " + words;
+}
+
+// The order of the steps is chosen so that a process killed at any moment
+// leaves the data file in its place (only the caller's final rename replaces
+// it, atomically) and the newest backup under a backup's name, and that the
+// common save gives no name to anything but its backups:
+//  1. The older backups are shifted, the oldest first: B08 over B09, ...,
+//     B01 over B02. Each rename is atomic, so each backup is always under
+//     its old or its new name; the one past the count goes with the first
+//     rename, which replaces it. Until B01 is renamed the newest backup is
+//     B01, after that B02.
+//  2. B01 is made a hard link of the data file (or, where B01 is still
+//     taken or the file system cannot link, a link or a complete copy
+//     flushed to disk is renamed over B01, atomically).
+//  3. The caller renames the new content over the data file.
+// A kill in 2 can leave the temporary name, a link of the data file or a
+// copy of it, which the next start-up removes as a save's leftover. A
+// failure leaves every backup whole; after a failure in 2, B01 is missing
+// (the newest backup is B02) until the next save makes it. A save that
+// fails in 3 leaves B01 a second name of the data file, which the next save
+// shifts like any backup. The backup that 1 drops is held open until after
+// 3 (see `dropped`).
+BackupResult KeepBackup(int directory, const std::string& dataName, int count,
+                        FileDescriptor& dropped) {
+  BackupResult result;
+  count = std::min(count, MaxBackupCount);
+  if (count <= 0) return result;
+  result.name = BackupName(dataName, 1);
+  for (int number = 1; number <= count; ++number) {
+    if (SameIgnoringCase(BackupName(dataName, number), dataName)) {
+      return Failed(result, dataName, EEXIST, BackupResult::Refusal::DataFileHasABackupName);
+    }
+  }
+
+  // The oldest kept goes with the first rename over it. A link or the like
+  // there, which no rename might reach, goes now, as Shift removes one.
+  const std::string oldest = BackupName(dataName, count);
+  struct stat info {};
+  if (::fstatat(directory, oldest.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(info.st_mode)) {
+      dropped = FileDescriptor(OpenAtRetrying(
+          directory, oldest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    } else if (!S_ISDIR(info.st_mode)) {
+      ::unlinkat(directory, oldest.c_str(), 0);
+    }
+  }
+  for (int number = count - 1; number >= 1; --number) {
+    std::string failed;
+    if (const int error = Shift(directory, BackupName(dataName, number),
+                                BackupName(dataName, number + 1), failed)) {
+      return Failed(result, failed, error);
+    }
+  }
+  return MakeNewest(directory, dataName, result);
+}
+
+std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {
+  const std::string directory = DirectoryOf(target.path());
+  std::vector<BackupEntry> backups;
+  for (int number = 1; number <= MaxBackupCount; ++number) {
+    const std::string name = BackupName(target.name(), number);
+    struct stat info {};
+    if (SameIgnoringCase(name, target.name()) ||
+        ::fstatat(target.directory(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    backups.push_back({number, name, (directory == "/" ? "" : directory) + "/" + name, info.st_size,
+                       info.st_mtim});
+  }
+  return backups;
+}
+
+FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error) {
+  if (number < 1 || number > MaxBackupCount ||
+      SameIgnoringCase(BackupName(target.name(), number), target.name())) {
+    error = EINVAL;
+    return FileDescriptor();
+  }
+  return target.OpenBesideForReading(BackupName(target.name(), number), info, error);
+}
+
+ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
+                            const StopCheck& stop) {
+  struct stat info {};
+  int error = 0;
+  const FileDescriptor backup = OpenBackup(target, number, info, error);
+  if (!backup.ok()) {
+    ReplaceResult result;
+    result.outcome = ReplaceOutcome::CopyFailed;
+    result.error = error;
+    return result;
+  }
+  return ReplaceFromDescriptor(backup.get(), target, stop, count);
+}
+
+}  // namespace quorbis

@@ -1,0 +1,138 @@
+// Numbered backups of the forum data file. Every save of the board keeps the
+// file it replaces as NAME.B01 (the data file's name with the extension B01,
+// a valid 8.3 name on the DOS side), the older ones shifted to B02, B03, ...,
+// and the one past the count kept dropped. The safe save makes them
+// (ReplaceFromDescriptor with a count); a restore lists them and feeds one
+// to that same save, which keeps a backup of what it replaces.
+//
+// Names: the data file's name up to its last dot, then ".B0n". The DOS side
+// sees names without regard to case, but the host does not, so the case is
+// fixed by the data file's own name: its extension in lower case with no
+// capital ("forum.dat") gives "forum.b01", any other gives "FORUM.B01"; a
+// name without an extension decides by itself ("forum" gives "forum.b01").
+// Only that one spelling is ever made, shifted, dropped or listed.
+//
+// Backups past the count that an earlier, larger count made are left alone,
+// and a count of 0 makes none and touches none. A process killed at any
+// moment of a save leaves the data file in place and the newest backup whole,
+// under B01 or, for an instant, B02 (the order is explained at KeepBackup in
+// backups.cpp).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/posix_files.h"
+
+namespace quorbis {
+
+class ReplaceTarget;
+struct ReplaceResult;  // support/safe_replace.h
+
+inline constexpr int DefaultBackupCount = 3;
+inline constexpr int MaxBackupCount = 9;
+
+// How many backups a save keeps, as QUORBIS_BACKUPS gives it. Read once, in
+// main, for the editor and the tools alike, and passed down as a value.
+struct BackupSetting {
+  int count = DefaultBackupCount;
+  // The variable holds something other than one digit 0..9: `count` is then
+  // the default, and `given` the value (unprintable bytes as '?', cut short).
+  bool invalid = false;
+  std::string given;
+
+  // Unset or empty gives the default; "0" to "9" that count; anything else
+  // (" 3", "03", "10", "-1", "three") the default, flagged invalid. `lookup`
+  // reads one variable (getenv when empty), for tests.
+  static BackupSetting FromEnvironment(
+      const std::function<const char*(const char*)>& lookup = nullptr);
+
+  // For stderr: `QUORBIS_BACKUPS="12" is not a number from 0 to 9; 3 backups
+  // are kept`; empty when the setting is valid.
+  std::string Warning() const;
+};
+
+// The name of backup `number` (1..9) of the data file `dataName`, in the
+// data file's directory: "FORUM.B01" for "FORUM.DAT", "forum.b03" for
+// "forum.dat" and 3.
+std::string BackupName(std::string_view dataName, int number);
+
+// What a save did about its backup. A backup that cannot be made never stops
+// the save: the save reports this beside its own outcome.
+struct BackupResult {
+  enum class Outcome {
+    NotKept,  // no backups asked for (a count of 0), or the save did not get that far
+    Linked,   // the replaced file is the newest backup, by a hard link (no copy)
+    Copied,   // the file system cannot link: the newest backup is a copy
+    Failed,   // no new backup was made; `failedName`, `error` or `refusal` say why
+  };
+  // Why no backup was made when no call failed.
+  enum class Refusal {
+    None,
+    DataFileHasABackupName,  // the data file is itself called like one of its backups
+    NotARegularFile,         // the data file's name led to a link or the like by then
+  };
+
+  Outcome outcome = Outcome::NotKept;
+  std::string name;        // the newest backup, "FORUM.B01" (empty with NotKept)
+  std::string failedName;  // Failed: the name the step that failed worked on
+  int error = 0;           // Failed: the errno of that step
+  Refusal refusal = Refusal::None;
+
+  bool made() const { return outcome == Outcome::Linked || outcome == Outcome::Copied; }
+  // Failed: the cause in words, with the name first where the step that
+  // failed worked on another file than the newest backup ("forum.b02: Is a
+  // directory", "forum.dat: Permission denied").
+  std::string Cause() const;
+};
+
+// Makes the file `dataName` in `directory`, which a save is about to replace,
+// the newest of `count` (up to 9) numbered backups. Called by the save once
+// its copy is complete, just before its final rename, which the caller makes
+// and then flushes the directory. Works only by names relative to
+// `directory`: links, renames and unlinks never follow a symbolic link, and
+// nothing is ever opened for writing under a backup's name, so a link
+// planted there is replaced or removed, never written through; a directory
+// there stops the backup. The backup dropped past the count is left open in
+// `dropped`: the kernel frees it (milliseconds for a large file) only when
+// the caller closes that, after its rename, so that this time is not spent
+// while the save's new content waits under a temporary name.
+BackupResult KeepBackup(int directory, const std::string& dataName, int count,
+                        FileDescriptor& dropped);
+
+// A backup present beside the data file.
+struct BackupEntry {
+  int number = 0;    // 1 is the newest
+  std::string name;  // "FORUM.B01"
+  std::string path;  // its host path, in the directory of the resolved data file
+  off_t size = 0;
+  struct timespec modified {};
+};
+
+// The backups B01..B09 of `target` present now, newest first. Only regular
+// files count: a link or anything else under a backup's name is no backup.
+std::vector<BackupEntry> ListBackups(const ReplaceTarget& target);
+
+// Opens backup `number` of `target` for reading, relative to its held
+// directory, without following a link and without waiting on a pipe; only a
+// regular file is given. Else an invalid descriptor and `error`: EINVAL for
+// a number outside 1..9, ENOENT for none, ELOOP for a link, EISDIR or ENODEV
+// for a directory or another kind of file.
+FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error);
+
+// Puts backup `number` back: opens it as OpenBackup does and replaces the
+// data file by it with the safe save, which keeps `count` backups as every
+// save does. The backup is read from its descriptor before the backups are
+// shifted, so its name moving (B01 to B02) or going (the oldest) does the
+// content no harm: restoring B01 makes the current file the new B01, the
+// restored content the data file and its old name B02. The caller holds the
+// board's lock. A backup that cannot be opened gives CopyFailed and its errno.
+ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
+                            const StopCheck& stop = {});
+
+}  // namespace quorbis
