@@ -18,8 +18,7 @@ std::string ChooseBoardDirectory(const FileOperations& files, const std::string&
   return failed ? programDir : current.string();
 }
 
-BoardOpening OpenBoard(FileOperations& files, const std::string& directory,
-                       BoardLocation& board) {
+BoardOpening OpenBoard(FileOperations& files, const std::string& directory, BoardLocation& board) {
   board.directory = directory;
   board.configPath = directory + "/" + std::string(ConfigFileName);
   board.workPath = directory + "/" + std::string(WorkFileName);

@@ -35,9 +35,9 @@ enum class BoardOpening {
 
 // A board whose configuration has been read.
 struct BoardLocation {
-  std::string directory;      // as given or found; messages name files under it
-  std::string configPath;     // directory + "/VIVEDI.CNF"
-  std::string workPath;       // directory + "/TMPFORUM.DAT", the editor's working copy
+  std::string directory;   // as given or found; messages name files under it
+  std::string configPath;  // directory + "/VIVEDI.CNF"
+  std::string workPath;    // directory + "/TMPFORUM.DAT", the editor's working copy
   ForumConfig config;
   std::string forumDataPath;  // the DOS name built from the configuration: C:\ORV\FORUM.DAT
 };
@@ -47,8 +47,7 @@ struct BoardLocation {
 // root from the board directory where no variable names it (into
 // files.drives()). The configuration is opened without waiting, so that a
 // pipe or device in its place cannot stall the start.
-BoardOpening OpenBoard(FileOperations& files, const std::string& directory,
-                       BoardLocation& board);
+BoardOpening OpenBoard(FileOperations& files, const std::string& directory, BoardLocation& board);
 
 // The board directory itself, held open: the lock and the working copy live
 // there. Not open when it cannot be opened (errno set).

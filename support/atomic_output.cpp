@@ -31,8 +31,8 @@ std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int&
     error = EISDIR;
     return std::nullopt;
   }
-  output.directory_ = FileDescriptor(
-      OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  output.directory_ =
+      FileDescriptor(OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!output.directory_.ok()) {
     error = errno;
     return std::nullopt;
@@ -56,9 +56,9 @@ std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int&
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     output.temporary_ = TemporaryName(output.name_);
-    output.file_ = FileDescriptor(OpenAtRetrying(
-        directory, output.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-        mode));
+    output.file_ =
+        FileDescriptor(OpenAtRetrying(directory, output.temporary_.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (output.file_.ok()) break;
     if (errno != EEXIST) break;
   }

@@ -23,8 +23,8 @@ FileDescriptor UnnamedFile(int beside) {
   if (memory >= 0 || errno != ENOSYS) return FileDescriptor(memory);
 #endif
   const char* directory = std::getenv("TMPDIR");
-  std::string pattern = std::string(directory != nullptr && *directory ? directory : "/tmp") +
-                        "/quorbis-XXXXXX";
+  std::string pattern =
+      std::string(directory != nullptr && *directory ? directory : "/tmp") + "/quorbis-XXXXXX";
   FileDescriptor named(::mkostemp(pattern.data(), O_CLOEXEC));
   if (named.ok()) ::unlink(pattern.c_str());
   return named;

@@ -96,7 +96,8 @@ class NameList {
   };
   static uint32_t Hash(std::string_view name) {
     uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
+    for (const char c : name)
+      hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
   }
   std::string_view NameOf(const Entry& entry) const {
@@ -234,7 +235,8 @@ class Checker {
     if (text.empty()) return;
     if (HasEmptyComponent(text)) {
       Add(Severity::Error, FindingKind::MalformedPath, field.name,
-          Value(field) + " is malformed: it holds an empty component (a doubled or trailing separator)");
+          Value(field) +
+              " is malformed: it holds an empty component (a doubled or trailing separator)");
     } else if (text.find_first_of("?*") != std::string_view::npos) {
       Add(Severity::Error, FindingKind::MalformedPath, field.name,
           Value(field) + " is malformed: it holds a wildcard");

@@ -32,10 +32,10 @@ enum class FindingKind {
 struct Finding {
   Severity severity;
   FindingKind kind;
-  int64_t forum = 0;           // 0 for a finding about the whole file
-  std::string forumLabel;      // "forum 12 (Pascal Corner)", empty with forum 0
-  std::string_view field;      // the field's stable name, empty for none
-  std::string message;         // one plain sentence, without the forum
+  int64_t forum = 0;       // 0 for a finding about the whole file
+  std::string forumLabel;  // "forum 12 (Pascal Corner)", empty with forum 0
+  std::string_view field;  // the field's stable name, empty for none
+  std::string message;     // one plain sentence, without the forum
 };
 
 // Every finding of the forum data file that `records` reads (to its end),

@@ -11,8 +11,8 @@ std::string_view BoardData::Record(int64_t forum, std::string& scratch) const {
 }
 
 void BoardData::WriteField(int64_t forum, const ForumField& field, std::string_view fieldBytes) {
-  const auto offset =
-      static_cast<size_t>(RecordOffset(static_cast<int32_t>(forum))) + static_cast<size_t>(field.offset);
+  const auto offset = static_cast<size_t>(RecordOffset(static_cast<int32_t>(forum))) +
+                      static_cast<size_t>(field.offset);
   const size_t end = offset + fieldBytes.size();
   if (end > bytes_.size()) {
     const size_t whole = (end + RecordSize - 1) / RecordSize * RecordSize;

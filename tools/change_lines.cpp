@@ -52,11 +52,11 @@ std::string ShownValue(const ForumField& field, std::string_view record) {
 }
 
 std::string FieldChange(const ForumField& field, std::string_view before, std::string_view after) {
-  std::string line = std::string(field.name) + " " + ShownValue(field, before) + " -> " +
-                     ShownValue(field, after);
+  std::string line =
+      std::string(field.name) + " " + ShownValue(field, before) + " -> " + ShownValue(field, after);
   if (ValueView(field, before) == ValueView(field, after)) {
-    line += " (bytes " + Hex(FieldBytes(field, before)) + " -> " + Hex(FieldBytes(field, after)) +
-            ")";
+    line +=
+        " (bytes " + Hex(FieldBytes(field, before)) + " -> " + Hex(FieldBytes(field, after)) + ")";
   }
   return line;
 }

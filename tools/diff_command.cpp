@@ -72,9 +72,9 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
     int error = 0;
     side.file = OpenRegularFile(arguments.operands[i], info, error);
     if (!side.file.ok()) {
-      context.err.Write("quorbis diff: cannot read " + side.shown + ": " +
-                        (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) +
-                        "\n");
+      context.err.Write(
+          "quorbis diff: cannot read " + side.shown + ": " +
+          (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) + "\n");
       return ToolCannotRead;
     }
     side.records.emplace(side.file.get());

@@ -52,8 +52,8 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
     const bool one = whole - count == 1;
     err.Write(prefix + (one ? "record " : "records ") + Range(count + 1, whole) + " of " +
               board.ForumDataName() + (one ? " lies" : " lie") + " beyond the " +
-              std::to_string(count) +
-              " forums configured and " + (one ? "is" : "are") + " not written\n");
+              std::to_string(count) + " forums configured and " + (one ? "is" : "are") +
+              " not written\n");
   }
 }
 
@@ -150,8 +150,9 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   const ExportFormat format = FormatOf(arguments);
 
   if (!arguments.output) {
-    const bool written = WriteRows(records, board->forumCount(), format,
-                                   [&](const std::string& text) { return context.out.Write(text); });
+    const bool written =
+        WriteRows(records, board->forumCount(), format,
+                  [&](const std::string& text) { return context.out.Write(text); });
     if (records.error() != 0) {
       board->CannotRead(records.error());
       return ToolCannotRead;
@@ -169,11 +170,11 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return ToolRefused;
   }
   if (output) {
-    const bool written = WriteRows(records, board->forumCount(), format,
-                                   [&](const std::string& text) {
-                                     error = output->Write(text);
-                                     return error == 0;
-                                   });
+    const bool written =
+        WriteRows(records, board->forumCount(), format, [&](const std::string& text) {
+          error = output->Write(text);
+          return error == 0;
+        });
     // A board that could not be read whole is no export: the new file goes.
     if (records.error() != 0) {
       board->CannotRead(records.error());

@@ -75,8 +75,8 @@ class Importer {
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
     ++faults_;
-    context_.err.Write("line " + std::to_string(at.line) + ", column " +
-                       std::to_string(at.column) + ": " + message + "\n");
+    context_.err.Write("line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
+                       ": " + message + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
@@ -97,8 +97,8 @@ class Importer {
         continue;
       }
       if (named[static_cast<size_t>(column)]) {
-        return Stop(name.position, "the header names " +
-                                       std::string(ForumFields[column].name) + " twice");
+        return Stop(name.position,
+                    "the header names " + std::string(ForumFields[column].name) + " twice");
       }
       named[static_cast<size_t>(column)] = true;
       csvColumns_.push_back({column, i});
@@ -211,8 +211,8 @@ class Importer {
       if (EqualsValueView(field, before, value.text)) continue;
       if (!field.changeable) {
         Refuse(value.position, field,
-               Quoted(value.text) + " differs from the stored " +
-                   Quoted(ValueView(field, before)) + ", and this field cannot be changed");
+               Quoted(value.text) + " differs from the stored " + Quoted(ValueView(field, before)) +
+                   ", and this field cannot be changed");
         continue;
       }
       const RuleResult result = EncodeToolValue(field, value.text, board_.files());
@@ -304,8 +304,8 @@ class InputFeeder {
   }
 
   bool FeedReader(std::string_view chunk) {
-    const bool fed = *format_ == ExportFormat::Json ? json_.Feed(chunk, OnRow())
-                                                     : csv_.Feed(chunk, OnRecord());
+    const bool fed =
+        *format_ == ExportFormat::Json ? json_.Feed(chunk, OnRow()) : csv_.Feed(chunk, OnRecord());
     return Report(fed) && !importer_.stopped();
   }
 

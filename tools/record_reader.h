@@ -36,8 +36,8 @@ class RecordReader {
 
   int fd_;
   std::vector<char> block_;
-  size_t got_ = 0;   // bytes in the block
-  size_t next_ = 0;  // the next record's offset in it
+  size_t got_ = 0;      // bytes in the block
+  size_t next_ = 0;     // the next record's offset in it
   int64_t offset_ = 0;  // of the block in the file
   bool ended_ = false;
   int64_t whole_ = 0;

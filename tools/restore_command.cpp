@@ -36,11 +36,11 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
     numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry.number);
   }
   if (!found) {
-    context.err.Write("quorbis restore: there is no backup " + std::to_string(number) + " of " +
-                      board->ForumDataName() + " (" + name + ")" +
-                      (present.empty() ? std::string(", nor any other")
-                                       : "; the backups there are " + numbers) +
-                      "; nothing was written\n");
+    context.err.Write(
+        "quorbis restore: there is no backup " + std::to_string(number) + " of " +
+        board->ForumDataName() + " (" + name + ")" +
+        (present.empty() ? std::string(", nor any other") : "; the backups there are " + numbers) +
+        "; nothing was written\n");
     return ToolRefused;
   }
   const int status = board->Restore(number);

@@ -37,8 +37,8 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   // Output that never arrived is no success: a full disk behind a
   // redirection must not pass for an export.
   if (!context.out.Flush()) {
-    context.err.Write("quorbis " + name + ": cannot write to standard output: " +
-                      std::strerror(errno) + "\n");
+    context.err.Write("quorbis " + name +
+                      ": cannot write to standard output: " + std::strerror(errno) + "\n");
     if (status == ToolSuccess) status = ToolRefused;
   }
   context.err.Flush();
@@ -52,7 +52,11 @@ int RunToolInProcess(ToolCommand command, std::span<const std::string_view> argu
   StreamSink out(stdout);
   StreamSink err(stderr);
   ToolContext context{slash == std::string::npos ? std::string(".") : program.substr(0, slash),
-                      DriveMap::FromEnvironment(), out, err, 0, backups};
+                      DriveMap::FromEnvironment(),
+                      out,
+                      err,
+                      0,
+                      backups};
   return RunTool(command, arguments, context);
 }
 

@@ -13,13 +13,11 @@ namespace quorbis {
 // Runs `command` on the arguments after the command's name. A faulty command
 // line is said with the usage line (exit status 2); --help prints the
 // command's help.
-int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
-            ToolContext& context);
+int RunTool(ToolCommand command, std::span<const std::string_view> arguments, ToolContext& context);
 
 // The same for the process: the program's own directory from its path,
 // the drives from the environment, standard input, output and error, and
 // `backups` numbered backups kept by each save (main reads QUORBIS_BACKUPS).
-int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments,
-                     int backups);
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments, int backups);
 
 }  // namespace quorbis

@@ -36,9 +36,7 @@ std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolC
       board.Say("the configuration file " + shownConfig +
                 " is incomplete: it ends before the forum count");
       break;
-    case BoardOpening::NoForums:
-      board.Say("no forums are configured in " + shownConfig);
-      break;
+    case BoardOpening::NoForums: board.Say("no forums are configured in " + shownConfig); break;
   }
   return std::nullopt;
 }
@@ -51,9 +49,9 @@ std::string ToolBoard::ForumDataName() const { return Printable(location_.forumD
 
 bool ToolBoard::Lock() {
   directory_ = OpenBoardDirectory(files_, location_);
-  lock_ = directory_.ok() ? BoardLock::Take(directory_.get())
-                          : BoardLock::Take(files_.Resolve(location_.directory)
-                                                .value_or(location_.directory));
+  lock_ = directory_.ok()
+              ? BoardLock::Take(directory_.get())
+              : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory));
   if (lock_.held()) return true;
   for (const std::string& line : lock_.RefusalLines(location_.workPath)) {
     context_->err.Write(Printable(line) + "\n");
@@ -115,7 +113,8 @@ int ToolBoard::Save(std::string_view bytes) {
   switch (CompareWithFingerprint(target_->directory(), target_->name(), read_)) {
     case FileComparison::Same: break;
     case FileComparison::Changed:
-      Say(ForumDataName() + " was changed by another program since it was read; nothing was written");
+      Say(ForumDataName() +
+          " was changed by another program since it was read; nothing was written");
       return ToolRefused;
     case FileComparison::Missing:
       Say(ForumDataName() + " was removed or replaced since it was read; nothing was written");
@@ -168,8 +167,8 @@ int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
       return ToolRefused;
     case ReplaceOutcome::CopyFailed:
     case ReplaceOutcome::Stopped:
-      Say("cannot write " + what + " beside " + ForumDataName() + ": " +
-          Printable(result.Cause()) + "; it is unchanged");
+      Say("cannot write " + what + " beside " + ForumDataName() + ": " + Printable(result.Cause()) +
+          "; it is unchanged");
       return ToolRefused;
   }
   std::string lost;
@@ -181,8 +180,8 @@ int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
   }
   // A backup that could not be made stops no save; the sysop is told.
   if (result.backup.outcome == BackupResult::Outcome::Failed) {
-    Say("saved, but the backup " + Printable(result.backup.name) + " could not be made: " +
-        Printable(result.backup.Cause()));
+    Say("saved, but the backup " + Printable(result.backup.name) +
+        " could not be made: " + Printable(result.backup.Cause()));
   }
   return ToolSuccess;
 }

@@ -15,7 +15,7 @@ struct ToolContext {
   DriveMap drives;         // from QUORBIS_DRIVE_C and the like
   TextSink& out;
   TextSink& err;
-  int input = 0;  // the descriptor read for the file name "-"
+  int input = 0;                     // the descriptor read for the file name "-"
   int backups = DefaultBackupCount;  // numbered backups each save keeps
 };
 

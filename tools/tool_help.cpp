@@ -80,7 +80,8 @@ constexpr Help Helps[] = {
      "differs, as: forum 3 (New Users): KeepUploadsInForum N -> Y. Records only\n"
      "one file holds, and differing bytes after the last whole record, are named\n"
      "too.\n",
-     "", "  0 the files are equal, 1 they differ, 2 one cannot be read or the\n"
+     "",
+     "  0 the files are equal, 1 they differ, 2 one cannot be read or the\n"
      "  command line is wrong\n",
      "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"},
     {ToolCommand::Restore, "put a numbered backup of the forum data file back",
@@ -118,8 +119,8 @@ std::string HelpText(ToolCommand command) {
 std::string CommandSummary() {
   std::string text;
   for (const Help& help : Helps) {
-    text += "  " + UsageLine(SyntaxOf(help.command)) + "\n      " + std::string(help.summary) +
-            "\n";
+    text +=
+        "  " + UsageLine(SyntaxOf(help.command)) + "\n      " + std::string(help.summary) + "\n";
   }
   return text;
 }

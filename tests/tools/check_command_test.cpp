@@ -47,18 +47,25 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
        "follow the last whole record",
        0},
       {"a path that does not exist",
-       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); }); },
+       [&] {
+         return withForum2(
+             [](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); });
+       },
        "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\PASCAL\" does not exist", 1},
       {"a path on a drive that maps nowhere",
        [&] { return withForum2([](RecordBuilder& r) { r.Text("GenDirPath", "D:\\GEN"); }); },
        "error: forum 2 (Forum 2): GenDirPath \"D:\\GEN\" does not exist", 1},
       {"a path with a doubled separator",
-       [&] { return withForum2([](RecordBuilder& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); }); },
+       [&] {
+         return withForum2([](RecordBuilder& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); });
+       },
        "error: forum 2 (Forum 2): UploadDirPath \"C:\\ORV\\\\MSGS\" is malformed: it holds an "
        "empty component (a doubled or trailing separator)",
        1},
       {"a path with a trailing separator",
-       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\"); }); },
+       [&] {
+         return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\"); });
+       },
        "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\\" is malformed: it holds an "
        "empty component (a doubled or trailing separator)",
        1},
@@ -101,16 +108,24 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
        1},
       {"two forums writing one message base",
        [] {
-         return RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "GENERAL").bytes() +
+         return RecordBuilder(1)
+                    .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                    .Text("MessageFileName", "GENERAL")
+                    .bytes() +
                 RecordBuilder(2).bytes() +
-                RecordBuilder(3).Text("ForumDirPath", "c:/orv/msgs").Text("MessageFileName", "general").bytes();
+                RecordBuilder(3)
+                    .Text("ForumDirPath", "c:/orv/msgs")
+                    .Text("MessageFileName", "general")
+                    .bytes();
        },
        "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"c:/orv/msgs\", "
        "MessageFileName \"general\") with forum 1 (Forum 1)",
        1},
       {"two forums of one name",
-       [] { return RecordBuilder(1).Text("ForumName", " General").bytes() + RecordBuilder(2).bytes() +
-                   RecordBuilder(3).Text("ForumName", "GENERAL").bytes(); },
+       [] {
+         return RecordBuilder(1).Text("ForumName", " General").bytes() + RecordBuilder(2).bytes() +
+                RecordBuilder(3).Text("ForumName", "GENERAL").bytes();
+       },
        "warning: forum 3 (GENERAL): has the same name as forum 1", 0},
   };
   for (const Case& c : cases) {
@@ -129,8 +144,14 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
 
 TEST_F(CheckTest, FieldsTheBoardDoesNotUseAndSharedDirectoriesAloneAreNoFault) {
   WriteBoard(RecordBuilder(1).Flag("DelExpMembers", 'x').Integer("DaysInSubscription", -5).bytes() +
-             RecordBuilder(2).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "ONE").bytes() +
-             RecordBuilder(3).Text("ForumDirPath", "C:\\ORV\\MSGS").Text("MessageFileName", "TWO").bytes());
+             RecordBuilder(2)
+                 .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                 .Text("MessageFileName", "ONE")
+                 .bytes() +
+             RecordBuilder(3)
+                 .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                 .Text("MessageFileName", "TWO")
+                 .bytes());
   const ToolRun run = Run({"check"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
@@ -152,46 +173,49 @@ TEST_F(CheckTest, FindingsComeFileFirstThenForumByForumAndJsonCarriesThemAll) {
 
   const ToolRun json = Run({"check", "--json"});
   EXPECT_EQ(json.status, 1);
-  EXPECT_EQ(json.out,
-            "{\n"
-            "  \"board\": \"" + boardDir_ + "\",\n"
-            "  \"forumDataFile\": \"C:\\\\ORV\\\\FORUM.DAT\",\n"
-            "  \"forums\": 3,\n"
-            "  \"errors\": 3,\n"
-            "  \"warnings\": 1,\n"
-            "  \"findings\": [\n"
-            "    {\n"
-            "      \"forum\": null,\n"
-            "      \"field\": null,\n"
-            "      \"severity\": \"error\",\n"
-            "      \"kind\": \"missing-records\",\n"
-            "      \"message\": \"C:\\\\ORV\\\\FORUM.DAT: forum 3 of the 3 forums configured has no "
-            "record: the file holds 2 whole records\"\n"
-            "    },\n"
-            "    {\n"
-            "      \"forum\": 1,\n"
-            "      \"field\": \"AutoReJoin\",\n"
-            "      \"severity\": \"error\",\n"
-            "      \"kind\": \"bad-flag\",\n"
-            "      \"message\": \"forum 1 (Forum 1): AutoReJoin holds \\\"Q\\\", which is neither Y "
-            "nor N\"\n"
-            "    },\n"
-            "    {\n"
-            "      \"forum\": 1,\n"
-            "      \"field\": \"AdditionalTime\",\n"
-            "      \"severity\": \"error\",\n"
-            "      \"kind\": \"out-of-range\",\n"
-            "      \"message\": \"forum 1 (Forum 1): AdditionalTime is 100, outside 0 to 99\"\n"
-            "    },\n"
-            "    {\n"
-            "      \"forum\": 2,\n"
-            "      \"field\": \"ForumName\",\n"
-            "      \"severity\": \"warning\",\n"
-            "      \"kind\": \"same-name\",\n"
-            "      \"message\": \"forum 2 (Forum 1): has the same name as forum 1\"\n"
-            "    }\n"
-            "  ]\n"
-            "}\n");
+  EXPECT_EQ(
+      json.out,
+      "{\n"
+      "  \"board\": \"" +
+          boardDir_ +
+          "\",\n"
+          "  \"forumDataFile\": \"C:\\\\ORV\\\\FORUM.DAT\",\n"
+          "  \"forums\": 3,\n"
+          "  \"errors\": 3,\n"
+          "  \"warnings\": 1,\n"
+          "  \"findings\": [\n"
+          "    {\n"
+          "      \"forum\": null,\n"
+          "      \"field\": null,\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"missing-records\",\n"
+          "      \"message\": \"C:\\\\ORV\\\\FORUM.DAT: forum 3 of the 3 forums configured has no "
+          "record: the file holds 2 whole records\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 1,\n"
+          "      \"field\": \"AutoReJoin\",\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"bad-flag\",\n"
+          "      \"message\": \"forum 1 (Forum 1): AutoReJoin holds \\\"Q\\\", which is neither Y "
+          "nor N\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 1,\n"
+          "      \"field\": \"AdditionalTime\",\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"out-of-range\",\n"
+          "      \"message\": \"forum 1 (Forum 1): AdditionalTime is 100, outside 0 to 99\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 2,\n"
+          "      \"field\": \"ForumName\",\n"
+          "      \"severity\": \"warning\",\n"
+          "      \"kind\": \"same-name\",\n"
+          "      \"message\": \"forum 2 (Forum 1): has the same name as forum 1\"\n"
+          "    }\n"
+          "  ]\n"
+          "}\n");
 }
 
 TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {

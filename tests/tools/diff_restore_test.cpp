@@ -30,10 +30,13 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
   const Case cases[] = {
       {"equal files", MakeForumData(3), MakeForumData(3), ""},
       {"two empty files", "", "", ""},
-      {"a flag and a number",
-       MakeForumData(3),
+      {"a flag and a number", MakeForumData(3),
        RecordBuilder(1).bytes() + RecordBuilder(2).bytes() +
-           RecordBuilder(3).Text("ForumName", "New Users").Flag("KeepUploadsInForum", 'Y').Integer("LevelToJoin", 5).bytes(),
+           RecordBuilder(3)
+               .Text("ForumName", "New Users")
+               .Flag("KeepUploadsInForum", 'Y')
+               .Integer("LevelToJoin", 5)
+               .bytes(),
        "forum 3 (New Users): ForumName \"Forum 3\" -> \"New Users\"\n"
        "forum 3 (New Users): KeepUploadsInForum N -> Y\n"
        "forum 3 (New Users): LevelToJoin 0 -> 5\n"},
@@ -42,8 +45,8 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
        RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
        "forum 1 (Forum 1): ForumDirPath \"C:\\ORV\" -> \"C:\\ORV\\MSGS\"\n"
        "forum 1 (Forum 1): NetForum \"\" -> x\n"},
-      {"bytes that read the same",
-       RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes(), RecordBuilder(1).Text("QuoteCharacter", ">").bytes(),
+      {"bytes that read the same", RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes(),
+       RecordBuilder(1).Text("QuoteCharacter", ">").bytes(),
        "forum 1 (Forum 1): QuoteCharacter \">\" -> \">\" (bytes 3E 00 00 00 -> 3E 20 20 00)\n"},
       {"the reserved bytes", RecordBuilder(1).bytes(), RecordBuilder(1).Raw(190, "x").bytes(),
        "forum 1 (Forum 1): the 17 reserved bytes from offset 182 differ\n"},
@@ -73,8 +76,9 @@ TEST_F(DiffTest, FilesOfManyBlocksAreComparedWhole) {
   after.replace(4999 * RecordSize + Field("AllowHandles").offset, 1, "Y");
   const ToolRun run = Diff(before, after + RecordBuilder(5001).bytes());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "forum 5000 (Forum 5000): AllowHandles N -> Y\nforum 5001 (Forum 5001): only in " +
-                         root_ / "new.dat" + "\n");
+  EXPECT_EQ(run.out,
+            "forum 5000 (Forum 5000): AllowHandles N -> Y\nforum 5001 (Forum 5001): only in " +
+                root_ / "new.dat" + "\n");
 }
 
 TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
@@ -83,7 +87,8 @@ TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
   ToolRun run = Run({"diff", root_ / "old.dat", root_ / "none.dat"}, false);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "none.dat" + ": No such file or directory\n");
+  EXPECT_EQ(run.err,
+            "quorbis diff: cannot read " + root_ / "none.dat" + ": No such file or directory\n");
   run = Run({"diff", root_ / "dir", root_ / "old.dat"}, false);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "dir" + ": Is a directory\n");

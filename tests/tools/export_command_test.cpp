@@ -18,7 +18,8 @@ class ExportTest : public ToolTest {
     return header + "\r\n";
   }
   // The CSV row of a default record (RecordBuilder(n)) with the values of `changed` in place.
-  static std::string Row(int forum, const std::vector<std::pair<std::string, std::string>>& changed) {
+  static std::string Row(int forum,
+                         const std::vector<std::pair<std::string, std::string>>& changed) {
     std::string row = std::to_string(forum);
     for (const ForumField& field : ForumFields) {
       std::string value = field.kind == FieldKind::Flag      ? "N"
@@ -37,10 +38,11 @@ class ExportTest : public ToolTest {
 // A record of every kind of odd stored byte.
 RecordBuilder OddRecord() {
   RecordBuilder record(1);
-  record.Raw(0, std::string("J\x81rgen's \xC4\xC4 \0X\0\0\0\0\0\0\0\0\0", 21))  // CP437, a NUL inside
-      .Text("ForumDirPath", "c:\\orv\\msgs")                                // lower case as stored
-      .Raw(52, std::string("C:\\GEN\0\0\0", 9))                             // NULs after the text
-      .Text("UploadDirPath", "  C:\\UP")                                    // leading blanks
+  record
+      .Raw(0, std::string("J\x81rgen's \xC4\xC4 \0X\0\0\0\0\0\0\0\0\0", 21))  // CP437, a NUL inside
+      .Text("ForumDirPath", "c:\\orv\\msgs")     // lower case as stored
+      .Raw(52, std::string("C:\\GEN\0\0\0", 9))  // NULs after the text
+      .Text("UploadDirPath", "  C:\\UP")         // leading blanks
       .Flag("KeepUploadsPrivate", 'x')
       .Flag("KeepUploadsInForum", '\0')
       .Flag("AutoReJoin", '\xFF')
@@ -66,29 +68,30 @@ TEST_F(ExportTest, OddBytesAreWrittenAsTheirGlyphsWithoutTrailingBlanksOrNuls) {
   WriteBoard(OddRecord().bytes() + RecordBuilder(2).bytes());
   const ToolRun csv = Run({"export", "--format", "csv"});
   EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.out,
-            Header() + Row(1, {{"ForumName", "J\xC3\xBCrgen's \xE2\x94\x80\xE2\x94\x80  X"},
-                               {"ForumDirPath", "c:\\orv\\msgs"},
-                               {"GenDirPath", "C:\\GEN"},
-                               {"UploadDirPath", "\"  C:\\UP\""},
-                               {"KeepUploadsPrivate", "x"},
-                               {"KeepUploadsInForum", ""},
-                               {"AutoReJoin", "\xC2\xA0"},
-                               {"AllowHandles", ""},
-                               {"SubscriptionDate", "13/45/95"},
-                               {"MessageFileName", "\"A,B\"\"C\""},
-                               {"LevelToJoin", "-1"},
-                               {"MaxMessageLines", "1000"},
-                               {"AdditionalTime", "-1"},
-                               {"QuoteCharacter", "\xE2\x86\x90["}}) +
-                Row(2, {}));
+  EXPECT_EQ(csv.out, Header() +
+                         Row(1, {{"ForumName", "J\xC3\xBCrgen's \xE2\x94\x80\xE2\x94\x80  X"},
+                                 {"ForumDirPath", "c:\\orv\\msgs"},
+                                 {"GenDirPath", "C:\\GEN"},
+                                 {"UploadDirPath", "\"  C:\\UP\""},
+                                 {"KeepUploadsPrivate", "x"},
+                                 {"KeepUploadsInForum", ""},
+                                 {"AutoReJoin", "\xC2\xA0"},
+                                 {"AllowHandles", ""},
+                                 {"SubscriptionDate", "13/45/95"},
+                                 {"MessageFileName", "\"A,B\"\"C\""},
+                                 {"LevelToJoin", "-1"},
+                                 {"MaxMessageLines", "1000"},
+                                 {"AdditionalTime", "-1"},
+                                 {"QuoteCharacter", "\xE2\x86\x90["}}) +
+                         Row(2, {}));
 
   const ToolRun json = Run({"export", "--format", "json"});
   EXPECT_EQ(json.status, 0);
   const std::string& out = json.out;
-  EXPECT_TRUE(out.starts_with("[\n  {\n    \"Number\": 1,\n    \"ForumName\": \"J\xC3\xBCrgen's "
-                              "\xE2\x94\x80\xE2\x94\x80  X\",\n    \"ForumDirPath\": "
-                              "\"c:\\\\orv\\\\msgs\",\n"))
+  EXPECT_TRUE(
+      out.starts_with("[\n  {\n    \"Number\": 1,\n    \"ForumName\": \"J\xC3\xBCrgen's "
+                      "\xE2\x94\x80\xE2\x94\x80  X\",\n    \"ForumDirPath\": "
+                      "\"c:\\\\orv\\\\msgs\",\n"))
       << out.substr(0, 300);
   for (const std::string_view member :
        {"    \"UploadDirPath\": \"  C:\\\\UP\",\n", "    \"KeepUploadsPrivate\": \"x\",\n",

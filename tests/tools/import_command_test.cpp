@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -92,7 +92,8 @@ TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
             "5 changes in 2 forums saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
             "forum.b01)\n");
   EXPECT_EQ(ReadWholeFile(boardDir_ + "/forum.b01"), MakeForumData(3));
-  const std::string expected = RecordBuilder(1).Integer("MaxMessageLines", 12).bytes() + RecordBuilder(2).bytes() +
+  const std::string expected = RecordBuilder(1).Integer("MaxMessageLines", 12).bytes() +
+                               RecordBuilder(2).bytes() +
                                RecordBuilder(3)
                                    .Flag("KeepUploadsInForum", 'Y')
                                    .Integer("MaxMessageLines", 400)
@@ -120,9 +121,10 @@ TEST_F(ImportTest, JsonAndStandardInputWork) {
   EXPECT_EQ(ForumData(), MakeForumData(3));
   run = Run({"import", "-"}, true, "\xEF\xBB\xBF  " + json);  // a byte order mark first
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ForumData(), RecordBuilder(1).Integer("LevelToJoin", 20).bytes() +
-                             RecordBuilder(2).Flag("AllowHandles", 'Y').Integer("LevelToJoin", 10).bytes() +
-                             RecordBuilder(3).bytes());
+  EXPECT_EQ(ForumData(),
+            RecordBuilder(1).Integer("LevelToJoin", 20).bytes() +
+                RecordBuilder(2).Flag("AllowHandles", 'Y').Integer("LevelToJoin", 10).bytes() +
+                RecordBuilder(3).bytes());
 }
 
 TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
@@ -146,15 +148,18 @@ TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
       {"ForumDirPath", "C:\\ORV\\NONE", "the directory \"C:\\ORV\\NONE\" does not exist"},
       {"ForumDirPath", "C:\\ORV\\\\MSGS", "the directory \"C:\\ORV\\\\MSGS\" does not exist"},
       {"GenDirPath", "C:\\ORV\\MSGS\\", "the directory \"C:\\ORV\\MSGS\\\" does not exist"},
-      {"UploadDirPath", "C:\\ORV2", "\"C:\\ORV2\" holds \"2\", which cannot be typed in this field"},
+      {"UploadDirPath", "C:\\ORV2",
+       "\"C:\\ORV2\" holds \"2\", which cannot be typed in this field"},
       {"QuoteCharacter", ">>>>", "\">>>>\" is longer than 3 characters"},
       {"QuoteCharacter", "\xE2\x82\xAC",
        "\"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\" (U+20AC), which has no glyph in code page 437"},
-      {"QuoteCharacter", "\xC3\xBC", "\"\xC3\xBC\" holds \"\xC3\xBC\", which cannot be typed in this field"},
+      {"QuoteCharacter", "\xC3\xBC",
+       "\"\xC3\xBC\" holds \"\xC3\xBC\", which cannot be typed in this field"},
       {"MessageFileName", "TOO-LONG9", "\"TOO-LONG9\" is longer than 8 characters"},
       {"ForumName", "New Users",
        "\"New Users\" differs from the stored \"Forum 3\", and this field cannot be changed"},
-      {"DelExpMembers", "Y", "\"Y\" differs from the stored \"N\", and this field cannot be changed"},
+      {"DelExpMembers", "Y",
+       "\"Y\" differs from the stored \"N\", and this field cannot be changed"},
       {"DaysInSubscription", "5",
        "\"5\" differs from the stored \"0\", and this field cannot be changed"},
   };
@@ -180,7 +185,8 @@ TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
             "line 3, ForumName: \"Renamed\" differs from the stored \"Forum 2\", and this field "
             "cannot be changed\n"
             "line 3, AllowHandles: \"X\" is not Y or N\n"
-            "quorbis import: 3 problems in " + importFile_ + "; nothing was written\n");
+            "quorbis import: 3 problems in " +
+                importFile_ + "; nothing was written\n");
   EXPECT_EQ(Stamp(), before);
 }
 
@@ -197,7 +203,8 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
       {"a JSON syntax error", "[{\"Number\": 1,}]",
        "line 1, column 15: expected a key in double quotes after the comma, found '}'"},
       {"a JSON value of another kind", "[{\"Number\": 1, \"AllowHandles\": true}]",
-       "line 1, column 32: the value of \"AllowHandles\" is true; each value must be a string or an "
+       "line 1, column 32: the value of \"AllowHandles\" is true; each value must be a string or "
+       "an "
        "integer"},
       {"a Number given twice", "Number,AllowHandles\n2,Y\n1,N\n2,N\n",
        "line 4, column 1: forum 2 is given twice, first on line 2"},
@@ -221,7 +228,8 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
        "line 2, column 7: byte 0xFC is not UTF-8 text; the file must be saved as UTF-8"},
       {"a row with too few fields", "Number,AllowHandles\n1\n",
        "line 2, column 2: this row has 1 field, but the header has 2"},
-      {"an empty file", "", "line 1, column 1: the file is empty; its first line must name the columns"},
+      {"an empty file", "",
+       "line 1, column 1: the file is empty; its first line must name the columns"},
   };
   const Stamped before = Stamp();
   for (const Case& c : cases) {
@@ -239,8 +247,7 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
   std::filesystem::create_directory(root_ / "dir");
   ToolRun run = Run({"import", root_ / "dir"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorbis import: cannot read " + root_ / "dir" +
-                         ": Is a directory\n");
+  EXPECT_EQ(run.err, "quorbis import: cannot read " + root_ / "dir" + ": Is a directory\n");
   ::mkfifo((root_ / "pipe").c_str(), 0644);
   run = Run({"import", root_ / "pipe"});
   EXPECT_EQ(run.status, 1);
@@ -248,8 +255,8 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
                          ": not a regular file (give - to read a pipe)\n");
   run = Run({"import", root_ / "none.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorbis import: cannot read " + root_ / "none.csv" +
-                         ": No such file or directory\n");
+  EXPECT_EQ(run.err,
+            "quorbis import: cannot read " + root_ / "none.csv" + ": No such file or directory\n");
 }
 
 TEST_F(ImportTest, ABackupThatCannotBeMadeStopsNoSaveAndIsSaid) {
@@ -286,8 +293,9 @@ TEST_F(ImportTest, WhileTheBoardIsLockedNothingIsWrittenButADryRunRuns) {
   EXPECT_EQ(Stamp(), before);
   run = Import("Number,AllowHandles\n1,Y\n", {"--dry-run"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "forum 1 (Forum 1): AllowHandles N -> Y\n"
-                     "1 change in 1 forum (a dry run: nothing was written)\n");
+  EXPECT_EQ(run.out,
+            "forum 1 (Forum 1): AllowHandles N -> Y\n"
+            "1 change in 1 forum (a dry run: nothing was written)\n");
 }
 
 // The changed-meanwhile rule at the save: another program's bytes are never
@@ -302,9 +310,13 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
   const Case cases[] = {
       {"nothing", [] {}, 0, ""},
       {"touched", [&] { ::utimensat(AT_FDCWD, forumData_.c_str(), nullptr, 0); }, 0, ""},
-      {"rewritten with the same bytes", [&] { WriteWholeFile(forumData_, MakeForumData(3)); }, 0, ""},
+      {"rewritten with the same bytes", [&] { WriteWholeFile(forumData_, MakeForumData(3)); }, 0,
+       ""},
       {"one byte changed",
-       [&] { WriteWholeFile(forumData_, RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize)); },
+       [&] {
+         WriteWholeFile(forumData_, RecordBuilder(1).Flag("NetForum", 'Y').bytes() +
+                                        MakeForumData(3).substr(RecordSize));
+       },
        1,
        "quorbis import: C:\\ORV\\FORUM.DAT was changed by another program since it was read; "
        "nothing was written\n"},

@@ -41,7 +41,8 @@ TEST_F(RunToolTest, AFaultyCommandLineShowsTheUsageAndIsExitStatusTwo) {
             "quorbis import: import needs FILE\n"
             "Usage: quorbis import FILE [--board DIR] [--dry-run]\n"
             "Try 'quorbis import --help'.\n");
-  EXPECT_EQ(Run({"check", "--dry-run"}).err.substr(0, 40), "quorbis check: check does not take --dry");
+  EXPECT_EQ(Run({"check", "--dry-run"}).err.substr(0, 40),
+            "quorbis check: check does not take --dry");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class SetTest : public ToolTest {
 
 TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
   const std::string before = ForumData();
-  const ToolRun run = Run({"set", "1-3", "keepuploadsprivate=y", "MaxMessageLines= 4 0 ",
-                           "ForumDirPath=c:/orv/msgs"});
+  const ToolRun run = Run(
+      {"set", "1-3", "keepuploadsprivate=y", "MaxMessageLines= 4 0 ", "ForumDirPath=c:/orv/msgs"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Forum 2's flag is already Y: not a change there.
@@ -30,8 +30,8 @@ TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
     if (flag) record.Flag("KeepUploadsPrivate", 'Y');
     return record.Integer("MaxMessageLines", 40).Text("ForumDirPath", "C:/ORV/MSGS").bytes();
   };
-  EXPECT_EQ(ForumData(), edited(1, true) + edited(2, true) + edited(3, true) +
-                             before.substr(3 * RecordSize));
+  EXPECT_EQ(ForumData(),
+            edited(1, true) + edited(2, true) + edited(3, true) + before.substr(3 * RecordSize));
 }
 
 TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
@@ -72,7 +72,8 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
        {"there is no field named \"Colour\"",
         "\"AllowHandles\" is not an assignment; write FIELD=VALUE"}},
       {{"0", "AllowHandles=Y", "allowhandles=N", "MaxMessageLines=900"},
-       {"there is no forum 0; the board's forums are 1 to 4", "AllowHandles is given more than once",
+       {"there is no forum 0; the board's forums are 1 to 4",
+        "AllowHandles is given more than once",
         "MaxMessageLines: \"900\" is not a number from 0 to 800"}},
   };
   const std::string before = ForumData();

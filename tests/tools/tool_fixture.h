@@ -47,8 +47,8 @@ class ToolTest : public ::testing::Test {
   // forums (the records of `data` when negative).
   void WriteBoard(const std::string& data, int count = -1) {
     WriteWholeFile(boardDir_ + "/VIVEDI.CNF",
-              MakeConfig("C:\\ORV", "FORUM",
-                     static_cast<uint16_t>(count < 0 ? data.size() / RecordSize : count)));
+                   MakeConfig("C:\\ORV", "FORUM",
+                              static_cast<uint16_t>(count < 0 ? data.size() / RecordSize : count)));
     WriteWholeFile(forumData_, data);
   }
   std::string ForumData() const { return ReadWholeFile(forumData_); }
