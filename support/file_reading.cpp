@@ -8,7 +8,12 @@
 namespace quorbis {
 
 FileDescriptor OpenRegularFile(const std::string& hostPath, struct stat& info, int& error) {
-  FileDescriptor file(OpenRetrying(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return KeepIfRegular(
+      FileDescriptor(OpenRetrying(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+      info, error);
+}
+
+FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error) {
   if (!file.ok()) {
     error = errno;
     return file;

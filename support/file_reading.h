@@ -20,6 +20,10 @@ namespace quorbis {
 // the file's status. Not open, with `error` set, when refused or failed.
 FileDescriptor OpenRegularFile(const std::string& hostPath, struct stat& info, int& error);
 
+// `file` as it is when it opened (errno then set) and is a regular file,
+// with its status in `info`; else not open, with `error` set as above.
+FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error);
+
 // Reads from byte `offset` until `buffer` is full or the file ends; `got` is
 // the number of bytes read. 0 or the errno of the failure.
 int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got);
