@@ -37,7 +37,8 @@ std::string ForumLabel(int64_t forum, std::string_view record) {
 std::string ForumLabelOfName(int64_t forum, std::string_view storedName) {
   std::string label = "forum " + std::to_string(forum);
   // The name as the export writes it (a NUL inside a blank), blanks around it removed.
-  const std::string name = cp437::ToUtf8(TrimTrailingPadding(storedName.substr(0, 20)));
+  const std::string name = cp437::ToUtf8(
+      TrimTrailingPadding(storedName.substr(0, static_cast<size_t>(ForumFields[0].width))));
   const std::string_view trimmed = TrimBlanks(name);
   if (!trimmed.empty()) label += " (" + Printable(trimmed) + ")";
   return label;

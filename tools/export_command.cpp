@@ -25,7 +25,8 @@ constexpr size_t ChunkSize = 256 * 1024;  // text handed on at a time
 // The format asked for, else JSON for an output file named *.json, else CSV.
 ExportFormat FormatOf(const ToolArguments& arguments) {
   if (arguments.format) return *arguments.format;
-  const std::string_view name = arguments.output.value_or("");
+  if (!arguments.output) return ExportFormat::Csv;
+  const std::string_view name = *arguments.output;
   if (name.size() >= 5 && EqualsIgnoringCase(name.substr(name.size() - 5), ".json")) {
     return ExportFormat::Json;
   }
