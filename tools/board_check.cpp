@@ -32,8 +32,9 @@ std::string Range(const char* one, const char* many, int64_t first, int64_t last
 // The significant bytes of a text field with the trailing blanks and NULs
 // removed: empty when the field is unset. `record` is a whole record.
 std::string_view SetText(const ForumField& field, std::string_view record) {
+  // Within the record by the field table, so without a bounds check.
   return TrimTrailingPadding(
-      record.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width)));
+      std::string_view(record.data() + field.offset, static_cast<size_t>(field.width)));
 }
 
 // Forum names compared as a sysop reads them: without regard to the case of
