@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "support/file_reading.h"
-#include "support/memory_file.h"
+#include "support/unnamed_file.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 

@@ -12,7 +12,7 @@
 #include "common/board_fixture.h"
 #include "support/atomic_output.h"
 #include "support/file_reading.h"
-#include "support/memory_file.h"
+#include "support/unnamed_file.h"
 
 namespace quorbis::testing {
 namespace {

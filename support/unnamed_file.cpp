@@ -1,4 +1,4 @@
-#include "support/memory_file.h"
+#include "support/unnamed_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
