@@ -31,6 +31,7 @@ import fcntl
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import tools_bench  # noqa: E402  (the command-line tools' rows, beside this file)
 
 RECORD_SIZE = 213
 FORUMS = 65535
@@ -396,6 +397,7 @@ def main():
         with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
             config.write(make_board(board))
         startup, terminal = pty_figures(quorbis, board)
+        tools = tools_bench.tool_rows(quorbis, board, medians)
 
     # Start-up: ours and cp measured side by side; the floor program (exec,
     # the copy, ten records read, one frame) fills the floor column once it
@@ -410,6 +412,7 @@ def main():
     print_startup_and_save(startup_and_save)
     print_figures("Files and editing (65,535 forums)", rows)
     print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)
+    print_figures("The command-line tools (65,535 forums)", tools)
     screen_bytes, window_bytes = screen_byte_rows(build)
     print_screen_bytes(screen_bytes)
     print_window_bytes(window_bytes)

@@ -2,12 +2,6 @@
 
 namespace quorbis {
 
-uint16_t ReadUint16(std::string_view bytes, size_t offset) {
-  const auto low = static_cast<uint8_t>(bytes.at(offset));
-  const auto high = static_cast<uint8_t>(bytes.at(offset + 1));
-  return static_cast<uint16_t>(low | (high << 8));
-}
-
 std::string Uint16Bytes(uint16_t value) {
   return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }

@@ -1,5 +1,7 @@
 #include "record/field_views.h"
 
+#include <charconv>
+
 #include "record/encoding.h"
 #include "support/cp437.h"
 #include "support/text.h"
@@ -19,6 +21,11 @@ std::string_view StoredText(const ForumField& field, std::string_view record) {
   return FieldBytes(field, record).substr(0, static_cast<size_t>(field.width));
 }
 
+// A text's bytes without the trailing blanks and NULs.
+std::string_view TrimmedText(const ForumField& field, std::string_view record) {
+  return TrimTrailingPadding(StoredText(field, record));
+}
+
 }  // namespace
 
 std::string ListView(const ForumField& field, std::string_view record) {
@@ -28,14 +35,40 @@ std::string ListView(const ForumField& field, std::string_view record) {
 }
 
 std::string ValueView(const ForumField& field, std::string_view record) {
-  if (field.kind == FieldKind::Integer) return IntToText(StoredInteger(field, record));
-  std::string_view text = StoredText(field, record);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return cp437::ToUtf8(text);
+  std::string view;
+  AppendValueView(view, field, record);
+  return view;
 }
 
+void AppendValueView(std::string& out, const ForumField& field, std::string_view record) {
+  if (field.kind == FieldKind::Integer) {
+    char digits[8];
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, StoredInteger(field, record));
+    out.append(digits, end.ptr);
+  } else {
+    cp437::AppendAsUtf8(out, TrimmedText(field, record));
+  }
+}
+
+// Compared glyph by glyph, without making the view: an import compares
+// every value of a file.
 bool EqualsValueView(const ForumField& field, std::string_view record, std::string_view value) {
-  return ValueView(field, record) == value;
+  if (field.kind == FieldKind::Integer) return IntToText(StoredInteger(field, record)) == value;
+  size_t at = 0;
+  std::string glyph;
+  for (const char byte : TrimmedText(field, record)) {
+    if (byte >= 0x20 && byte < 0x7F) {
+      if (at >= value.size() || value[at] != byte) return false;
+      ++at;
+      continue;
+    }
+    glyph.clear();
+    cp437::AppendUtf8Glyph(glyph, static_cast<uint8_t>(byte));
+    if (value.substr(at, glyph.size()) != glyph) return false;
+    at += glyph.size();
+  }
+  return at == value.size();
 }
 
 }  // namespace quorbis

@@ -19,6 +19,8 @@ std::string ListView(const ForumField& field, std::string_view record);
 // with trailing blanks and NULs removed (a NUL inside it becomes a blank, as
 // on the screen), an integer in full signed decimal.
 std::string ValueView(const ForumField& field, std::string_view record);
+// The same appended to `out`, for a caller that writes many.
+void AppendValueView(std::string& out, const ForumField& field, std::string_view record);
 
 // True when `value` is the field's value view: such a value is no change.
 bool EqualsValueView(const ForumField& field, std::string_view record, std::string_view value);

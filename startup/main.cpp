@@ -1,8 +1,10 @@
 // quorbis [BOARD-DIRECTORY]: edits the forum definitions of a board on the
-// controlling terminal.
+// controlling terminal; quorbis COMMAND ...: one of the command-line tools.
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "support/backups.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
+#include "tools/run_tool.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -31,8 +35,9 @@ constexpr std::string_view Usage =
     "stand for the drives of the board's DOS paths.\n"
     "\n"
     "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
-
+    "  --version  show the version and exit\n"
+    "\n"
+    "Commands (quorbis COMMAND --help tells more of each):\n";
 
 }  // namespace
 
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
     const std::string text = arguments[0] == "--help"
-                                 ? std::string(Usage)
+                                 ? std::string(Usage) + quorbis::CommandSummary()
                                  : "quorbis " + std::string(quorbis::ProgramVersion) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -59,6 +64,11 @@ int main(int argc, char** argv) {
   // The terminal lives inside the try block, so that it is given back before
   // anything is reported, on every way out.
   try {
+    // The first argument names a tool only when it is exactly a tool's name.
+    const std::vector<std::string_view> words(arguments.begin(), arguments.end());
+    if (const std::optional<quorbis::ToolCommand> tool = quorbis::FindToolCommand(words)) {
+      return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1), backups.count);
+    }
     std::unique_ptr<quorbis::TtyTerminal> terminal = quorbis::TtyTerminal::Open();
     quorbis::Program program(*terminal, quorbis::ProgramPath(), std::move(arguments),
                              quorbis::DriveMap::FromEnvironment(), backups.count);

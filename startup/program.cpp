@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string_view>
 
@@ -17,7 +16,7 @@
 #include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
 #include "record/forum_record.h"
-#include "startup/config_file.h"
+#include "record/board_location.h"
 #include "support/fatal_error.h"
 #include "support/safe_replace.h"
 #include "support/text.h"
@@ -25,8 +24,6 @@
 namespace quorbis {
 
 namespace {
-
-constexpr std::string_view WorkFileName = "TMPFORUM.DAT";
 
 // A host text (a path, the system's words for an error) as the screen shows it.
 std::string Shown(std::string_view hostText) { return HostTextOnScreen(hostText); }
@@ -73,36 +70,31 @@ int Program::StartAndBrowse() {
 
   inputAttribute_ = MakeAttribute(White, Black);
 
-  bbsDir_ = BoardDirectory(programDir, CommandTail(arguments_));
-  const std::string configPath = bbsDir_ + "/VIVEDI.CNF";
+  bbsDir_ = ChooseBoardDirectory(files_, programDir, CommandTail(arguments_));
 
   ShowTitleBar(screen);
   console_.EndIfSignalled();
 
-  if (!files_.DirExists(bbsDir_) || !files_.FileExists(configPath)) return InvalidCommandLine();
-
-  ForumConfig config;
-  const std::optional<std::string> hostConfig = files_.Resolve(configPath);
-  switch (hostConfig ? ReadConfigFile(*hostConfig, config) : ConfigReadResult::Unreadable) {
-    case ConfigReadResult::Read: break;
-    case ConfigReadResult::Unreadable:
+  switch (OpenBoard(files_, bbsDir_, board_)) {
+    case BoardOpening::Opened: break;
+    case BoardOpening::NotABoard: return InvalidCommandLine();
+    case BoardOpening::ConfigUnreadable:
       return Refuse(ExitStartupRefused,
-                    {"Cannot Read " + Shown(configPath) + " (Configuration) File!"});
-    case ConfigReadResult::TooShort:
+                    {"Cannot Read " + Shown(board_.configPath) + " (Configuration) File!"});
+    case BoardOpening::ConfigIncomplete:
       return Refuse(ExitStartupRefused,
-                    {"Incomplete " + Shown(configPath) + " (Configuration) File!"});
+                    {"Incomplete " + Shown(board_.configPath) + " (Configuration) File!"});
+    // The list always starts with forum 1, so a board without forums ends here.
+    case BoardOpening::NoForums:
+      return Refuse(ExitStartupRefused,
+                    {"No Forums Configured In " + Shown(board_.configPath) + "!"});
   }
-  // The list always starts with forum 1, so a board without forums ends here.
-  if (config.forumCount == 0) {
-    return Refuse(ExitStartupRefused, {"No Forums Configured In " + Shown(configPath) + "!"});
-  }
-
-  const std::string forumDataPath = BuildForumDataPath(config);
-  workPath_ = bbsDir_ + "/" + std::string(WorkFileName);
-  files_.drives().InferFromBoard(files_.Resolve(bbsDir_).value_or(bbsDir_), config.directory);
+  const ForumConfig& config = board_.config;
+  const std::string& forumDataPath = board_.forumDataPath;
+  workPath_ = board_.workPath;
   console_.EndIfSignalled();
 
-  if (const std::optional<int> refused = LockBoard(bbsDir_)) return *refused;
+  if (const std::optional<int> refused = LockBoard()) return *refused;
   if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
 
   ForumSession session(console_, lineEditor_, files_, workFile_, config.forumCount);
@@ -128,23 +120,11 @@ int Program::StartAndBrowse() {
   return status;
 }
 
-// The directory given on the command line; without one, the program's own
-// directory when it holds the configuration (a copy kept in the board
-// directory), else the current directory (a program installed once for
-// several boards, started in one of them).
-std::string Program::BoardDirectory(const std::string& programDir, const std::string& tail) const {
-  if (files_.DirExists(tail)) return tail;
-  if (!tail.empty() || files_.FileExists(programDir + "/VIVEDI.CNF")) return programDir;
-  std::error_code failed;
-  const std::filesystem::path current = std::filesystem::current_path(failed);
-  return failed ? programDir : current.string();
-}
-
-std::optional<int> Program::LockBoard(const std::string& bbsDir) {
-  const std::optional<std::string> hostBoard = files_.Resolve(bbsDir);
-  board_ = FileDescriptor(
-      OpenRetrying(hostBoard.value_or(bbsDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  lock_ = board_.ok() ? BoardLock::Take(board_.get()) : BoardLock::Take(hostBoard.value_or(bbsDir));
+std::optional<int> Program::LockBoard() {
+  boardDirectory_ = OpenBoardDirectory(files_, board_);
+  lock_ = boardDirectory_.ok()
+              ? BoardLock::Take(boardDirectory_.get())
+              : BoardLock::Take(files_.Resolve(bbsDir_).value_or(bbsDir_));
   console_.EndIfSignalled();
   if (lock_.held()) return std::nullopt;
   std::vector<std::string> lines = lock_.RefusalLines(workPath_);
@@ -158,12 +138,12 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // An old working copy, or whatever was planted under its name, goes; a
   // directory there is left for the create to fail on.
   struct stat leftover {};
-  if (::fstatat(board_.get(), workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstatat(boardDirectory_.get(), workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISDIR(leftover.st_mode)) {
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
     if (files_.IsSameFile(workPath_, forumDataPath) ||
-        WorkFile::RemoveLeftover(board_.get(), workName) != 0) {
+        WorkFile::RemoveLeftover(boardDirectory_.get(), workName) != 0) {
       return Refuse(ExitStartupRefused,
                     {"Cannot Delete " + Shown(workPath_) + " (Temporary Forum Data) File!"});
     }
@@ -173,9 +153,8 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // The forum data file is resolved once: the copy, the changed-meanwhile
   // test and the save all see the file found now.
   const std::vector<std::string> cannotFind{"Cannot Find " + forumDataPath + " (Forum Data) File!"};
-  const std::optional<std::string> hostData = files_.Resolve(forumDataPath);
   int error = 0;
-  if (hostData) forumData_ = ReplaceTarget::Resolve(*hostData, error);
+  forumData_ = ResolveForumData(files_, board_, error);
   if (!forumData_) return Refuse(ExitStartupRefused, cannotFind);
   struct stat sourceInfo {};
   FileDescriptor source = forumData_->OpenForReading(sourceInfo, error);
@@ -188,7 +167,7 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath_) +
                                               " (Temporary Forum Data) File!"};
   std::optional<WorkFile> made =
-      WorkFile::Create(board_.get(), workName, sourceInfo, RecordSize, error);
+      WorkFile::Create(boardDirectory_.get(), workName, sourceInfo, RecordSize, error);
   if (!made) return Refuse(ExitStartupRefused, cannotCreate);
   workFile_ = std::move(*made);
   error = workFile_.FillFrom(source.get(), sourceInfo, copiedForumData_, StopOnSignal());

@@ -9,6 +9,7 @@
 
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "record/board_location.h"
 #include "support/backups.h"
 #include "support/board_lock.h"
 #include "support/dos_names.h"
@@ -46,10 +47,9 @@ class Program {
 
  private:
   int StartAndBrowse();
-  std::string BoardDirectory(const std::string& programDir, const std::string& tail) const;
   // The board directory held open and its lock taken; the exit status when
   // that is refused.
-  std::optional<int> LockBoard(const std::string& bbsDir);
+  std::optional<int> LockBoard();
   // Start-up's removal of an old working copy, the opening of the forum data
   // file and its copy into the new working copy; the exit status when that
   // is refused.
@@ -73,8 +73,9 @@ class Program {
   LineEditor lineEditor_{console_};
   uint8_t inputAttribute_ = 15;
   std::string bbsDir_;    // as given or found; messages name files under it
+  BoardLocation board_;   // its configuration and files
   std::string workPath_;  // bbsDir_ + "/TMPFORUM.DAT"
-  FileDescriptor board_;  // the board directory, held from start-up on
+  FileDescriptor boardDirectory_;  // held from start-up on
   // Declared before the working copy so that it is given up only after it.
   BoardLock lock_;
   WorkFile workFile_;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/utf8.h"
+
 namespace quorbis::cp437 {
 
 namespace {
@@ -77,25 +79,24 @@ std::optional<uint8_t> FromUnicode(char32_t glyph) {
   return std::nullopt;
 }
 
-void AppendUtf8Glyph(std::string& out, uint8_t byte) {
-  // Every glyph of the table lies below U+10000: one to three UTF-8 bytes.
-  const char32_t code = ToUnicode(byte);
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+void AppendUtf8Glyph(std::string& out, uint8_t byte) { AppendUtf8(out, ToUnicode(byte)); }
+
+void AppendAsUtf8(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    // Printable ASCII is its own glyph: a run of it goes at once.
+    size_t run = i;
+    while (run < bytes.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
+    out.append(bytes.substr(i, run - i));
+    if (run == bytes.size()) break;
+    AppendUtf8Glyph(out, static_cast<uint8_t>(bytes[run]));
+    i = run + 1;
   }
 }
 
 std::string ToUtf8(std::string_view bytes) {
   std::string text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) AppendUtf8Glyph(text, static_cast<uint8_t>(byte));
+  AppendAsUtf8(text, bytes);
   return text;
 }
 

@@ -28,5 +28,7 @@ void AppendUtf8Glyph(std::string& out, uint8_t byte);
 // A text of PC bytes as the UTF-8 text of its glyphs, byte for byte (a NUL
 // becomes a blank, as on the screen).
 std::string ToUtf8(std::string_view bytes);
+// The same appended to `out`.
+void AppendAsUtf8(std::string& out, std::string_view bytes);
 
 }  // namespace quorbis::cp437

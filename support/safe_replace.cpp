@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_reading.h"
+
 namespace quorbis {
 
 namespace {
@@ -198,21 +200,10 @@ FileDescriptor ReplaceTarget::OpenForReading(struct stat& info, int& error) cons
 
 FileDescriptor ReplaceTarget::OpenBesideForReading(const std::string& name, struct stat& info,
                                                    int& error) const {
-  FileDescriptor file(OpenAtRetrying(directory(), name.c_str(),
-                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-  if (!file.ok()) {
-    error = errno;
-    return file;
-  }
-  if (::fstat(file.get(), &info) != 0) {
-    error = errno;
-    return FileDescriptor();
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    return FileDescriptor();
-  }
-  return file;
+  return KeepIfRegular(FileDescriptor(OpenAtRetrying(
+                           directory(), name.c_str(),
+                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
+                       info, error);
 }
 
 int ReplaceTarget::RemoveLeftovers() const {

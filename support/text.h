@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,21 @@ std::optional<int32_t> RoundToInt32(double value);
 // Remove blanks (0x20 only) from both ends, or from the end only.
 std::string_view TrimBlanks(std::string_view text);
 std::string_view TrimTrailingBlanks(std::string_view text);
+// Remove blanks and NUL bytes, in any mix, from the end: what is left of a
+// record's text field once its padding is gone. Inline, as a check of the
+// largest board trims hundreds of thousands of fields.
+inline std::string_view TrimTrailingPadding(std::string_view text) {
+  // Eight bytes at a time while they are all blanks or NULs (0x20 or 0x00:
+  // no bit but 0x20 set in any of them), as most fields of a board are.
+  constexpr uint64_t OnlyBlankBits = 0x2020202020202020ULL;
+  while (text.size() >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    if ((word & ~OnlyBlankBits) != 0) break;
+    text.remove_suffix(8);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace quorbis

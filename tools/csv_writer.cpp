@@ -11,7 +11,11 @@ bool CsvNeedsQuotes(std::string_view field) {
   if (IsBlank(field.front()) || IsBlank(field.back())) return true;
   // U+FEFF first in a file would be read as a byte order mark and dropped.
   if (field.starts_with("\xEF\xBB\xBF")) return true;
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  // One pass, as an export writes millions of fields.
+  for (const char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 void CsvWriter::Field(std::string_view value) {
@@ -21,12 +25,22 @@ void CsvWriter::Field(std::string_view value) {
     out_ += value;
     return;
   }
+  AppendQuoted(value);
+}
+
+void CsvWriter::AppendQuoted(std::string_view value) {
   out_ += '"';
   for (const char c : value) {
     if (c == '"') out_ += '"';
     out_ += c;
   }
   out_ += '"';
+}
+
+void CsvWriter::QuoteFrom(size_t start) {
+  const std::string value = out_.substr(start);
+  out_.resize(start);
+  AppendQuoted(value);
 }
 
 void CsvWriter::EndRecord() {

@@ -21,11 +21,26 @@ class CsvWriter {
   explicit CsvWriter(std::string& out) : out_(out) {}
 
   void Field(std::string_view value);  // the next field of the current record
+  // The next field as `produce(std::string& out)` appends it straight to
+  // the text, put in quotes afterwards where it must be: no copy of each
+  // value on the way, for a writer of millions of fields.
+  template <typename Produce>
+  void FieldFrom(Produce&& produce) {
+    if (fields_++ > 0) out_ += ',';
+    const size_t start = out_.size();
+    produce(out_);
+    const std::string_view value(out_.data() + start, out_.size() - start);
+    lastEmpty_ = value.empty();
+    if (CsvNeedsQuotes(value)) QuoteFrom(start);
+  }
   // Ends the record. A record that is one empty field (or none) is written as
   // "" so that its line is not blank, which readers skip.
   void EndRecord();
 
  private:
+  void AppendQuoted(std::string_view value);
+  void QuoteFrom(size_t start);  // the text from `start` on, quoted in place
+
   std::string& out_;
   size_t fields_ = 0;  // in the current record
   bool lastEmpty_ = false;

@@ -2,7 +2,7 @@
 
 #include "tools/ascii_case.h"
 #include "tools/message_text.h"
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace quorbis {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tools/message_text.h"
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace quorbis {
 

@@ -67,4 +67,14 @@ void JsonWriter::Integer(int64_t value) {
   out_ += std::to_string(value);
 }
 
+void JsonWriter::Number(std::string_view json) {
+  BeforeElement();
+  out_ += json;
+}
+
+void JsonWriter::Null() {
+  BeforeElement();
+  out_ += "null";
+}
+
 }  // namespace quorbis

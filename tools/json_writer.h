@@ -28,6 +28,9 @@ class JsonWriter {
   void Key(std::string_view name);
   void String(std::string_view text);
   void Integer(int64_t value);
+  void Null();
+  // A number already written as JSON writes it ("-12"), as it stands.
+  void Number(std::string_view json);
 
  private:
   void BeforeElement();  // the comma, line end and indentation before an element or key

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace quorbis {
 

@@ -14,7 +14,7 @@
 #include "reader_checks.h"
 #include "tools/csv_reader.h"
 #include "tools/csv_writer.h"
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "reader_checks.h"
 #include "tools/json_reader.h"
 #include "tools/json_writer.h"
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace {
 

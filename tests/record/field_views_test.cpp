@@ -95,6 +95,28 @@ TEST(FieldViews, OnlyTheExportedFormItselfIsNoChange) {
   EXPECT_FALSE(EqualsValueView(Field("QuoteCharacter"), record, "> "));
 }
 
+// EqualsValueView compares without making the view: it must agree with the
+// view for every byte a field can hold and every near miss of a value.
+TEST(FieldViews, TheComparisonAgreesWithTheViewForEveryByte) {
+  const ForumField& quote = Field("QuoteCharacter");
+  const ForumField& name = Field("ForumName");
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string record = OddRecord();
+    record[static_cast<size_t>(quote.offset) + 1] = static_cast<char>(byte);
+    record[static_cast<size_t>(name.offset) + 19] = static_cast<char>(byte);
+    for (const ForumField* field : {&quote, &name}) {
+      const std::string view = ValueView(*field, record);
+      const std::string misses[] = {view,        view + " ",       view + "x", view.substr(1),
+                                    "x" + view,  view.substr(0, view.size() > 0 ? view.size() - 1 : 0),
+                                    "\xE2\x98\xBA", ""};
+      for (const std::string& value : misses) {
+        EXPECT_EQ(EqualsValueView(*field, record, value), value == view)
+            << field->name << " byte " << byte << " value " << ::testing::PrintToString(value);
+      }
+    }
+  }
+}
+
 TEST(FieldViews, AShortRecordIsRefused) {
   const std::string shortRecord(RecordSize - 1, ' ');
   EXPECT_THROW(ListView(Field("AssistantSysopLevel"), shortRecord), std::out_of_range);

@@ -79,6 +79,16 @@ TEST(Cp437Test, EveryByteBecomesTheShortestUtf8OfItsGlyph) {
   EXPECT_EQ(cp437::ToUtf8("Caf\x82 Soci\x82t\x82"), "Caf\u00E9 Soci\u00E9t\u00E9");
   EXPECT_EQ(cp437::ToUtf8(std::string("A\0\x01\xFF", 4)), "A \u263A\u00A0");
   EXPECT_EQ(cp437::ToUtf8(""), "");
+  // A text of every byte, in runs of ASCII and not, glyph after glyph.
+  std::string all;
+  std::string glyphs = "start:";
+  for (int byte = 0; byte < 256; ++byte) {
+    all += static_cast<char>(byte);
+    cp437::AppendUtf8Glyph(glyphs, static_cast<uint8_t>(byte));
+  }
+  std::string appended = "start:";
+  cp437::AppendAsUtf8(appended, all);
+  EXPECT_EQ(appended, glyphs);
 }
 
 }  // namespace

@@ -109,5 +109,23 @@ TEST(Trim, RemovesBlanksOnly) {
   EXPECT_EQ(TrimTrailingBlanks(" a "), " a");
 }
 
+TEST(Trim, PaddingIsBlanksAndNulsInAnyMixAtTheEnd) {
+  using namespace std::string_literals;
+  EXPECT_EQ(TrimTrailingPadding(""), "");
+  EXPECT_EQ(TrimTrailingPadding(" \0 \0"s), "");
+  EXPECT_EQ(TrimTrailingPadding("a\0b"s + std::string(17, ' ')), "a\0b"s);
+  // Every length around the eight-byte steps, the text's last byte anywhere.
+  for (size_t text = 0; text <= 20; ++text) {
+    for (size_t padding = 0; padding <= 20; ++padding) {
+      std::string field(text, 'x');
+      for (size_t i = 0; i < padding; ++i) field += i % 3 == 0 ? '\0' : ' ';
+      EXPECT_EQ(TrimTrailingPadding(field).size(), text) << text << " + " << padding;
+    }
+  }
+  // Bytes with the blank's bit and others are text, not padding.
+  EXPECT_EQ(TrimTrailingPadding(std::string(9, '\x60')).size(), 9u);
+  EXPECT_EQ(TrimTrailingPadding("abcdefgh\x01       "s).size(), 9u);
+}
+
 }  // namespace
 }  // namespace quorbis

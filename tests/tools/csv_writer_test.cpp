@@ -10,7 +10,7 @@
 namespace quorbis {
 namespace {
 
-std::string Record(const std::vector<std::string_view>& fields) {
+std::string RecordBuilder(const std::vector<std::string_view>& fields) {
   std::string out;
   CsvWriter writer(out);
   for (const std::string_view field : fields) writer.Field(field);
@@ -37,15 +37,15 @@ TEST(CsvWriter, QuotesOnlyWhereAReaderCouldMisread) {
       {"no\xEF\xBB\xBFmark", "no\xEF\xBB\xBFmark"},
   };
   for (const auto& [value, written] : cases) {
-    EXPECT_EQ(Record({"1", value}), "1," + std::string(written) + "\r\n") << value;
+    EXPECT_EQ(RecordBuilder({"1", value}), "1," + std::string(written) + "\r\n") << value;
   }
 }
 
 TEST(CsvWriter, ARecordOfOneEmptyFieldIsNotABlankLine) {
-  EXPECT_EQ(Record({""}), "\"\"\r\n");
-  EXPECT_EQ(Record({}), "\"\"\r\n");
-  EXPECT_EQ(Record({"", ""}), ",\r\n");
-  EXPECT_EQ(Record({"a", ""}), "a,\r\n");
+  EXPECT_EQ(RecordBuilder({""}), "\"\"\r\n");
+  EXPECT_EQ(RecordBuilder({}), "\"\"\r\n");
+  EXPECT_EQ(RecordBuilder({"", ""}), ",\r\n");
+  EXPECT_EQ(RecordBuilder({"a", ""}), "a,\r\n");
 }
 
 TEST(CsvWriter, WhatItWritesReadsBackTheSame) {

@@ -67,8 +67,11 @@ TEST(JsonWriter, WritesOneMemberPerLine) {
   report.EndArray();
   report.Key("errors");
   report.Integer(-2);
+  report.Key("forum");
+  report.Null();
   report.EndObject();
-  EXPECT_EQ(nested, "{\n  \"findings\": [\n    \"x\"\n  ],\n  \"errors\": -2\n}\n");
+  EXPECT_EQ(nested,
+            "{\n  \"findings\": [\n    \"x\"\n  ],\n  \"errors\": -2,\n  \"forum\": null\n}\n");
 }
 
 TEST(JsonWriter, WhatItWritesReadsBackTheSame) {

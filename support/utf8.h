@@ -1,4 +1,5 @@
-// UTF-8, the one encoding of the tools' text files and messages.
+// UTF-8: the encoding of the host's texts, of the tools' files and messages,
+// and of the glyphs of the PC character set on a terminal.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,10 @@ std::optional<size_t> FindInvalidUtf8(std::string_view text);
 
 // Appends the UTF-8 form of a code point (below 0x110000, not a surrogate).
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The valid UTF-8 character that begins at byte `at` of `text`: its length
+// in bytes with its code point in `codePoint`, or 0 when no valid character
+// begins there (a stray byte, or one cut off by the end of the text).
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint);
 
 }  // namespace quorbis

@@ -1,4 +1,4 @@
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,21 @@ TEST(AppendUtf8, WritesEveryLengthAtItsBoundaries) {
     AppendUtf8(out, code);
     EXPECT_EQ(out, bytes) << static_cast<uint32_t>(code);
     EXPECT_EQ(FindInvalidUtf8(out), std::nullopt);
+    // And read back, after a byte of something else.
+    const std::string text = "x" + out;
+    char32_t decoded = 0;
+    EXPECT_EQ(DecodeUtf8(text, 1, decoded), bytes.size()) << static_cast<uint32_t>(code);
+    EXPECT_EQ(decoded, code);
+  }
+}
+
+TEST(DecodeUtf8, FindsNoCharacterWhereNoneBegins) {
+  const std::string_view cases[] = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                    "\xE2\x82", "\xE2\x82x", "\xFF", ""};
+  for (const std::string_view text : cases) {
+    char32_t decoded = U'?';
+    EXPECT_EQ(DecodeUtf8(text, 0, decoded), 0u) << ::testing::PrintToString(std::string(text));
+    EXPECT_EQ(decoded, U'?');
   }
 }
 

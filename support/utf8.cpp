@@ -1,4 +1,4 @@
-#include "tools/utf8.h"
+#include "support/utf8.h"
 
 namespace quorbis {
 
@@ -63,6 +63,29 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
+  Utf8Validator validator;
+  uint32_t code = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (i == at) {
+      code = byte < 0x80 ? byte : byte < 0xE0 ? byte & 0x1F : byte < 0xF0 ? byte & 0x0F : byte & 0x07;
+    } else {
+      code = (code << 6) | (byte & 0x3F);
+    }
+    switch (validator.Feed(byte)) {
+      case Utf8Validator::Step::Complete:
+        codePoint = static_cast<char32_t>(code);
+        return i - at + 1;
+      case Utf8Validator::Step::Invalid:
+        return 0;
+      case Utf8Validator::Step::Continues:
+        break;
+    }
+  }
+  return 0;
 }
 
 }  // namespace quorbis

@@ -1,0 +1,57 @@
+"""The command-line tools on the board of 65,535 forums, each run as the
+installed program runs, against reading the forum data file once
+(`cat FORUM.DAT > /dev/null`) as the baseline: the median of interleaved
+runs, so that a busy machine weighs on both alike."""
+
+import os
+import statistics
+import subprocess
+import time
+
+RUNS = 15
+
+
+def _seconds(argv, cwd, stdout=subprocess.DEVNULL):
+    start = time.monotonic()
+    subprocess.run(argv, cwd=cwd, stdout=stdout, stderr=subprocess.DEVNULL, check=False)
+    return time.monotonic() - start
+
+
+def tool_rows(quorbis, board, medians):
+    """Rows for print_figures: (label, ours, baseline, target, unit)."""
+    forum_data = os.path.join(board, "FORUM.DAT")
+    unchanged = os.path.join(board, "unchanged.csv")
+    changed = os.path.join(board, "changed.csv")
+    subprocess.run([quorbis, "export", "--output", unchanged], cwd=board, check=True)
+    with open(changed, "w") as out:
+        out.write("Number,AllowHandles\r\n1,Y\r\n")
+    commands = {
+        "cat": ["cat", forum_data],
+        "check": [quorbis, "check"],
+        "export csv": [quorbis, "export"],
+        "export json": [quorbis, "export", "--format", "json"],
+        "import unchanged": [quorbis, "import", unchanged],
+        "import one change": [quorbis, "import", changed],
+        "set one change": [quorbis, "set", "2", "AllowHandles=Y"],
+    }
+    times = {name: [] for name in commands}
+    for _ in range(RUNS):
+        for name, argv in commands.items():
+            times[name].append(_seconds(argv, board))
+        # The changes go again, so that each run has one to save.
+        subprocess.run([quorbis, "set", "1-2", "AllowHandles=N"], cwd=board,
+                       stdout=subprocess.DEVNULL, check=True)
+    median = {name: statistics.median(values) * 1000 for name, values in times.items()}
+    cat = median["cat"]
+    rows = [
+        ("check (ms), cat > /dev/null as baseline", median["check"], cat, 3.0, "x"),
+        ("export, CSV to /dev/null (ms)", median["export csv"], cat, 3.0, "x"),
+        ("export, JSON to /dev/null (ms)", median["export json"], cat, None, "x"),
+        ("import of the unchanged export: 0 changes (ms)", median["import unchanged"], cat, None, "x"),
+        ("import of one change, with the save (ms)", median["import one change"], cat, None, "x"),
+        ("set of one change, with the save (ms)", median["set one change"], cat, None, "x"),
+    ]
+    if "BM_ToolsSave" in medians and "BM_EditorSave" in medians:
+        rows.append(("the tools' save against the editor's (ms)", medians["BM_ToolsSave"],
+                     medians["BM_EditorSave"], 1.3, "x"))
+    return rows

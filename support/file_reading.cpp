@@ -1,0 +1,80 @@
+#include "support/file_reading.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quorbis {
+
+FileDescriptor OpenRegularFile(const std::string& hostPath, struct stat& info, int& error) {
+  return KeepIfRegular(
+      FileDescriptor(OpenRetrying(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
+      info, error);
+}
+
+FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error) {
+  if (!file.ok()) {
+    error = errno;
+    return file;
+  }
+  if (::fstat(file.get(), &info) != 0) {
+    error = errno;
+    return FileDescriptor();
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    return FileDescriptor();
+  }
+  return file;
+}
+
+int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got) {
+  got = 0;
+  while (got < buffer.size()) {
+    const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got,
+                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ReadSome(int fd, std::span<char> buffer, size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int ReadFileInto(int fd, std::string& bytes) {
+  // Read straight into the text, sized by the file's status and grown while
+  // the file turns out longer.
+  struct stat info {};
+  size_t expected = 64 * 1024;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size) + 1;
+  bytes.resize(expected);
+  size_t total = 0;
+  for (;;) {
+    size_t got = 0;
+    const std::span<char> room(bytes.data() + total, bytes.size() - total);
+    if (const int error = ReadAt(fd, static_cast<int64_t>(total), room, got)) {
+      bytes.clear();
+      return error;
+    }
+    total += got;
+    if (got < room.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(total);
+  return 0;
+}
+
+}  // namespace quorbis

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tool_fixture.h"
+
+namespace quorbis::testing {
+namespace {
+
+class CheckTest : public ToolTest {};
+
+TEST_F(CheckTest, ACleanBoardHasNoFindings) {
+  std::string data = MakeForumData(3);
+  // Unset texts give no finding of their own, whether blanks or NULs.
+  data.replace(Field("ForumDirPath").offset, 31, std::string(31, '\0'));
+  data.replace(RecordSize + Field("SubscriptionDate").offset, 9, std::string(9, '\0'));
+  WriteBoard(data);
+  const ToolRun run = Run({"check"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> data;  // the forum data; the count is 3
+    std::string line;                   // the finding's line
+    int status;
+  };
+  const auto withForum2 = [](const std::function<void(RecordBuilder&)>& change) {
+    RecordBuilder second(2);
+    change(second);
+    return RecordBuilder(1).bytes() + second.bytes() + RecordBuilder(3).bytes();
+  };
+  const Case cases[] = {
+      {"fewer records than the count", [] { return MakeForumData(1); },
+       "error: C:\\ORV\\FORUM.DAT: forums 2 to 3 of the 3 forums configured have no record: the "
+       "file holds 1 whole record",
+       1},
+      {"more records than the count", [] { return MakeForumData(5); },
+       "warning: C:\\ORV\\FORUM.DAT: the file holds 5 whole records, 2 more than the 3 forums "
+       "configured; the board never shows records 4 to 5",
+       0},
+      {"a size that is no multiple of 213", [] { return MakeForumData(3) + "xy"; },
+       "warning: C:\\ORV\\FORUM.DAT: the file's size, 641 bytes, is not a multiple of 213: 2 bytes "
+       "follow the last whole record",
+       0},
+      {"a path that does not exist",
+       [&] {
+         return withForum2(
+             [](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); });
+       },
+       "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\PASCAL\" does not exist", 1},
+      {"a path on a drive that maps nowhere",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("GenDirPath", "D:\\GEN"); }); },
+       "error: forum 2 (Forum 2): GenDirPath \"D:\\GEN\" does not exist", 1},
+      {"a path with a doubled separator",
+       [&] {
+         return withForum2([](RecordBuilder& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); });
+       },
+       "error: forum 2 (Forum 2): UploadDirPath \"C:\\ORV\\\\MSGS\" is malformed: it holds an "
+       "empty component (a doubled or trailing separator)",
+       1},
+      {"a path with a trailing separator",
+       [&] {
+         return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\"); });
+       },
+       "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\\" is malformed: it holds an "
+       "empty component (a doubled or trailing separator)",
+       1},
+      {"a path with a wildcard",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\M*"); }); },
+       "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\M*\" is malformed: it holds a wildcard",
+       1},
+      {"a flag that is a letter but neither Y nor N",
+       [&] { return withForum2([](RecordBuilder& r) { r.Flag("AllowHandles", 'y'); }); },
+       "error: forum 2 (Forum 2): AllowHandles holds \"y\", which is neither Y nor N", 1},
+      {"a flag that is a NUL",
+       [&] { return withForum2([](RecordBuilder& r) { r.Flag("MainBoardFiles", '\0'); }); },
+       "error: forum 2 (Forum 2): MainBoardFiles holds byte 0x00, which is neither Y nor N", 1},
+      {"an integer beyond its bound",
+       [&] { return withForum2([](RecordBuilder& r) { r.Integer("MaxMessageLines", 801); }); },
+       "error: forum 2 (Forum 2): MaxMessageLines is 801, outside 0 to 800", 1},
+      {"an integer below 0",
+       [&] { return withForum2([](RecordBuilder& r) { r.Integer("LevelToJoin", -1); }); },
+       "error: forum 2 (Forum 2): LevelToJoin is -1, outside 0 to 999", 1},
+      {"an invalid date",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("SubscriptionDate", "02/30/95"); }); },
+       "error: forum 2 (Forum 2): SubscriptionDate \"02/30/95\" is not a valid date (mm/dd/yy)", 1},
+      {"a date of the wrong shape",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("SubscriptionDate", "1/31/95"); }); },
+       "error: forum 2 (Forum 2): SubscriptionDate \"1/31/95\" is not a valid date (mm/dd/yy)", 1},
+      {"a message file name with a control byte",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("MessageFileName", "GEN\x01"); }); },
+       "error: forum 2 (Forum 2): MessageFileName \"GEN\xE2\x98\xBA\" holds byte 0x01, which the "
+       "editor cannot type",
+       1},
+      {"a message file name with a NUL inside",
+       [&] { return withForum2([](RecordBuilder& r) { r.Raw(137, std::string("AB\0CD", 5)); }); },
+       "error: forum 2 (Forum 2): MessageFileName \"AB CD\" holds byte 0x00, which the editor "
+       "cannot type",
+       1},
+      {"a message file name in code page 437",
+       [&] { return withForum2([](RecordBuilder& r) { r.Text("MessageFileName", "J\x81RGEN"); }); },
+       "error: forum 2 (Forum 2): MessageFileName \"J\xC3\xBCRGEN\" holds byte 0x81, which the "
+       "editor cannot type",
+       1},
+      {"two forums writing one message base",
+       [] {
+         return RecordBuilder(1)
+                    .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                    .Text("MessageFileName", "GENERAL")
+                    .bytes() +
+                RecordBuilder(2).bytes() +
+                RecordBuilder(3)
+                    .Text("ForumDirPath", "c:/orv/msgs")
+                    .Text("MessageFileName", "general")
+                    .bytes();
+       },
+       "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"c:/orv/msgs\", "
+       "MessageFileName \"general\") with forum 1 (Forum 1)",
+       1},
+      {"two forums of one name",
+       [] {
+         return RecordBuilder(1).Text("ForumName", " General").bytes() + RecordBuilder(2).bytes() +
+                RecordBuilder(3).Text("ForumName", "GENERAL").bytes();
+       },
+       "warning: forum 3 (GENERAL): has the same name as forum 1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBoard(c.data(), 3);
+    const std::string before = ForumData();
+    const ToolRun run = Run({"check"});
+    EXPECT_EQ(run.status, c.status);
+    const std::string summary =
+        c.status == 1 ? "1 error, 0 warnings in 3 forums\n" : "0 errors, 1 warning in 3 forums\n";
+    EXPECT_EQ(run.out, c.line + "\n" + summary);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ForumData(), before);
+  }
+}
+
+TEST_F(CheckTest, FieldsTheBoardDoesNotUseAndSharedDirectoriesAloneAreNoFault) {
+  WriteBoard(RecordBuilder(1).Flag("DelExpMembers", 'x').Integer("DaysInSubscription", -5).bytes() +
+             RecordBuilder(2)
+                 .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                 .Text("MessageFileName", "ONE")
+                 .bytes() +
+             RecordBuilder(3)
+                 .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                 .Text("MessageFileName", "TWO")
+                 .bytes());
+  const ToolRun run = Run({"check"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
+}
+
+TEST_F(CheckTest, FindingsComeFileFirstThenForumByForumAndJsonCarriesThemAll) {
+  WriteBoard(RecordBuilder(1).Flag("AutoReJoin", 'Q').Integer("AdditionalTime", 100).bytes() +
+                 RecordBuilder(2).Text("ForumName", "Forum 1").bytes(),
+             3);
+  const ToolRun run = Run({"check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "error: C:\\ORV\\FORUM.DAT: forum 3 of the 3 forums configured has no record: the file "
+            "holds 2 whole records\n"
+            "error: forum 1 (Forum 1): AutoReJoin holds \"Q\", which is neither Y nor N\n"
+            "error: forum 1 (Forum 1): AdditionalTime is 100, outside 0 to 99\n"
+            "warning: forum 2 (Forum 1): has the same name as forum 1\n"
+            "3 errors, 1 warning in 3 forums\n");
+
+  const ToolRun json = Run({"check", "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(
+      json.out,
+      "{\n"
+      "  \"board\": \"" +
+          boardDir_ +
+          "\",\n"
+          "  \"forumDataFile\": \"C:\\\\ORV\\\\FORUM.DAT\",\n"
+          "  \"forums\": 3,\n"
+          "  \"errors\": 3,\n"
+          "  \"warnings\": 1,\n"
+          "  \"findings\": [\n"
+          "    {\n"
+          "      \"forum\": null,\n"
+          "      \"field\": null,\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"missing-records\",\n"
+          "      \"message\": \"C:\\\\ORV\\\\FORUM.DAT: forum 3 of the 3 forums configured has no "
+          "record: the file holds 2 whole records\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 1,\n"
+          "      \"field\": \"AutoReJoin\",\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"bad-flag\",\n"
+          "      \"message\": \"forum 1 (Forum 1): AutoReJoin holds \\\"Q\\\", which is neither Y "
+          "nor N\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 1,\n"
+          "      \"field\": \"AdditionalTime\",\n"
+          "      \"severity\": \"error\",\n"
+          "      \"kind\": \"out-of-range\",\n"
+          "      \"message\": \"forum 1 (Forum 1): AdditionalTime is 100, outside 0 to 99\"\n"
+          "    },\n"
+          "    {\n"
+          "      \"forum\": 2,\n"
+          "      \"field\": \"ForumName\",\n"
+          "      \"severity\": \"warning\",\n"
+          "      \"kind\": \"same-name\",\n"
+          "      \"message\": \"forum 2 (Forum 1): has the same name as forum 1\"\n"
+          "    }\n"
+          "  ]\n"
+          "}\n");
+}
+
+TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string message;
+  };
+  const std::string config = boardDir_ + "/VIVEDI.CNF";
+  const Case cases[] = {
+      {"no board directory", [&] { std::filesystem::remove_all(boardDir_); },
+       "the board directory " + boardDir_ + " does not exist"},
+      {"no configuration", [&] { std::filesystem::remove(config); },
+       "there is no VIVEDI.CNF in " + boardDir_ + ", so it is no board directory"},
+      {"a configuration too short",
+       [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 3).substr(0, 614)); },
+       "the configuration file " + config + " is incomplete: it ends before the forum count"},
+      {"no forums", [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 0)); },
+       "no forums are configured in " + config},
+      {"a configuration that is a pipe",
+       [&] {
+         std::filesystem::remove(config);
+         ::mkfifo(config.c_str(), 0644);
+       },
+       "cannot read the configuration file " + config},
+      {"no forum data file", [&] { std::filesystem::remove(forumData_); },
+       "cannot find the forum data file C:\\ORV\\FORUM.DAT (" + root_.path() +
+           "/C/ORV/FORUM.DAT): No such file or directory"},
+      {"a forum data file that is a directory",
+       [&] {
+         std::filesystem::remove(forumData_);
+         std::filesystem::create_directory(forumData_);
+       },
+       "cannot find the forum data file C:\\ORV\\FORUM.DAT (" + forumData_ + "): Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(boardDir_);
+    std::filesystem::create_directories(boardDir_);
+    WriteBoard(MakeForumData(3));
+    c.prepare();
+    for (const char* json : {"", "--json"}) {
+      std::vector<std::string> arguments{"check"};
+      if (*json) arguments.push_back(json);
+      const ToolRun run = Run(arguments);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "quorbis check: " + c.message + "\n");
+    }
+  }
+}
+
+TEST_F(CheckTest, WithoutBoardTheProgramsDirectoryThenTheCurrentOneIsTheBoard) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root_.path());
+  ToolRun run = Run({"check"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis check: no board here: neither the program's directory (" +
+                         programDir_ +
+                         ") nor the current directory holds VIVEDI.CNF; name the board directory "
+                         "with --board DIR\n");
+  std::filesystem::current_path(boardDir_);
+  run = Run({"check"}, false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
+  std::filesystem::current_path(before);
+}
+
+}  // namespace
+}  // namespace quorbis::testing

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/board_lock.h"
+#include "tool_fixture.h"
+
+namespace quorbis::testing {
+namespace {
+
+class DiffTest : public ToolTest {
+ protected:
+  ToolRun Diff(const std::string& before, const std::string& after) {
+    WriteWholeFile(root_ / "old.dat", before);
+    WriteWholeFile(root_ / "new.dat", after);
+    return Run({"diff", root_ / "old.dat", root_ / "new.dat"}, false);
+  }
+};
+
+TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
+  const std::string old = root_ / "old.dat";
+  const std::string now = root_ / "new.dat";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"equal files", MakeForumData(3), MakeForumData(3), ""},
+      {"two empty files", "", "", ""},
+      {"a flag and a number", MakeForumData(3),
+       RecordBuilder(1).bytes() + RecordBuilder(2).bytes() +
+           RecordBuilder(3)
+               .Text("ForumName", "New Users")
+               .Flag("KeepUploadsInForum", 'Y')
+               .Integer("LevelToJoin", 5)
+               .bytes(),
+       "forum 3 (New Users): ForumName \"Forum 3\" -> \"New Users\"\n"
+       "forum 3 (New Users): KeepUploadsInForum N -> Y\n"
+       "forum 3 (New Users): LevelToJoin 0 -> 5\n"},
+      {"texts and odd flags",
+       RecordBuilder(1).Text("ForumDirPath", "C:\\ORV").Flag("NetForum", '\0').bytes(),
+       RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
+       "forum 1 (Forum 1): ForumDirPath \"C:\\ORV\" -> \"C:\\ORV\\MSGS\"\n"
+       "forum 1 (Forum 1): NetForum \"\" -> x\n"},
+      {"bytes that read the same", RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes(),
+       RecordBuilder(1).Text("QuoteCharacter", ">").bytes(),
+       "forum 1 (Forum 1): QuoteCharacter \">\" -> \">\" (bytes 3E 00 00 00 -> 3E 20 20 00)\n"},
+      {"the reserved bytes", RecordBuilder(1).bytes(), RecordBuilder(1).Raw(190, "x").bytes(),
+       "forum 1 (Forum 1): the 17 reserved bytes from offset 182 differ\n"},
+      {"records only one file holds", MakeForumData(1), MakeForumData(3),
+       "forum 2 (Forum 2): only in " + now + "\nforum 3 (Forum 3): only in " + now + "\n"},
+      {"fewer records in the new file", MakeForumData(2), MakeForumData(1),
+       "forum 2 (Forum 2): only in " + old + "\n"},
+      {"bytes after the last whole record", MakeForumData(1) + "ab", MakeForumData(1),
+       "the end of the files: " + old + " has 2 bytes after its 1 whole record, " + now +
+           " 0 bytes after its 1 whole record\n"},
+      {"other bytes after the last whole record", MakeForumData(1) + "ab", MakeForumData(1) + "ac",
+       "the end of the files: the 2 bytes after the 1 whole record differ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Diff(c.before, c.after);
+    EXPECT_EQ(run.status, c.out.empty() ? 0 : 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(DiffTest, FilesOfManyBlocksAreComparedWhole) {
+  // More records than one block of the reader holds, a change in the last.
+  std::string before = MakeForumData(5000);
+  std::string after = before;
+  after.replace(4999 * RecordSize + Field("AllowHandles").offset, 1, "Y");
+  const ToolRun run = Diff(before, after + RecordBuilder(5001).bytes());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "forum 5000 (Forum 5000): AllowHandles N -> Y\nforum 5001 (Forum 5001): only in " +
+                root_ / "new.dat" + "\n");
+}
+
+TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
+  WriteWholeFile(root_ / "old.dat", MakeForumData(1));
+  std::filesystem::create_directory(root_ / "dir");
+  ToolRun run = Run({"diff", root_ / "old.dat", root_ / "none.dat"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "quorbis diff: cannot read " + root_ / "none.dat" + ": No such file or directory\n");
+  run = Run({"diff", root_ / "dir", root_ / "old.dat"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "dir" + ": Is a directory\n");
+  ::mkfifo((root_ / "pipe").c_str(), 0644);
+  run = Run({"diff", root_ / "old.dat", root_ / "pipe"}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "pipe" + ": not a regular file\n");
+}
+
+class RestoreTest : public ToolTest {
+ protected:
+  std::string Backup(int number) const { return boardDir_ + "/forum.b0" + std::to_string(number); }
+};
+
+TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSaveWhichKeepsWhatItReplaces) {
+  const std::string current = MakeForumData(3);
+  const std::string older =
+      RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize);
+  const std::string oldest = MakeForumData(2);
+  WriteWholeFile(Backup(1), older);
+  WriteWholeFile(Backup(2), oldest);
+  ::chmod(forumData_.c_str(), 0640);
+
+  ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "C:\\ORV\\FORUM.DAT restored from forum.b01 (the file it replaced is kept as "
+            "forum.b01)\n");
+  EXPECT_EQ(ForumData(), older);
+  struct stat info {};
+  ::stat(forumData_.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // The backups shifted: what was replaced is the newest, the rest one older.
+  EXPECT_EQ(ReadWholeFile(Backup(1)), current);
+  EXPECT_EQ(ReadWholeFile(Backup(2)), older);
+  EXPECT_EQ(ReadWholeFile(Backup(3)), oldest);
+
+  run = Run({"restore", "3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ForumData(), oldest);
+}
+
+TEST_F(RestoreTest, WithoutBackupsKeptTheReplacedFileIsNotKept) {
+  WriteWholeFile(Backup(1), MakeForumData(1));
+  StringSink out;
+  StringSink err;
+  ToolContext context{programDir_, drives_, out, err, 0, 0};
+  const std::vector<std::string_view> words{"--board", boardDir_};
+  EXPECT_EQ(RunTool(ToolCommand::Restore, words, context), 0) << err.text();
+  EXPECT_EQ(out.text(), "C:\\ORV\\FORUM.DAT restored from forum.b01\n");
+  EXPECT_EQ(ForumData(), MakeForumData(1));
+  EXPECT_FALSE(std::filesystem::exists(Backup(2)));
+}
+
+TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
+  const std::string before = ForumData();
+  ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quorbis restore: there is no backup 1 of C:\\ORV\\FORUM.DAT (forum.b01), nor any "
+            "other; nothing was written\n");
+  WriteWholeFile(Backup(2), MakeForumData(1));
+  std::filesystem::create_symlink(forumData_, Backup(1));  // a link is no backup
+  run = Run({"restore"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quorbis restore: there is no backup 1 of C:\\ORV\\FORUM.DAT (forum.b01); the "
+            "backups there are 2; nothing was written\n");
+  for (const char* number : {"0", "10", "x", "-1"}) {
+    run = Run({"restore", "--board", boardDir_, "--", number}, false);
+    EXPECT_EQ(run.status, 2) << number;
+    EXPECT_EQ(run.err, "quorbis restore: \"" + std::string(number) +
+                           "\" is no backup number; backups are numbered 1 (the newest) to 9\n");
+  }
+  EXPECT_EQ(ForumData(), before);
+}
+
+TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
+  WriteWholeFile(Backup(1), MakeForumData(1));
+  const BoardLock editor = BoardLock::Take(boardDir_);
+  const std::string before = ForumData();
+  const ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("Cannot Delete ")) << run.err;
+  EXPECT_EQ(ForumData(), before);
+}
+
+}  // namespace
+}  // namespace quorbis::testing

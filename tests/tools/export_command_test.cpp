@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tool_fixture.h"
+#include "tools/csv_writer.h"
+
+namespace quorbis::testing {
+namespace {
+
+class ExportTest : public ToolTest {
+ protected:
+  // The header of the CSV export.
+  static std::string Header() {
+    std::string header = "Number";
+    for (const ForumField& field : ForumFields) header += "," + std::string(field.name);
+    return header + "\r\n";
+  }
+  // The CSV row of a default record (RecordBuilder(n)) with the values of `changed` in place.
+  static std::string Row(int forum,
+                         const std::vector<std::pair<std::string, std::string>>& changed) {
+    std::string row = std::to_string(forum);
+    for (const ForumField& field : ForumFields) {
+      std::string value = field.kind == FieldKind::Flag      ? "N"
+                          : field.kind == FieldKind::Integer ? "0"
+                                                             : "";
+      if (field.name == "ForumName") value = "Forum " + std::to_string(forum);
+      for (const auto& [name, text] : changed) {
+        if (name == field.name) value = text;
+      }
+      row += "," + value;
+    }
+    return row + "\r\n";
+  }
+};
+
+// A record of every kind of odd stored byte.
+RecordBuilder OddRecord() {
+  RecordBuilder record(1);
+  record
+      .Raw(0, std::string("J\x81rgen's \xC4\xC4 \0X\0\0\0\0\0\0\0\0\0", 21))  // CP437, a NUL inside
+      .Text("ForumDirPath", "c:\\orv\\msgs")     // lower case as stored
+      .Raw(52, std::string("C:\\GEN\0\0\0", 9))  // NULs after the text
+      .Text("UploadDirPath", "  C:\\UP")         // leading blanks
+      .Flag("KeepUploadsPrivate", 'x')
+      .Flag("KeepUploadsInForum", '\0')
+      .Flag("AutoReJoin", '\xFF')
+      .Flag("AllowHandles", ' ')
+      .Text("SubscriptionDate", "13/45/95")
+      .Text("MessageFileName", "A,B\"C")
+      .Integer("LevelToJoin", -1)
+      .Integer("MaxMessageLines", 1000)
+      .Integer("AdditionalTime", 65535)
+      .Text("QuoteCharacter", "\x1B[");
+  return record;
+}
+
+TEST_F(ExportTest, CsvHasAHeaderAndEveryFieldOfEveryForumAsItsValueView) {
+  WriteBoard(MakeForumData(2));
+  const ToolRun run = Run({"export"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Header() + Row(1, {}) + Row(2, {}));
+}
+
+TEST_F(ExportTest, OddBytesAreWrittenAsTheirGlyphsWithoutTrailingBlanksOrNuls) {
+  WriteBoard(OddRecord().bytes() + RecordBuilder(2).bytes());
+  const ToolRun csv = Run({"export", "--format", "csv"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.out, Header() +
+                         Row(1, {{"ForumName", "J\xC3\xBCrgen's \xE2\x94\x80\xE2\x94\x80  X"},
+                                 {"ForumDirPath", "c:\\orv\\msgs"},
+                                 {"GenDirPath", "C:\\GEN"},
+                                 {"UploadDirPath", "\"  C:\\UP\""},
+                                 {"KeepUploadsPrivate", "x"},
+                                 {"KeepUploadsInForum", ""},
+                                 {"AutoReJoin", "\xC2\xA0"},
+                                 {"AllowHandles", ""},
+                                 {"SubscriptionDate", "13/45/95"},
+                                 {"MessageFileName", "\"A,B\"\"C\""},
+                                 {"LevelToJoin", "-1"},
+                                 {"MaxMessageLines", "1000"},
+                                 {"AdditionalTime", "-1"},
+                                 {"QuoteCharacter", "\xE2\x86\x90["}}) +
+                         Row(2, {}));
+
+  const ToolRun json = Run({"export", "--format", "json"});
+  EXPECT_EQ(json.status, 0);
+  const std::string& out = json.out;
+  EXPECT_TRUE(
+      out.starts_with("[\n  {\n    \"Number\": 1,\n    \"ForumName\": \"J\xC3\xBCrgen's "
+                      "\xE2\x94\x80\xE2\x94\x80  X\",\n    \"ForumDirPath\": "
+                      "\"c:\\\\orv\\\\msgs\",\n"))
+      << out.substr(0, 300);
+  for (const std::string_view member :
+       {"    \"UploadDirPath\": \"  C:\\\\UP\",\n", "    \"KeepUploadsPrivate\": \"x\",\n",
+        "    \"KeepUploadsInForum\": \"\",\n", "    \"AutoReJoin\": \"\xC2\xA0\",\n",
+        "    \"MessageFileName\": \"A,B\\\"C\",\n", "    \"LevelToJoin\": -1,\n",
+        "    \"MaxMessageLines\": 1000,\n", "    \"QuoteCharacter\": \"\xE2\x86\x90[\",\n",
+        "    \"AssistantSysopLevel\": 0\n  },\n  {\n    \"Number\": 2,\n"}) {
+    EXPECT_NE(out.find(member), std::string::npos) << member;
+  }
+  EXPECT_TRUE(out.ends_with("    \"AssistantSysopLevel\": 0\n  }\n]\n"));
+}
+
+TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot) {
+  WriteBoard(MakeForumData(1) + "xyz", 3);
+  ToolRun run = Run({"export"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::pair<std::string, std::string>> none = [] {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const ForumField& field : ForumFields) all.emplace_back(field.name, "");
+    for (auto& [name, value] : all) {
+      if (Field(name).kind == FieldKind::Integer) value = "0";
+    }
+    return all;
+  }();
+  // The bytes of forum 2 the file holds are read, the rest as NULs.
+  std::vector<std::pair<std::string, std::string>> partial = none;
+  partial[0].second = "xyz";
+  EXPECT_EQ(run.out, Header() + Row(1, {}) + Row(2, partial) + Row(3, none));
+  EXPECT_EQ(run.err,
+            "quorbis export: note: forums 2 to 3 have no record in C:\\ORV\\FORUM.DAT; they are "
+            "written as the editor shows them, empty\n");
+
+  WriteBoard(MakeForumData(3), 2);
+  run = Run({"export"});
+  EXPECT_EQ(run.out, Header() + Row(1, {}) + Row(2, {}));
+  EXPECT_EQ(run.err,
+            "quorbis export: note: record 3 of C:\\ORV\\FORUM.DAT lies beyond the 2 forums "
+            "configured and is not written\n");
+}
+
+TEST_F(ExportTest, OutputFileIsWrittenWholeAndItsNameMayChooseJson) {
+  const std::string csv = root_ / "forums.csv";
+  const std::string json = root_ / "forums.JSON";
+  WriteWholeFile(csv, "old");
+  ::chmod(csv.c_str(), 0640);
+  ToolRun run = Run({"export", "--output", csv});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadWholeFile(csv), Run({"export"}).out);
+  struct stat info {};
+  ::stat(csv.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  run = Run({"export", "--output=" + json});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadWholeFile(json), Run({"export", "--format", "json"}).out);
+  // Nothing else is left beside them.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"C", "prog", "stdin", "forums.csv", "forums.JSON"}));
+}
+
+TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string output;
+    std::string message;
+  };
+  std::filesystem::create_directory(root_ / "dir");
+  const Case cases[] = {
+      {"a directory", root_ / "dir", root_ / "dir" + ": Is a directory; it is unchanged"},
+      {"in no directory", root_ / "none/forums.csv",
+       root_ / "none/forums.csv" + ": No such file or directory; it is unchanged"},
+      {"the forum data file", forumData_, forumData_ + " is a file of the board itself"},
+      {"the configuration", boardDir_ + "/VIVEDI.CNF",
+       boardDir_ + "/VIVEDI.CNF is a file of the board itself"},
+  };
+  const std::string data = ForumData();
+  const std::string config = ReadWholeFile(boardDir_ + "/VIVEDI.CNF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Run({"export", "--output", c.output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("quorbis export: ")) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ForumData(), data);
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/VIVEDI.CNF"), config);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(boardDir_)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"MSGS", "VIVEDI.CNF", "forum.dat"}));
+}
+
+TEST_F(ExportTest, ASymbolicLinkAsOutputIsReplacedNotFollowed) {
+  const std::string target = root_ / "elsewhere";
+  WriteWholeFile(target, "keep me");
+  std::filesystem::create_symlink(target, root_ / "link.csv");
+  const ToolRun run = Run({"export", "--output", root_ / "link.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadWholeFile(target), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(root_ / "link.csv"));
+  EXPECT_EQ(ReadWholeFile(root_ / "link.csv"), Run({"export"}).out);
+}
+
+}  // namespace
+}  // namespace quorbis::testing

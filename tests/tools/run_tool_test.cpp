@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "tool_fixture.h"
+#include "tools/tool_help.h"
+
+namespace quorbis::testing {
+namespace {
+
+class RunToolTest : public ToolTest {};
+
+TEST_F(RunToolTest, EveryCommandHasItsHelpWithItsUsageLineAndExamples) {
+  for (const char* name : {"check", "export", "import", "set", "diff", "restore"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string_view> words{name};
+    const ToolCommand command = *FindToolCommand(words);
+    const ToolRun run = Run({name, "--help"}, false);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: " + UsageLine(SyntaxOf(command)) + "\n\n")) << run.out;
+    EXPECT_NE(run.out.find("\nExamples:\n  quorbis "), std::string::npos);
+    EXPECT_NE(run.out.find("  --help "), std::string::npos);
+    EXPECT_EQ(run.out.find("--board DIR  ") != std::string::npos, command != ToolCommand::Diff);
+    // Each line but an example's fits a terminal of 80 columns.
+    size_t start = 0;
+    for (size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = run.out.substr(start, end - start);
+      if (!line.starts_with("  quorbis ")) {
+        EXPECT_LE(line.size(), 80u) << line;
+      }
+    }
+    EXPECT_NE(CommandSummary().find("  " + UsageLine(SyntaxOf(command)) + "\n      "),
+              std::string::npos);
+  }
+}
+
+TEST_F(RunToolTest, AFaultyCommandLineShowsTheUsageAndIsExitStatusTwo) {
+  const ToolRun run = Run({"import"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "quorbis import: import needs FILE\n"
+            "Usage: quorbis import FILE [--board DIR] [--dry-run]\n"
+            "Try 'quorbis import --help'.\n");
+  EXPECT_EQ(Run({"check", "--dry-run"}).err.substr(0, 40),
+            "quorbis check: check does not take --dry");
+}
+
+}  // namespace
+}  // namespace quorbis::testing

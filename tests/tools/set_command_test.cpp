@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "support/board_lock.h"
+#include "tool_fixture.h"
+
+namespace quorbis::testing {
+namespace {
+
+class SetTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    WriteBoard(RecordBuilder(1).bytes() + RecordBuilder(2).Flag("KeepUploadsPrivate", 'Y').bytes() +
+               RecordBuilder(3).bytes() + RecordBuilder(4).bytes());
+  }
+};
+
+TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
+  const std::string before = ForumData();
+  const ToolRun run = Run(
+      {"set", "1-3", "keepuploadsprivate=y", "MaxMessageLines= 4 0 ", "ForumDirPath=c:/orv/msgs"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Forum 2's flag is already Y: not a change there.
+  EXPECT_EQ(run.out,
+            "8 changes in 3 forums saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
+            "forum.b01)\n");
+  const auto edited = [](int forum, bool flag) {
+    RecordBuilder record(forum);
+    if (flag) record.Flag("KeepUploadsPrivate", 'Y');
+    return record.Integer("MaxMessageLines", 40).Text("ForumDirPath", "C:/ORV/MSGS").bytes();
+  };
+  EXPECT_EQ(ForumData(),
+            edited(1, true) + edited(2, true) + edited(3, true) + before.substr(3 * RecordSize));
+}
+
+TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
+  const std::string before = ForumData();
+  const ToolRun run = Run({"set", "2,4", "KeepUploadsPrivate=Y", "QuoteCharacter=>", "--dry-run"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "forum 2 (Forum 2): QuoteCharacter \"\" -> \">\"\n"
+            "forum 4 (Forum 4): KeepUploadsPrivate N -> Y\n"
+            "forum 4 (Forum 4): QuoteCharacter \"\" -> \">\"\n"
+            "3 changes in 2 forums (a dry run: nothing was written)\n");
+  EXPECT_EQ(ForumData(), before);
+  const ToolRun none = Run({"set", "2", "KeepUploadsPrivate=Y"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "0 changes\n");
+}
+
+TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {{"5", "AllowHandles=Y"}, {"there is no forum 5; the board's forums are 1 to 4"}},
+      {{"1,,2", "AllowHandles=Y"}, {"item 2 of the list \"1,,2\" is empty"}},
+      {{"3-1", "AllowHandles=Y"}, {"the range \"3-1\" runs backwards; write 1-3"}},
+      {{"all", "AllowHandles=X"}, {"AllowHandles: \"X\" is not Y or N"}},
+      {{"1", "MaxMessageLines=801"}, {"MaxMessageLines: \"801\" is not a number from 0 to 800"}},
+      {{"1", "ForumDirPath=C:\\NONE"}, {"ForumDirPath: the directory \"C:\\NONE\" does not exist"}},
+      {{"1", "SubscriptionDate=02/30/95"},
+       {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy)"}},
+      {{"1", "QuoteCharacter="}, {"QuoteCharacter: the value is empty"}},
+      {{"1", "ForumName=New"}, {"ForumName cannot be changed"}},
+      {{"1", "DaysInSubscription=3"}, {"DaysInSubscription cannot be changed"}},
+      {{"1-2", "MessageFileName=GENERAL"},
+       {"MessageFileName is set one forum at a time, as in the editor; \"1-2\" selects 2 forums"}},
+      {{"1", "Colour=red", "AllowHandles"},
+       {"there is no field named \"Colour\"",
+        "\"AllowHandles\" is not an assignment; write FIELD=VALUE"}},
+      {{"0", "AllowHandles=Y", "allowhandles=N", "MaxMessageLines=900"},
+       {"there is no forum 0; the board's forums are 1 to 4",
+        "AllowHandles is given more than once",
+        "MaxMessageLines: \"900\" is not a number from 0 to 800"}},
+  };
+  const std::string before = ForumData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::vector<std::string> arguments{"set"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    std::string err;
+    for (const std::string& fault : c.faults) err += "quorbis set: " + fault + "\n";
+    EXPECT_EQ(run.err, err + "quorbis set: nothing was written\n");
+    EXPECT_EQ(ForumData(), before);
+  }
+}
+
+TEST_F(SetTest, OneForumsMessageFileNameCanBeSet) {
+  const ToolRun run = Run({"set", "3", "MessageFileName=general"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ForumData().substr(2 * RecordSize, RecordSize),
+            RecordBuilder(3).Text("MessageFileName", "GENERAL").bytes());
+}
+
+TEST_F(SetTest, WhileTheBoardIsLockedNothingIsWritten) {
+  const BoardLock editor = BoardLock::Take(boardDir_);
+  const std::string before = ForumData();
+  const ToolRun run = Run({"set", "all", "NetForum=Y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot Delete " + boardDir_ +
+                         "/TMPFORUM.DAT (Temporary Forum Data) File!\n"
+                         "Another Quorbis Is Editing This Board (Process " +
+                         std::to_string(::getpid()) + ").\n");
+  EXPECT_EQ(ForumData(), before);
+}
+
+}  // namespace
+}  // namespace quorbis::testing

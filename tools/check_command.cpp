@@ -1,0 +1,103 @@
+// quorbis check: every finding, one line each, and a summary.
+#include <string>
+
+#include "tools/board_check.h"
+#include "tools/commands.h"
+#include "tools/json_writer.h"
+#include "tools/message_text.h"
+#include "tools/record_reader.h"
+#include "tools/tool_board.h"
+
+namespace quorbis {
+
+namespace {
+
+std::string Counted(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char* SeverityName(Severity severity) {
+  return severity == Severity::Error ? "error" : "warning";
+}
+
+std::string Lines(const std::vector<Finding>& findings, const ToolBoard& board, int64_t errors,
+                  int64_t warnings) {
+  std::string text;
+  for (const Finding& finding : findings) {
+    text += SeverityName(finding.severity);
+    text += ": ";
+    text += finding.forum > 0 ? finding.forumLabel : board.ForumDataName();
+    text += ": " + finding.message + "\n";
+  }
+  text += Counted(errors, "error", "errors") + ", " + Counted(warnings, "warning", "warnings") +
+          " in " + Counted(board.forumCount(), "forum", "forums") + "\n";
+  return text;
+}
+
+std::string Report(const std::vector<Finding>& findings, const ToolBoard& board, int64_t errors,
+                   int64_t warnings) {
+  std::string text;
+  JsonWriter json(text);
+  json.BeginObject();
+  json.Key("board");
+  json.String(Printable(board.location().directory));
+  json.Key("forumDataFile");
+  json.String(board.ForumDataName());
+  json.Key("forums");
+  json.Integer(board.forumCount());
+  json.Key("errors");
+  json.Integer(errors);
+  json.Key("warnings");
+  json.Integer(warnings);
+  json.Key("findings");
+  json.BeginArray();
+  for (const Finding& finding : findings) {
+    json.BeginObject();
+    json.Key("forum");
+    if (finding.forum > 0) {
+      json.Integer(finding.forum);
+    } else {
+      json.Null();
+    }
+    json.Key("field");
+    if (finding.field.empty()) {
+      json.Null();
+    } else {
+      json.String(finding.field);
+    }
+    json.Key("severity");
+    json.String(SeverityName(finding.severity));
+    json.Key("kind");
+    json.String(FindingKindName(finding.kind));
+    json.Key("message");
+    json.String((finding.forum > 0 ? finding.forumLabel : board.ForumDataName()) + ": " +
+                finding.message);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  return text;
+}
+
+}  // namespace
+
+int RunCheck(const ToolArguments& arguments, ToolContext& context) {
+  std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+  if (!board) return ToolCannotRead;
+  const FileDescriptor file = board->OpenData();
+  if (!file.ok()) return ToolCannotRead;
+  RecordReader records(file.get());
+  const std::vector<Finding> findings = CheckBoard(records, board->forumCount(), board->files());
+  if (records.error() != 0) {
+    board->CannotRead(records.error());
+    return ToolCannotRead;
+  }
+  int64_t errors = 0;
+  for (const Finding& finding : findings) errors += finding.severity == Severity::Error;
+  const auto warnings = static_cast<int64_t>(findings.size()) - errors;
+  context.out.Write(arguments.json ? Report(findings, *board, errors, warnings)
+                                   : Lines(findings, *board, errors, warnings));
+  return errors > 0 ? ToolRefused : ToolSuccess;
+}
+
+}  // namespace quorbis

@@ -1,0 +1,18 @@
+// The product's command-line tools, one function per command. Each takes
+// the arguments ParseToolArguments read and gives the exit status
+// (ToolExit); its text goes to the context's sinks.
+#pragma once
+
+#include "tools/tool_arguments.h"
+#include "tools/tool_context.h"
+
+namespace quorbis {
+
+int RunCheck(const ToolArguments& arguments, ToolContext& context);
+int RunExport(const ToolArguments& arguments, ToolContext& context);
+int RunImport(const ToolArguments& arguments, ToolContext& context);
+int RunSet(const ToolArguments& arguments, ToolContext& context);
+int RunDiff(const ToolArguments& arguments, ToolContext& context);
+int RunRestore(const ToolArguments& arguments, ToolContext& context);
+
+}  // namespace quorbis

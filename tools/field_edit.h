@@ -1,0 +1,22 @@
+// A value for a field as the tools take it: UTF-8 text from a file or the
+// command line, turned into the field's code page 437 bytes by the record
+// layer's rule for a value typed in the edit dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "record/forum_record.h"
+#include "record/write_rule.h"
+#include "support/file_ops.h"
+
+namespace quorbis {
+
+// The rule's outcome for `utf8` as if a sysop had typed it: its bytes, or
+// the sentence that refuses it (no code page 437 glyph, too long, a
+// character the field does not take, the field's own rule). A path's
+// directory is looked up as the editor looks up a typed one.
+RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
+                           const FileOperations& files);
+
+}  // namespace quorbis

@@ -1,0 +1,189 @@
+#include "tools/tool_board.h"
+
+#include <cstring>
+
+#include "support/file_reading.h"
+#include "support/unnamed_file.h"
+#include "tools/change_lines.h"
+#include "tools/message_text.h"
+
+namespace quorbis {
+
+std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolContext& context) {
+  ToolBoard board(context, SyntaxOf(arguments.command).name, context.drives);
+  const std::string directory =
+      arguments.board ? *arguments.board
+                      : ChooseBoardDirectory(board.files_, context.programDir, std::string());
+  const std::string shownConfig = Printable(directory + "/" + std::string(ConfigFileName));
+  switch (OpenBoard(board.files_, directory, board.location_)) {
+    case BoardOpening::Opened: return board;
+    case BoardOpening::NotABoard:
+      if (arguments.board && !board.files_.DirExists(directory)) {
+        board.Say("the board directory " + Printable(directory) + " does not exist");
+      } else if (arguments.board) {
+        board.Say("there is no " + std::string(ConfigFileName) + " in " + Printable(directory) +
+                  ", so it is no board directory");
+      } else {
+        board.Say("no board here: neither the program's directory (" +
+                  Printable(context.programDir) + ") nor the current directory holds " +
+                  std::string(ConfigFileName) + "; name the board directory with --board DIR");
+      }
+      break;
+    case BoardOpening::ConfigUnreadable:
+      board.Say("cannot read the configuration file " + shownConfig);
+      break;
+    case BoardOpening::ConfigIncomplete:
+      board.Say("the configuration file " + shownConfig +
+                " is incomplete: it ends before the forum count");
+      break;
+    case BoardOpening::NoForums: board.Say("no forums are configured in " + shownConfig); break;
+  }
+  return std::nullopt;
+}
+
+void ToolBoard::Say(const std::string& sentence) const {
+  context_->err.Write("quorbis " + command_ + ": " + sentence + "\n");
+}
+
+std::string ToolBoard::ForumDataName() const { return Printable(location_.forumDataPath); }
+
+bool ToolBoard::Lock() {
+  directory_ = OpenBoardDirectory(files_, location_);
+  lock_ = directory_.ok()
+              ? BoardLock::Take(directory_.get())
+              : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory));
+  if (lock_.held()) return true;
+  for (const std::string& line : lock_.RefusalLines(location_.workPath)) {
+    context_->err.Write(Printable(line) + "\n");
+  }
+  return false;
+}
+
+void ToolBoard::CannotFind(int error) const {
+  const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
+  std::string where = ForumDataName();
+  if (host && *host != location_.forumDataPath) where += " (" + Printable(*host) + ")";
+  Say("cannot find the forum data file " + where + ": " + std::strerror(error));
+}
+
+bool ToolBoard::Resolve() {
+  int error = ENOENT;
+  target_ = ResolveForumData(files_, location_, error);
+  if (!target_) CannotFind(error);
+  return target_.has_value();
+}
+
+FileDescriptor ToolBoard::OpenData() {
+  if (!Resolve()) return FileDescriptor();
+  int error = 0;
+  FileDescriptor file = target_->OpenForReading(dataInfo_, error);
+  if (!file.ok()) CannotFind(error);
+  return file;
+}
+
+void ToolBoard::CannotRead(int error) const {
+  Say("cannot read the forum data file " + ForumDataName() + ": " + std::strerror(error));
+}
+
+bool ToolBoard::Read(bool fingerprint) {
+  FileDescriptor file = OpenData();
+  if (!file.ok()) return false;
+  const struct stat info = dataInfo_;
+  std::string bytes;
+  if (const int error = ReadFileInto(file.get(), bytes)) {
+    CannotRead(error);
+    return false;
+  }
+  // Left by a save killed before its rename; only the holder of the lock
+  // may take them for left-overs.
+  if (lock_.held()) target_->RemoveLeftovers();
+  if (fingerprint) {
+    ContentChecksum checksum;
+    checksum.Add(bytes.data(), bytes.size());
+    read_ = FingerprintOf(info, checksum.value());
+  }
+  data_ = BoardData(std::move(bytes), location_.config.forumCount);
+  return true;
+}
+
+int ToolBoard::Save(std::string_view bytes) {
+  // Another node or a maintenance program may have rewritten the file since
+  // it was read: replacing it now would lose that change. A time stamp
+  // alone is no change.
+  switch (CompareWithFingerprint(target_->directory(), target_->name(), read_)) {
+    case FileComparison::Same: break;
+    case FileComparison::Changed:
+      Say(ForumDataName() +
+          " was changed by another program since it was read; nothing was written");
+      return ToolRefused;
+    case FileComparison::Missing:
+      Say(ForumDataName() + " was removed or replaced since it was read; nothing was written");
+      return ToolRefused;
+  }
+  int error = 0;
+  FileDescriptor source = UnnamedFileHolding(target_->directory(), bytes, error);
+  if (!source.ok()) {
+    Say("cannot hold the new forum data: " + std::string(std::strerror(error)) +
+        "; nothing was written");
+    return ToolRefused;
+  }
+  return Report(ReplaceFromDescriptor(source.get(), *target_, {}, context_->backups),
+                "the new forum data");
+}
+
+int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
+  const std::string summary = ChangeCount(changes, forums);
+  if (changes == 0) {
+    context_->out.Write(summary + "\n");
+    return ToolSuccess;
+  }
+  if (dryRun) {
+    context_->out.Write(summary + " (a dry run: nothing was written)\n");
+    return ToolSuccess;
+  }
+  const int status = Save(data_.bytes());
+  if (status == ToolSuccess) {
+    context_->out.Write(summary + " saved to " + ForumDataName() + BackupNote() + "\n");
+  }
+  return status;
+}
+
+int ToolBoard::Restore(int number) {
+  return Report(RestoreBackup(*target_, number, context_->backups), "the backup");
+}
+
+std::string ToolBoard::BackupNote() const {
+  if (!lastBackup_.made()) return {};
+  return " (the file it replaced is kept as " + Printable(lastBackup_.name) + ")";
+}
+
+int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
+  lastBackup_ = result.backup;
+  switch (result.outcome) {
+    case ReplaceOutcome::Replaced: break;
+    case ReplaceOutcome::TargetRefused:
+      Say("cannot replace " + ForumDataName() + ": " + Printable(result.Cause()) +
+          "; it is unchanged");
+      return ToolRefused;
+    case ReplaceOutcome::CopyFailed:
+    case ReplaceOutcome::Stopped:
+      Say("cannot write " + what + " beside " + ForumDataName() + ": " + Printable(result.Cause()) +
+          "; it is unchanged");
+      return ToolRefused;
+  }
+  std::string lost;
+  if (!result.ownerKept) lost = "owner";
+  if (!result.groupKept) lost += std::string(lost.empty() ? "" : ", ") + "group";
+  if (!result.modeKept) lost += std::string(lost.empty() ? "" : ", ") + "mode";
+  if (!lost.empty()) {
+    Say("saved, but the " + lost + " of " + ForumDataName() + " could not be kept");
+  }
+  // A backup that could not be made stops no save; the sysop is told.
+  if (result.backup.outcome == BackupResult::Outcome::Failed) {
+    Say("saved, but the backup " + Printable(result.backup.name) +
+        " could not be made: " + Printable(result.backup.Cause()));
+  }
+  return ToolSuccess;
+}
+
+}  // namespace quorbis

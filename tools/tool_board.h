@@ -1,0 +1,99 @@
+// A board as a command opens it: found as the editor finds it, its forum data
+// file resolved once and read into memory, and, for a command that writes,
+// locked and saved with the editor's safe save.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "record/board_location.h"
+#include "support/board_lock.h"
+#include "support/file_fingerprint.h"
+#include "support/file_ops.h"
+#include "support/posix_files.h"
+#include "support/safe_replace.h"
+#include "tools/board_data.h"
+#include "tools/tool_arguments.h"
+#include "tools/tool_context.h"
+
+namespace quorbis {
+
+class ToolBoard {
+ public:
+  // The board of --board DIR, or without it the editor's choice (the
+  // program's directory when it holds the configuration, else the current
+  // directory); its configuration read. Nothing, with the reason on the
+  // error stream, when there is no board there that can be read.
+  static std::optional<ToolBoard> Locate(const ToolArguments& arguments, ToolContext& context);
+
+  // Takes the board's lock, as the editor does; false, with the lock's two
+  // lines on the error stream, while an editor or another command holds it.
+  bool Lock();
+
+  // Resolves the forum data file's links, once; false, with the reason on
+  // the error stream, when its name leads nowhere.
+  bool Resolve();
+  // Resolves the forum data file and opens it for reading, for a command
+  // that reads its records once; not open, with the reason on the error
+  // stream, when it cannot be.
+  FileDescriptor OpenData();
+  // Says that the forum data file could not be read, and why.
+  void CannotRead(int error) const;
+  // The forum count of the configuration.
+  int32_t forumCount() const { return location_.config.forumCount; }
+
+  // Resolves the forum data file and reads all of it; with `fingerprint`,
+  // also what the changed-meanwhile rule compares it with at the save.
+  // False, with the reason on the error stream, when it cannot be read.
+  bool Read(bool fingerprint);
+
+  // Replaces the forum data file by `bytes` with the editor's safe save,
+  // unless the file changed since it was read. The lock must be held. The
+  // exit status, with what went wrong on the error stream.
+  int Save(std::string_view bytes);
+  // The end of an edit of data(): the count of changes said, and, unless it
+  // is a dry run or there are none, the data saved. The exit status.
+  int FinishEdit(int64_t changes, int64_t forums, bool dryRun);
+  // Puts numbered backup `number` back with the same save (without the
+  // changed-meanwhile rule, as nothing of the file was read); the lock must
+  // be held. The exit status.
+  int Restore(int number);
+
+  const BoardLocation& location() const { return location_; }
+  const ReplaceTarget& target() const { return *target_; }
+  const FileOperations& files() const { return files_; }
+  // The forum data file's status when it was read.
+  const struct stat& dataInfo() const { return dataInfo_; }
+  const BoardData& data() const { return data_; }
+  BoardData& data() { return data_; }
+  // What the last save did about its backup.
+  const BackupResult& lastBackup() const { return lastBackup_; }
+  // " (the file it replaced is kept as forum.b01)" after a save that kept
+  // one, else nothing.
+  std::string BackupNote() const;
+  // The forum data file as the messages name it: C:\ORV\FORUM.DAT.
+  std::string ForumDataName() const;
+
+ private:
+  ToolBoard(ToolContext& context, std::string_view command, DriveMap drives)
+      : context_(&context), command_(command), files_(std::move(drives)) {}
+
+  void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
+  void CannotFind(int error) const;
+  int Report(const ReplaceResult& result, const std::string& what);
+
+  ToolContext* context_;
+  std::string command_;
+  FileOperations files_;
+  BoardLocation location_;
+  FileDescriptor directory_;  // held while the lock is
+  BoardLock lock_;
+  std::optional<ReplaceTarget> target_;
+  BackupResult lastBackup_;
+  struct stat dataInfo_ {};
+  FileFingerprint read_;
+  BoardData data_;
+};
+
+}  // namespace quorbis

@@ -1,0 +1,128 @@
+#include "tools/tool_help.h"
+
+#include <string_view>
+
+namespace quorbis {
+
+namespace {
+
+struct Help {
+  ToolCommand command;
+  std::string_view summary;      // one line, as the program's --help lists it
+  std::string_view description;  // what it does
+  std::string_view options;      // its own options, --board and --help left out
+  std::string_view exitStatus;
+  std::string_view examples;
+};
+
+constexpr std::string_view BoardOption =
+    "  --board DIR  the board directory, which holds VIVEDI.CNF (default: the\n"
+    "               program's own directory when it holds one, else the current\n"
+    "               directory)\n";
+constexpr std::string_view HelpOption = "  --help       show this text and exit\n";
+constexpr std::string_view EditExitStatus =
+    "  0 saved (or nothing to change), 1 refused and nothing written, 2 the\n"
+    "  board cannot be read or the command line is wrong\n";
+
+constexpr Help Helps[] = {
+    {ToolCommand::Check, "report what is wrong with the forum data file",
+     "Reads every forum and reports, one line each, what would make the board\n"
+     "misbehave (errors: a forum without a record, a path that does not exist or\n"
+     "is malformed, a flag that is neither Y nor N, a number beyond its bound, an\n"
+     "invalid subscription date, a message file name the editor cannot type, two\n"
+     "forums writing one message base) and what is odd (warnings: records the\n"
+     "board never shows, a size that is not a whole number of records, two forums\n"
+     "of the same name), then a summary. A text field of only blanks is unset.\n",
+     "  --json       one JSON object with the findings as an array, for scripts\n",
+     "  0 no errors (warnings allowed), 1 errors, 2 the board cannot be read or\n"
+     "  the command line is wrong\n",
+     "  quorbis check --board /srv/bbs/C/ORV\n"
+     "  quorbis check --json --board /srv/bbs/C/ORV > orv-check.json\n"},
+    {ToolCommand::Export, "write every forum and field as CSV or JSON",
+     "Writes every forum, one row each: a Number column, then every field by its\n"
+     "name (ForumName, ForumDirPath, ..., KeepUploadsPrivate, ...). Texts are\n"
+     "decoded from code page 437 to UTF-8 without their trailing blanks, flags are\n"
+     "their stored letter, numbers signed decimals, dates as stored. CSV has a\n"
+     "header row and opens in a spreadsheet; JSON is an array of objects.\n",
+     "  --format csv|json  the format (default: CSV, or JSON for --output *.json)\n"
+     "  --output FILE      write FILE, whole or not at all, instead of standard\n"
+     "                     output\n",
+     "  0 written, 1 the output could not be written, 2 the board cannot be read\n"
+     "  or the command line is wrong\n",
+     "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
+     "  quorbis export --format json --board /srv/bbs/C/ORV | jq '.[].ForumName'\n"},
+    {ToolCommand::Import, "change forums from a CSV or JSON file in the export's shape",
+     "Reads FILE (- for standard input), CSV or JSON in the export's shape: any\n"
+     "of its columns, Number required, rows in any order; forums and columns left\n"
+     "out are untouched. A value that reads as the export wrote it is no change.\n"
+     "A changed value is taken as if typed in the editor's dialog (letters in\n"
+     "capitals) and checked by that field's rule; ForumName, DelExpMembers and\n"
+     "DaysInSubscription cannot be changed. Every refusal is listed with its line,\n"
+     "and then nothing is written. Otherwise the changes are saved as the editor\n"
+     "saves, under the board's lock.\n",
+     "  --dry-run    list the changes, one line each, and write nothing\n", EditExitStatus,
+     "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
+     "  quorbis import forums.csv --dry-run --board /srv/bbs/C/ORV\n"
+     "  quorbis import forums.csv --board /srv/bbs/C/ORV\n"},
+    {ToolCommand::Set, "set fields of the forums of a selection",
+     "Sets each FIELD (named as the export names it, in any case) to VALUE in\n"
+     "every forum of SELECTION: a number (7), a list (1,5,9), a range (3-12) or\n"
+     "all. Each value is taken as if typed in the editor's dialog and checked by\n"
+     "the field's rule; a forum the board does not have, or any refused value,\n"
+     "stops the command before anything is written. MessageFileName is set one\n"
+     "forum at a time, as in the editor. Saved as the editor saves, under the\n"
+     "board's lock.\n",
+     "  --dry-run    list the changes, one line each, and write nothing\n", EditExitStatus,
+     "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
+     "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"},
+    {ToolCommand::Diff, "compare two forum data files field by field",
+     "Compares two forum data files record by record and prints each field that\n"
+     "differs, as: forum 3 (New Users): KeepUploadsInForum N -> Y. Records only\n"
+     "one file holds, and differing bytes after the last whole record, are named\n"
+     "too.\n",
+     "",
+     "  0 the files are equal, 1 they differ, 2 one cannot be read or the\n"
+     "  command line is wrong\n",
+     "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"},
+    {ToolCommand::Restore, "put a numbered backup of the forum data file back",
+     "Puts backup N (1, the newest, by default; up to 9) of the forum data file,\n"
+     "FORUM.B01 beside FORUM.DAT and so on, back in its place with the editor's\n"
+     "safe save, under the board's lock. The file it replaces is kept as a backup\n"
+     "in its turn. A backup that does not exist is refused.\n",
+     "", EditExitStatus,
+     "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"
+     "  quorbis restore --board /srv/bbs/C/ORV\n"
+     "  quorbis restore 2 --board /srv/bbs/C/ORV\n"},
+};
+
+const Help& HelpOf(ToolCommand command) {
+  for (const Help& help : Helps) {
+    if (help.command == command) return help;
+  }
+  return Helps[0];
+}
+
+}  // namespace
+
+std::string HelpText(ToolCommand command) {
+  const Help& help = HelpOf(command);
+  const CommandSyntax& syntax = SyntaxOf(command);
+  std::string text = "Usage: " + UsageLine(syntax) + "\n\n" + std::string(help.description) +
+                     "\nOptions (before or after the other arguments; -- ends them):\n";
+  if (syntax.options & static_cast<unsigned>(ToolOption::Board)) text += BoardOption;
+  text += std::string(help.options) + std::string(HelpOption);
+  text += "\nExit status:\n" + std::string(help.exitStatus);
+  text += "\nExamples:\n" + std::string(help.examples);
+  return text;
+}
+
+std::string CommandSummary() {
+  std::string text;
+  for (const Help& help : Helps) {
+    text +=
+        "  " + UsageLine(SyntaxOf(help.command)) + "\n      " + std::string(help.summary) + "\n";
+  }
+  return text;
+}
+
+}  // namespace quorbis
