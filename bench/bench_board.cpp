@@ -17,7 +17,8 @@ struct BenchBoard {
   std::string directory;
 
   BenchBoard() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbis-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorbis-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     directory = pattern;
     std::string record(RecordSize, '\0');

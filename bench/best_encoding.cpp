@@ -289,17 +289,10 @@ std::string Search::BytesOf(int node) {
       AppendPen(step.penFrom, step.penTo, out);
     }
     switch (step.kind) {
-      case Node::Kind::Write:
-        out += wantBytes_[step.cell];
-        break;
-      case Node::Kind::EraseCharacters:
-        out += controls_.eraseCharacters(step.count);
-        break;
-      case Node::Kind::EraseLine:
-        out += controls_.clearToLineEnd;
-        break;
-      case Node::Kind::Prefix:
-        break;
+      case Node::Kind::Write: out += wantBytes_[step.cell]; break;
+      case Node::Kind::EraseCharacters: out += controls_.eraseCharacters(step.count); break;
+      case Node::Kind::EraseLine: out += controls_.clearToLineEnd; break;
+      case Node::Kind::Prefix: break;
     }
   }
   return out;

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <exception>
 #include <stdexcept>
@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/cp437.h"
-#include "console/pc_colours.h"
 #include "bench_tool.h"
+#include "console/pc_colours.h"
 #include "screen_dump.h"
+#include "support/cp437.h"
 
 namespace quorbis::bench {
 namespace {
@@ -139,9 +139,7 @@ class CursesScreen {
     int background = (attribute >> 4) & 7;
     if (attribute & 0x80) attributes |= A_BLINK;
     switch (colours_) {
-      case Colours::Sixteen:
-        pair = static_cast<short>(1 + background * 16 + foreground);
-        break;
+      case Colours::Sixteen: pair = static_cast<short>(1 + background * 16 + foreground); break;
       case Colours::Eight:
         pair = static_cast<short>(PairOf(foreground & 7, background));
         if (foreground >= 8) attributes |= A_BOLD;

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_tool.h"
 #include "best_encoding.h"
 #include "common/terminal_emulator.h"
 #include "console/frame_writer.h"
 #include "console/terminal_looks.h"
 #include "console/terminfo_controls.h"
-#include "bench_tool.h"
 #include "screen_dump.h"
 
 namespace quorbis::bench {
@@ -87,8 +87,8 @@ int Mismatches(const TerminalEmulator& terminal, const Screen& screen,
 // The writer's bytes on a terminal of `rows` rows, each encoding checked on
 // an emulated terminal of that size.
 int WindowMain(const std::vector<ScreenTransition>& scripted, const TerminalControls& controls,
-               const std::array<std::string, 256>& glyphs,
-               const TerminalEmulator::Options& options, int rows) {
+               const std::array<std::string, 256>& glyphs, const TerminalEmulator::Options& options,
+               int rows) {
   std::vector<ScreenTransition> transitions = scripted;
   auto page = std::find_if(scripted.begin(), scripted.end(),
                            [](const ScreenTransition& t) { return t.name == "Enter: next page"; });

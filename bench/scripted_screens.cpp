@@ -13,9 +13,9 @@
 
 #include <stdlib.h>
 
+#include "bench_tool.h"
 #include "console/keyboard.h"
 #include "console/memory_terminal.h"
-#include "bench_tool.h"
 #include "screen_dump.h"
 #include "startup/program.h"
 #include "support/dos_names.h"
@@ -73,7 +73,8 @@ int Main(int argc, char** argv) {
   }
   const std::filesystem::path board = std::filesystem::absolute(argv[1]);
   // The working copy goes beside the program: a directory of our own.
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorbis-screens-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quorbis-screens-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory");
   struct RemovedAtEnd {
     std::filesystem::path path;

@@ -51,7 +51,8 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i) {
   const auto lead = static_cast<uint8_t>(text[i++]);
   if (lead < 0x80) return lead;
   const int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-  if (extra < 0 || lead >= 0xF8 || i + static_cast<size_t>(extra) > text.size()) return std::nullopt;
+  if (extra < 0 || lead >= 0xF8 || i + static_cast<size_t>(extra) > text.size())
+    return std::nullopt;
   char32_t code = lead & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
     const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);

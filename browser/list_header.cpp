@@ -12,7 +12,6 @@ namespace quorbis {
 
 namespace {
 
-
 // One piece of a legend row: an entry (letter text, "-", description), or,
 // with an empty letter, a text in yellow (the asterisk of an unchangeable
 // field).
@@ -23,6 +22,7 @@ struct LegendPart {
 using LegendRow = std::vector<LegendPart>;
 
 const std::array<std::array<LegendRow, 4>, 6>& Legends() {
+  // clang-format off
   static const std::array<std::array<LegendRow, 4>, 6> legends{{
       {{
           {{" A", "Keep U/L Private  "}, {"E", "All Mail Private  "},
@@ -52,6 +52,7 @@ const std::array<std::array<LegendRow, 4>, 6>& Legends() {
       {{{{" A", "Gen Directory Path"}}, {{" B", "Messsage File Name"}}, {}, {}}},
       {{{{" A", "Upload Directory Path"}}, {{" B", "Subscription Date"}}, {}, {}}},
   }};
+  // clang-format on
   return legends;
 }
 
@@ -63,6 +64,7 @@ struct HeaderPart {
 };
 
 const std::array<std::vector<HeaderPart>, 6>& ColumnHeaders() {
+  // clang-format off
   static const std::array<std::vector<HeaderPart>, 6> headers{{
       {{"A  B  C  D  E  F  G  H  I  J  K  L  M  N  O", Red}, {"*", Yellow}, {" P  ", Red}},
       {{"  A", Red}, {"*", Yellow}, {"   B    C    D    E    F    G               ", Red}},
@@ -71,6 +73,7 @@ const std::array<std::vector<HeaderPart>, 6>& ColumnHeaders() {
       {{"Gen Directory Path              Msg File Name   ", Red}},
       {{"Upload Directory Path           Sub Date        ", Red}},
   }};
+  // clang-format on
   return headers;
 }
 
@@ -126,7 +129,8 @@ void ShowTitleBar(Screen& screen) {
 
 void ShowListHeader(Screen& screen, int fieldDisplay, int32_t forumCount) {
   const std::string count = LongToText(forumCount);
-  const int length = static_cast<int>(std::string_view("Configured Forums : ").size() + count.size());
+  const int length =
+      static_cast<int>(std::string_view("Configured Forums : ").size() + count.size());
 
   ShowTitleBar(screen);
   screen.LineEnd();

@@ -52,8 +52,7 @@ const std::string& CursorMoves::Formatted(const std::function<std::string(int)>&
 size_t CursorMoves::VerticalCost(Move::Vertical kind, int from, int to) {
   const int distance = std::abs(to - from);
   switch (kind) {
-    case Move::Vertical::None:
-      return from == to ? 0 : Impossible;
+    case Move::Vertical::None: return from == to ? 0 : Impossible;
     case Move::Vertical::Steps:
       if (distance == 0) return Impossible;
       return Times(to > from ? controls_.cursorDownOne : controls_.cursorUpOne, distance);
@@ -74,8 +73,7 @@ size_t CursorMoves::HorizontalCost(Move::Horizontal kind, int row, int from, int
                                    const RewriteCost& rewrite) {
   const int distance = std::abs(to - from);
   switch (kind) {
-    case Move::Horizontal::None:
-      return from == to ? 0 : Impossible;
+    case Move::Horizontal::None: return from == to ? 0 : Impossible;
     case Move::Horizontal::ColumnAddress:
       if (distance == 0 || !controls_.columnAddress) return Impossible;
       return Formatted(controls_.columnAddress, to, columnAddresses_).size();
@@ -155,8 +153,7 @@ void CursorMoves::Append(const Move& move, std::string& out) {
   const int rows = std::abs(move.toRow - move.fromRow);
   const bool down = move.toRow > move.fromRow;
   switch (move.vertical) {
-    case Move::Vertical::None:
-      break;
+    case Move::Vertical::None: break;
     case Move::Vertical::Steps:
       AppendRepeated(down ? controls_.cursorDownOne : controls_.cursorUpOne, rows, out);
       break;
@@ -174,8 +171,7 @@ void CursorMoves::Append(const Move& move, std::string& out) {
   const bool right = move.toColumn > start;
   switch (move.horizontal) {
     case Move::Horizontal::None:
-    case Move::Horizontal::Rewrite:
-      break;
+    case Move::Horizontal::Rewrite: break;
     case Move::Horizontal::ColumnAddress:
       out += Formatted(controls_.columnAddress, move.toColumn, columnAddresses_);
       break;

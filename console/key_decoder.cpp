@@ -27,10 +27,12 @@ int EscapeDelayFrom(const char* value) {
     // Past the upper bound the rest of the digits change nothing.
     if (delay <= LongestEscapeDelayMs) delay = delay * 10 + (*p - '0');
   }
-  return static_cast<int>(std::clamp<long long>(delay, ShortestEscapeDelayMs, LongestEscapeDelayMs));
+  return static_cast<int>(
+      std::clamp<long long>(delay, ShortestEscapeDelayMs, LongestEscapeDelayMs));
 }
 
 const std::vector<TerminfoKey>& TerminfoKeys() {
+  // clang-format off
   static const std::vector<TerminfoKey> keys = {
       {"kcuu1", Ext(Scan::Up)},       {"kcud1", Ext(Scan::Down)},
       {"kcub1", Ext(Scan::Left)},     {"kcuf1", Ext(Scan::Right)},
@@ -50,19 +52,23 @@ const std::vector<TerminfoKey>& TerminfoKeys() {
       {"ka1", Ext(Scan::Home)},       {"ka3", Ext(Scan::PgUp)},
       {"kc1", Ext(Scan::End)},        {"kc3", Ext(Scan::PgDn)},
   };
+  // clang-format on
   return keys;
 }
 
 const std::vector<KeySequence>& HomeAndEndSequences() {
+  // clang-format off
   static const std::vector<KeySequence> sequences = {
       {"\x1b[H", Ext(Scan::Home)},  {"\x1b[F", Ext(Scan::End)},
       {"\x1bOH", Ext(Scan::Home)},  {"\x1bOF", Ext(Scan::End)},
       {"\x1b[1~", Ext(Scan::Home)}, {"\x1b[4~", Ext(Scan::End)},
   };
+  // clang-format on
   return sequences;
 }
 
 const std::vector<KeySequence>& StandardSequences() {
+  // clang-format off
   static const std::vector<KeySequence> sequences = {
       // Cursor keys, normal and application mode.
       {"\x1b[A", Ext(Scan::Up)}, {"\x1b[B", Ext(Scan::Down)},
@@ -98,6 +104,7 @@ const std::vector<KeySequence>& StandardSequences() {
       // The keypad's Enter in application mode.
       {"\x1bOM", PcKey::Char(13)},
   };
+  // clang-format on
   return sequences;
 }
 
@@ -155,8 +162,8 @@ void KeyDecoder::Decode(bool expired) {
     std::string_view rest = std::string_view(pending_).substr(position);
     unsigned char byte = static_cast<unsigned char>(rest[0]);
     Step step = byte == static_cast<unsigned char>(kEsc) ? DecodeEscape(rest)
-                : byte >= 0x80                          ? DecodeMultibyte(rest)
-                                                        : DecodeByte(rest);
+                : byte >= 0x80                           ? DecodeMultibyte(rest)
+                                                         : DecodeByte(rest);
     if (step.kind == Kind::Incomplete) {
       if (!expired && rest.size() <= kLongestSequence) break;
       // Nothing more will come: a lone ESC is the Esc key, a partial sequence
@@ -237,19 +244,15 @@ KeyDecoder::Step KeyDecoder::DecodeMultibyte(std::string_view rest) const {
 KeyDecoder::Step KeyDecoder::DecodeByte(std::string_view rest) const {
   unsigned char byte = static_cast<unsigned char>(rest[0]);
   switch (byte) {
-    case 0:
-      return {Kind::Drop, 1};
+    case 0: return {Kind::Drop, 1};
     case '\r':
       // A terminal in newline mode sends CR LF for Enter.
       if (rest.size() > 1 && rest[1] == '\n') return {Kind::Key, 2, PcKey::Char(13)};
       return {Kind::Key, 1, PcKey::Char(13)};
-    case '\n':
-      return {Kind::Key, 1, PcKey::Char(13)};
+    case '\n': return {Kind::Key, 1, PcKey::Char(13)};
     case 0x7F:
-    case 0x08:
-      return {Kind::Key, 1, PcKey::Char(8)};
-    default:
-      return {Kind::Key, 1, PcKey::Char(byte)};
+    case 0x08: return {Kind::Key, 1, PcKey::Char(8)};
+    default: return {Kind::Key, 1, PcKey::Char(byte)};
   }
 }
 

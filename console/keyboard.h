@@ -16,10 +16,10 @@ struct PcKey {
 };
 
 namespace Scan {
-inline constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73,
-                         Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82,
-                         Del = 83, CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117,
-                         CtrlPgDn = 118, CtrlHome = 119, F11 = 133, F12 = 134, CtrlPgUp = 132;
+inline constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75,
+                         Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
+                         CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
+                         CtrlHome = 119, F11 = 133, F12 = 134, CtrlPgUp = 132;
 }
 
 // The four toggle states of the keyboard. Insert is where the line editor

@@ -56,7 +56,8 @@ class EditSession {
   // A position past the content holds no character, which counts as not a
   // blank in the word moves.
   bool IsBlankAt(int position) const {
-    return position >= 1 && position <= Length() && content_[position - 1] == static_cast<char>(Blank);
+    return position >= 1 && position <= Length() &&
+           content_[position - 1] == static_cast<char>(Blank);
   }
   bool HasCharacterAt(int position) const { return position >= 1 && position <= Length(); }
 
@@ -151,11 +152,21 @@ class EditSession {
   void CtrlQKey(const PcKey& key) {
     if (key.extended) return;
     switch (key.code) {
-      case 'C': case 'c': case Ctrl::C: SpecialExit(Scan::CtrlPgDn); break;
-      case 'D': case 'd': case Ctrl::D: cursor = Length() + 1; break;
-      case 'R': case 'r': case Ctrl::R: SpecialExit(Scan::CtrlPgUp); break;
-      case 'S': case 's': case Ctrl::S: cursor = 1; break;
-      case 'Y': case 'y': case Ctrl::Y: DeleteToEnd(); break;
+      case 'C':
+      case 'c':
+      case Ctrl::C: SpecialExit(Scan::CtrlPgDn); break;
+      case 'D':
+      case 'd':
+      case Ctrl::D: cursor = Length() + 1; break;
+      case 'R':
+      case 'r':
+      case Ctrl::R: SpecialExit(Scan::CtrlPgUp); break;
+      case 'S':
+      case 's':
+      case Ctrl::S: cursor = 1; break;
+      case 'Y':
+      case 'y':
+      case Ctrl::Y: DeleteToEnd(); break;
       default: break;
     }
   }
@@ -194,7 +205,8 @@ class EditSession {
       return;
     }
     char stored = static_cast<char>(code);
-    if (field_.upperCase && code >= 'a' && code <= 'z') stored = static_cast<char>(code - 'a' + 'A');
+    if (field_.upperCase && code >= 'a' && code <= 'z')
+      stored = static_cast<char>(code - 'a' + 'A');
     if (cursor > Length()) {
       content_.append(static_cast<size_t>(cursor - Length() - 1), static_cast<char>(Blank));
       content_.push_back(stored);
@@ -249,9 +261,9 @@ EditResult LineEditor::Edit(std::string_view initial, const FieldOptions& field,
 
     // The taller cursor shows insert mode.
     screen.Locate(fieldRow, fieldColumn + session.cursor - 1);
-    SetCursorShape(screen, CursorShape{session.cursor <= fieldWidth,
-                                       session.insertMode() ? cellBottom - 3 : cellBottom - 1,
-                                       cellBottom});
+    SetCursorShape(screen,
+                   CursorShape{session.cursor <= fieldWidth,
+                               session.insertMode() ? cellBottom - 3 : cellBottom - 1, cellBottom});
     session.Dispatch(console_.ReadKey());
   }
 

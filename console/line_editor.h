@@ -25,8 +25,8 @@ enum class EditExit {
 
 // What one field admits and how it behaves, given with each call.
 struct FieldOptions {
-  int width = 0;      // cells, from the cursor on; column + width stays within the row
-  int classMask = 0;  // the character classes that may be typed (low 8 bits)
+  int width = 0;           // cells, from the cursor on; column + width stays within the row
+  int classMask = 0;       // the character classes that may be typed (low 8 bits)
   bool upperCase = false;  // typed a-z are stored as A-Z
   bool autoExit = false;   // typing the character that fills the field ends the edit
   bool tabExit = false;    // TAB ends the edit

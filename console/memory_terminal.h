@@ -15,7 +15,8 @@ namespace quorbis {
 
 class ScriptExhausted : public std::logic_error {
  public:
-  ScriptExhausted() : std::logic_error("the key script ran out while the program waited for a key") {}
+  ScriptExhausted()
+      : std::logic_error("the key script ran out while the program waited for a key") {}
 };
 
 class MemoryTerminal : public Terminal {

@@ -204,9 +204,9 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   int found = 0;
   if (setupterm(nullptr, state->fd, &found) != OK) {
     if (found != 0) throw TerminalUnavailable("no terminal description database");
-    throw TerminalUnavailable(std::string("unknown terminal type '") + term + "'",
-                              std::string("Try TERM=xterm-256color (or install the terminfo entry for ") +
-                                  term + ").");
+    throw TerminalUnavailable(
+        std::string("unknown terminal type '") + term + "'",
+        std::string("Try TERM=xterm-256color (or install the terminfo entry for ") + term + ").");
   }
   state->described = true;
   TerminalControls controls = ControlsOfTerminal();

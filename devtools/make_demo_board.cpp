@@ -41,7 +41,7 @@ struct DemoForum {
   std::string_view quote;        // at most 3 characters
   std::string_view subscribed;   // mm/dd/yy
   Kind kind;
-  int level;                     // level to join; the other levels follow from it
+  int level;  // level to join; the other levels follow from it
 };
 
 // The board's forums, in record order. Record 18's name carries CP437 bytes
@@ -105,7 +105,7 @@ constexpr bool FitsTheirFields() {
 }
 static_assert(FitsTheirFields());
 
-constexpr int ImportedForum = 33;  // 1-based record number of "Imported Forum"
+constexpr int ImportedForum = 33;       // 1-based record number of "Imported Forum"
 constexpr int LowerCasePathForum = 17;  // stored its path in lower case, as typed on an old tool
 
 // The flag letters of a forum, in the list's order A to P (O and P included).
@@ -208,16 +208,18 @@ std::string MakeRecord(const DemoForum& forum, int number) {
   record.Text("ForumDirPath", "C:\\ORV\\MSGS\\" + dir);
   record.Text("GenDirPath", "C:\\ORV\\GEN\\" + dir);
   // File forums keep their own upload directory; the rest share the board's.
-  record.Text("UploadDirPath", forum.kind == Kind::Files ? "C:\\ORV\\UPLOAD\\" + dir : "C:\\ORV\\UPLOAD");
+  record.Text("UploadDirPath",
+              forum.kind == Kind::Files ? "C:\\ORV\\UPLOAD\\" + dir : "C:\\ORV\\UPLOAD");
   record.Text("MessageFileName", forum.messageFile);
   record.Text("QuoteCharacter", forum.quote);
   record.Text("SubscriptionDate", forum.subscribed);
   for (const FlagSet& flag : FlagsFor(forum, number)) record.Flag(flag.field, flag.value);
-  for (const IntegerSet& value : IntegersFor(forum, number)) record.Integer(value.field, value.value);
+  for (const IntegerSet& value : IntegersFor(forum, number))
+    record.Integer(value.field, value.value);
   // The board keeps its own bookkeeping in the reserved bytes: the record's
   // number and a message counter. Quorbis must carry them through untouched.
-  record.Raw(quorbis::ReservedOffset,
-             std::string{static_cast<char>(number), '\0', static_cast<char>(number * 37 % 251), '\x01'});
+  record.Raw(quorbis::ReservedOffset, std::string{static_cast<char>(number), '\0',
+                                                  static_cast<char>(number * 37 % 251), '\x01'});
 
   if (number == LowerCasePathForum) {
     record.Text("ForumDirPath", "c:\\orv\\msgs\\" + std::string("scifi"));
@@ -263,7 +265,8 @@ void MakeDirectory(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw WriteError("cannot write " + path.string() + ": " + std::strerror(errno));
+  if (file == nullptr)
+    throw WriteError("cannot write " + path.string() + ": " + std::strerror(errno));
   const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
   const int writeErrno = errno;
   // fclose flushes the buffer: a full disk shows up here as often as in fwrite.
@@ -299,8 +302,9 @@ void MakeBoard(const std::filesystem::path& root) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: make_demo_board DIR\n"
-                         "Writes a demo board under DIR; run it with: quorbis DIR/C/ORV\n");
+    std::fprintf(stderr,
+                 "usage: make_demo_board DIR\n"
+                 "Writes a demo board under DIR; run it with: quorbis DIR/C/ORV\n");
     return 2;
   }
   try {

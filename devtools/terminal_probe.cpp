@@ -17,18 +17,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/tty_terminal.h"
 #include "console/keyboard.h"
 #include "console/screen_primitives.h"
+#include "console/tty_terminal.h"
 
 using namespace quorbis;
 
 namespace {
 
-const char* const kColourNames[16] = {
-    "Black",    "Blue",      "Green",      "Cyan",      "Red",      "Magenta",
-    "Brown",    "LightGrey", "DarkGrey",   "LightBlue", "LightGreen", "LightCyan",
-    "LightRed", "LightMagenta", "Yellow",  "White"};
+const char* const kColourNames[16] = {"Black",    "Blue",         "Green",      "Cyan",
+                                      "Red",      "Magenta",      "Brown",      "LightGrey",
+                                      "DarkGrey", "LightBlue",    "LightGreen", "LightCyan",
+                                      "LightRed", "LightMagenta", "Yellow",     "White"};
 
 void DrawFixedPart(Screen& screen) {
   screen.SetColour(7, 0);
@@ -51,8 +51,7 @@ void DrawFixedPart(Screen& screen) {
   screen.WriteDirect("Blinking", 6, 1, MakeAttribute(14 + 16, 0));
 
   for (int byte = 0; byte < 256; ++byte) {
-    screen.WriteDirect(std::string(1, static_cast<char>(byte)), 8 + byte / 32, 1 + byte % 32,
-                       0x07);
+    screen.WriteDirect(std::string(1, static_cast<char>(byte)), 8 + byte / 32, 1 + byte % 32, 0x07);
   }
   screen.WriteDirect("Name: \x1b[2J end", 17, 1, 0x07);
   screen.WriteDirect("Press keys; F10 quits.", 23, 1, 0x07);

@@ -122,8 +122,8 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   }
   // The marks may have been sized for another count; never read past them.
   const int64_t marked = static_cast<int64_t>(session.SelectionMarks.size()) - 1;
-  const int32_t last = session.ForumCount < marked ? session.ForumCount
-                                                   : static_cast<int32_t>(marked);
+  const int32_t last =
+      session.ForumCount < marked ? session.ForumCount : static_cast<int32_t>(marked);
   for (int32_t forum = 1; forum <= last; ++forum) {
     if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) {
       ApplyFieldChange(session, item, newValue, forum);

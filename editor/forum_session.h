@@ -42,7 +42,7 @@ struct ForumSession {
   // element 0 is unused.
   std::vector<int16_t> SelectionMarks;
   uint8_t InputAttribute = 15;  // white on black: every input field
-  BoardPaths paths;  // filled in by start-up
+  BoardPaths paths;             // filled in by start-up
 };
 
 }  // namespace quorbis

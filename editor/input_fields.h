@@ -33,7 +33,10 @@ inline constexpr FieldOptions ItemLetterField{
 // The edit dialog's new value, as wide as the field's input and with its
 // class mask; it starts full of blanks.
 constexpr FieldOptions ValueField(int width, int classMask) {
-  return {.width = width, .classMask = classMask, .upperCase = true, .padChar = ' ',
+  return {.width = width,
+          .classMask = classMask,
+          .upperCase = true,
+          .padChar = ' ',
           .startPosition = 1};
 }
 

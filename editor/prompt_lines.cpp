@@ -65,9 +65,7 @@ void PrintPrompt(Console& console, std::string_view text, PromptScheme scheme) {
           put(character, colour);
         }
         break;
-      default:
-        put(character, colour);
-        break;
+      default: put(character, colour); break;
     }
   }
   screen.SetAttribute(colour);

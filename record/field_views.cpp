@@ -30,7 +30,8 @@ std::string_view TrimmedText(const ForumField& field, std::string_view record) {
 
 std::string ListView(const ForumField& field, std::string_view record) {
   if (field.kind != FieldKind::Integer) return std::string(StoredText(field, record));
-  const std::string padded = std::string(IntegerColumns, ' ') + IntToText(StoredInteger(field, record));
+  const std::string padded =
+      std::string(IntegerColumns, ' ') + IntToText(StoredInteger(field, record));
   return padded.substr(padded.size() - IntegerColumns);
 }
 

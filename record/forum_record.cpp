@@ -15,7 +15,8 @@ void RequireWholeRecord(std::string_view record) {
 }
 
 void Store(std::string& record, const ForumField& field, bool kindFits, std::string_view bytes) {
-  if (!kindFits) throw std::invalid_argument("a value of another kind for " + std::string(field.name));
+  if (!kindFits)
+    throw std::invalid_argument("a value of another kind for " + std::string(field.name));
   RequireWholeRecord(record);
   record.replace(static_cast<size_t>(field.offset), bytes.size(), bytes);
 }

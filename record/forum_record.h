@@ -30,19 +30,20 @@ struct ForumField {
   int offset;             // 0-based within the record
   int size;               // bytes the field occupies in the record
   FieldKind kind;
-  int width;              // significant bytes: the text width, 1 for a flag, 2 for an integer
-  bool changeable;        // false for the name and the two fields the board does not use
+  int width;        // significant bytes: the text width, 1 for a flag, 2 for an integer
+  bool changeable;  // false for the name and the two fields the board does not use
   // Meaningful only when changeable:
-  int inputWidth;         // most characters a value can have
-  int classMask;          // the character classes a sysop can type (record/char_class.h)
-  int bound;              // integers: the largest value accepted
-  bool massEditable;      // false for the message file name, edited one forum at a time
+  int inputWidth;     // most characters a value can have
+  int classMask;      // the character classes a sysop can type (record/char_class.h)
+  int bound;          // integers: the largest value accepted
+  bool massEditable;  // false for the message file name, edited one forum at a time
 };
 
 namespace detail {
 constexpr ForumField Flag(std::string_view name, int offset, bool changeable = true) {
-  return {name, offset, 2, FieldKind::Flag, 1, changeable, changeable ? 1 : 0, changeable ? 1 : 0,
-          0, changeable};
+  return {
+      name, offset,    2, FieldKind::Flag, 1, changeable, changeable ? 1 : 0, changeable ? 1 : 0,
+      0,    changeable};
 }
 constexpr ForumField Integer(std::string_view name, int offset, int inputWidth, int bound) {
   return {name, offset, 2, FieldKind::Integer, 2, true, inputWidth, 2, bound, true};

@@ -31,7 +31,8 @@ RuleResult Encode(const ForumField& field, std::string_view value, std::string_v
   if (value.empty()) return RuleResult::Refused(RefusalReason::Empty, "the value is empty");
   switch (field.kind) {
     case FieldKind::Flag:
-      if (value != "Y" && value != "N") return Refuse(RefusalReason::NotYesNo, shown, " is not Y or N");
+      if (value != "Y" && value != "N")
+        return Refuse(RefusalReason::NotYesNo, shown, " is not Y or N");
       return RuleResult::Accepted(FlagBytes(value[0]));
     case FieldKind::Integer: {
       // A value that does not fit 16 bits is refused like one beyond the bound.
@@ -80,9 +81,9 @@ RuleResult EncodeTypedText(const ForumField& field, std::string_view text,
     }
     for (const char c : trimmed) {
       if (c != ' ' && !Typable(static_cast<uint8_t>(c), field.classMask)) {
-        return Refuse(RefusalReason::Untypable, trimmed,
-                      " holds " + Quoted(std::string_view(&c, 1)) +
-                          ", which cannot be typed in this field");
+        return Refuse(
+            RefusalReason::Untypable, trimmed,
+            " holds " + Quoted(std::string_view(&c, 1)) + ", which cannot be typed in this field");
       }
     }
   }

@@ -15,8 +15,8 @@
 #include "editor/forum_session.h"
 #include "editor/input_fields.h"
 #include "editor/prompt_lines.h"
-#include "record/forum_record.h"
 #include "record/board_location.h"
+#include "record/forum_record.h"
 #include "support/fatal_error.h"
 #include "support/safe_replace.h"
 #include "support/text.h"
@@ -122,9 +122,8 @@ int Program::StartAndBrowse() {
 
 std::optional<int> Program::LockBoard() {
   boardDirectory_ = OpenBoardDirectory(files_, board_);
-  lock_ = boardDirectory_.ok()
-              ? BoardLock::Take(boardDirectory_.get())
-              : BoardLock::Take(files_.Resolve(bbsDir_).value_or(bbsDir_));
+  lock_ = boardDirectory_.ok() ? BoardLock::Take(boardDirectory_.get())
+                               : BoardLock::Take(files_.Resolve(bbsDir_).value_or(bbsDir_));
   console_.EndIfSignalled();
   if (lock_.held()) return std::nullopt;
   std::vector<std::string> lines = lock_.RefusalLines(workPath_);
@@ -206,11 +205,8 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
       return ExitNormal;
     case ReplaceOutcome::TargetRefused:
       return SaveFailed("Cannot Delete " + forumDataPath + " (Original Forum Data) File!", result);
-    case ReplaceOutcome::Stopped:
-      console_.EndIfSignalled();
-      [[fallthrough]];
-    case ReplaceOutcome::CopyFailed:
-      break;
+    case ReplaceOutcome::Stopped: console_.EndIfSignalled(); [[fallthrough]];
+    case ReplaceOutcome::CopyFailed: break;
   }
   return SaveFailed("Cannot Copy " + Shown(workPath_) + " (Temporary Forum Data) File!", result);
 }
@@ -248,8 +244,7 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   }
   if (noBackup) {
     ShowMessage(console_, "Backup " + Shown(result.backup.name) + " Could Not Be Made (" +
-                              Shown(result.backup.Cause()) + "); " + forumDataPath +
-                              " Was Saved.");
+                              Shown(result.backup.Cause()) + "); " + forumDataPath + " Was Saved.");
   }
 }
 

@@ -72,9 +72,9 @@ class Program {
   int backups_;
   LineEditor lineEditor_{console_};
   uint8_t inputAttribute_ = 15;
-  std::string bbsDir_;    // as given or found; messages name files under it
-  BoardLocation board_;   // its configuration and files
-  std::string workPath_;  // bbsDir_ + "/TMPFORUM.DAT"
+  std::string bbsDir_;             // as given or found; messages name files under it
+  BoardLocation board_;            // its configuration and files
+  std::string workPath_;           // bbsDir_ + "/TMPFORUM.DAT"
   FileDescriptor boardDirectory_;  // held from start-up on
   // Declared before the working copy so that it is given up only after it.
   BoardLock lock_;

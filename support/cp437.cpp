@@ -39,8 +39,9 @@ constexpr std::array<char32_t, 129> kHigh = {
 // ASCII look-alikes of the same bytes, in the same order.
 constexpr std::string_view kLowStandIn = " oo****.#o#oo!!*><|!PS_|^v><L-^v";
 constexpr std::string_view kHighStandIn =
-    "^"                                                  // 7F
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?" "?!<>"  // 80-AF
+    "^"  // 7F
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?"
+    "?!<>"                                              // 80-AF
     ".:#|++++++|+++++++++-++++++++=+++++++++++++#####"  // B0-DF
     "aBGpSsutFOOd8fen=+><()/~o..vn2# ";                 // E0-FF
 

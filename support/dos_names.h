@@ -20,8 +20,7 @@ class DriveMap {
  public:
   // Roots from QUORBIS_DRIVE_A .. QUORBIS_DRIVE_Z (either case of the letter);
   // `lookup` reads one variable (getenv by default), for tests.
-  static DriveMap FromEnvironment(
-      const std::function<const char*(const char*)>& lookup = nullptr);
+  static DriveMap FromEnvironment(const std::function<const char*(const char*)>& lookup = nullptr);
 
   void SetRoot(char drive, std::string hostDirectory);
   std::optional<std::string> Root(char drive) const;  // nothing: the drive does not exist

@@ -70,9 +70,14 @@ int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& sto
 }
 
 FileFingerprint FingerprintOf(const struct stat& info, uint64_t checksum) {
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-          static_cast<int64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
-          info.st_ctim.tv_sec, info.st_ctim.tv_nsec, checksum};
+  return {static_cast<uint64_t>(info.st_dev),
+          static_cast<uint64_t>(info.st_ino),
+          static_cast<int64_t>(info.st_size),
+          info.st_mtim.tv_sec,
+          info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec,
+          info.st_ctim.tv_nsec,
+          checksum};
 }
 
 FileComparison CompareWithFingerprint(int directory, const std::string& name,

@@ -141,7 +141,9 @@ bool IsDirectory(const std::optional<std::string>& path) {
 }
 
 // Wildcards are refused without asking the file system.
-bool HoldsWildcard(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
+bool HoldsWildcard(std::string_view name) {
+  return name.find_first_of("?*") != std::string_view::npos;
+}
 
 }  // namespace
 

@@ -200,10 +200,10 @@ FileDescriptor ReplaceTarget::OpenForReading(struct stat& info, int& error) cons
 
 FileDescriptor ReplaceTarget::OpenBesideForReading(const std::string& name, struct stat& info,
                                                    int& error) const {
-  return KeepIfRegular(FileDescriptor(OpenAtRetrying(
-                           directory(), name.c_str(),
-                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
-                       info, error);
+  return KeepIfRegular(
+      FileDescriptor(OpenAtRetrying(directory(), name.c_str(),
+                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
+      info, error);
 }
 
 int ReplaceTarget::RemoveLeftovers() const {
@@ -240,8 +240,8 @@ std::string ReplaceResult::Cause() const {
   return std::strerror(error);
 }
 
-ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
-                                    const StopCheck& stop, int backups) {
+ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, const StopCheck& stop,
+                                    int backups) {
   struct stat old {};
   if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
 
@@ -292,8 +292,7 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
   return RenameOver(target, temporary, result);
 }
 
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,
-                                int backups) {
+ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target, int backups) {
   int error = 0;
   const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target, error);
   if (!resolved) return Failure(ReplaceOutcome::TargetRefused, error);

@@ -31,8 +31,7 @@ class ReplaceTarget {
   // ENODEV for a pipe, device or socket.
   FileDescriptor OpenForReading(struct stat& info, int& error) const;
   // The same for the file `name` beside it (a name within the directory).
-  FileDescriptor OpenBesideForReading(const std::string& name, struct stat& info,
-                                      int& error) const;
+  FileDescriptor OpenBesideForReading(const std::string& name, struct stat& info, int& error) const;
 
   // Removes the temporary copies ".NAME.new-XXXXXX" that saves killed
   // before their rename left beside the file (regular files only); gives

@@ -71,7 +71,10 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
   for (size_t i = at; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (i == at) {
-      code = byte < 0x80 ? byte : byte < 0xE0 ? byte & 0x1F : byte < 0xF0 ? byte & 0x0F : byte & 0x07;
+      code = byte < 0x80   ? byte
+             : byte < 0xE0 ? byte & 0x1F
+             : byte < 0xF0 ? byte & 0x0F
+                           : byte & 0x07;
     } else {
       code = (code << 6) | (byte & 0x3F);
     }
@@ -79,10 +82,8 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
       case Utf8Validator::Step::Complete:
         codePoint = static_cast<char32_t>(code);
         return i - at + 1;
-      case Utf8Validator::Step::Invalid:
-        return 0;
-      case Utf8Validator::Step::Continues:
-        break;
+      case Utf8Validator::Step::Invalid: return 0;
+      case Utf8Validator::Step::Continues: break;
     }
   }
   return 0;

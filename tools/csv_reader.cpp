@@ -24,8 +24,7 @@ bool CsvReader::Finish(const RecordHandler& onRecord) {
     case State::CarriageReturn:
       return input_.Fail(carriageReturn_,
                          "a carriage return outside quotes must be followed by a line feed");
-    case State::RecordStart:
-      break;
+    case State::RecordStart: break;
     case State::FieldStart:  // after a comma: an empty last field
       if (!BeginField(end)) return false;
       [[fallthrough]];

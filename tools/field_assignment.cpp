@@ -1,8 +1,8 @@
 #include "tools/field_assignment.h"
 
+#include "support/utf8.h"
 #include "tools/ascii_case.h"
 #include "tools/message_text.h"
-#include "support/utf8.h"
 
 namespace quorbis {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "tools/message_text.h"
 #include "support/utf8.h"
+#include "tools/message_text.h"
 
 namespace quorbis {
 
@@ -55,8 +55,7 @@ bool JsonReader::Finish(const RowHandler& onRow) {
   }
   const TextPosition end = input_.Next();
   switch (state_) {
-    case State::AfterArray:
-      return true;
+    case State::AfterArray: return true;
     case State::BeforeArray:
       return input_.Fail(end,
                          "the file holds nothing; it must hold an array of objects, one per "
@@ -69,8 +68,7 @@ bool JsonReader::Finish(const RowHandler& onRow) {
       return input_.Fail(tokenStart_, std::string(inKey_ ? "the key" : "the string") +
                                           " that begins here is never closed; its closing quote "
                                           "is missing");
-    case State::InWord:
-      return input_.Fail(tokenStart_, std::string(BareWord));
+    case State::InWord: return input_.Fail(tokenStart_, std::string(BareWord));
     case State::InNumber: {
       // The end of the file ends the number as any other byte would, and
       // then the object is still open.
@@ -78,17 +76,14 @@ bool JsonReader::Finish(const RowHandler& onRow) {
       if (!StepNumber(' ', end, ended) || !EndNumber()) return false;
       return input_.Fail(end, std::string(ObjectOpen));
     }
-    default:
-      return input_.Fail(end, std::string(ObjectOpen));
+    default: return input_.Fail(end, std::string(ObjectOpen));
   }
 }
 
 bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow) {
   switch (state_) {
-    case State::InString:
-      return StepString(byte, at);
-    case State::InWord:
-      return StepWord(byte);
+    case State::InString: return StepString(byte, at);
+    case State::InWord: return StepWord(byte);
     case State::InNumber: {
       bool ended = false;
       if (!StepNumber(byte, at, ended)) return false;
@@ -98,8 +93,7 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
       state_ = State::AfterValue;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (IsWhiteSpace(byte)) return true;
   switch (state_) {
@@ -193,8 +187,7 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
       return FailFound(at, byte, "',' or '}' after a value");
     case State::InString:
     case State::InNumber:
-    case State::InWord:
-      break;  // handled above
+    case State::InWord: break;  // handled above
   }
   return true;
 }
@@ -279,18 +272,12 @@ bool JsonReader::StepString(char byte, const TextPosition& at) {
       switch (byte) {
         case '"':
         case '\\':
-        case '/':
-          return Append(byte, at);
-        case 'b':
-          return Append('\b', at);
-        case 'f':
-          return Append('\f', at);
-        case 'n':
-          return Append('\n', at);
-        case 'r':
-          return Append('\r', at);
-        case 't':
-          return Append('\t', at);
+        case '/': return Append(byte, at);
+        case 'b': return Append('\b', at);
+        case 'f': return Append('\f', at);
+        case 'n': return Append('\n', at);
+        case 'r': return Append('\r', at);
+        case 't': return Append('\t', at);
         case 'u':
           stringPart_ = StringPart::Hex;
           hex_ = 0;
@@ -303,8 +290,7 @@ bool JsonReader::StepString(char byte, const TextPosition& at) {
       }
     }
     case StringPart::Hex:
-    case StringPart::PairHex:
-      return StepHex(byte, at);
+    case StringPart::PairHex: return StepHex(byte, at);
     case StringPart::PairBackslash:
     case StringPart::PairU: {
       const char expected = stringPart_ == StringPart::PairBackslash ? '\\' : 'u';

@@ -70,8 +70,7 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
         return std::string(option.missing) + ", not " + Quoted(value);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return std::nullopt;
 }

@@ -24,10 +24,14 @@ TEST(ForumRow, IntegersAreSigned16BitInThreeColumns) {
     std::string shown;
   };
   const Case cases[] = {
-      {std::string("\x00\x02", 2), "512"}, {"\x04\x01", "260"}, {"\xFF\xFF", " -1"},
+      {std::string("\x00\x02", 2), "512"},
+      {"\x04\x01", "260"},
+      {"\xFF\xFF", " -1"},
       {"\xE8\x03", "000"},  // 1000: only the last three characters fit
-      {"\x9D\xFF", "-99"},  {"\x9C\xFF", "100"},  // -100
-      {std::string("\x07\x00", 2), "  7"},       {std::string("\x00\x80", 2), "768"},  // -32768
+      {"\x9D\xFF", "-99"},
+      {"\x9C\xFF", "100"},  // -100
+      {std::string("\x07\x00", 2), "  7"},
+      {std::string("\x00\x80", 2), "768"},  // -32768
   };
   for (const Case& c : cases) {
     RecordBuilder record;
@@ -46,7 +50,8 @@ TEST(ForumRow, NameIsFollowedByDotsToTwentyThreeColumns) {
       {"Chess" + std::string(15, ' '), "Chess" + std::string(18, '.')},
       {std::string(20, ' '), std::string(23, '.')},
       {" Lead" + std::string(15, ' '), " Lead" + std::string(18, '.')},  // leading blanks stay
-      {std::string("AB\0", 3) + std::string(17, ' '), std::string("AB\0", 3) + std::string(20, '.')},
+      {std::string("AB\0", 3) + std::string(17, ' '),
+       std::string("AB\0", 3) + std::string(20, '.')},
   };
   for (const Case& c : cases) {
     RecordBuilder record;
@@ -65,8 +70,8 @@ TEST(ForumRow, NumberIsRightAlignedInSixColumns) {
 
 TEST(ForumRow, FlagAndTextBytesAreShownAsStored) {
   RecordBuilder record;
-  record.Flag("AllowHandles", '\x01').Raw(FindFieldNamed("MessageFileName")->offset,
-                                          std::string("AB\0\xB0    ", 8));
+  record.Flag("AllowHandles", '\x01')
+      .Raw(FindFieldNamed("MessageFileName")->offset, std::string("AB\0\xB0    ", 8));
   EXPECT_EQ(DrawnRow(1, record, 0)[32 + 3 * 3], '\x01');
   EXPECT_EQ(DrawnRow(1, record, 4).substr(64, 8), std::string("AB\0\xB0    ", 8));
 }

@@ -48,9 +48,9 @@ std::string Rendered(const std::string& line) {
     if (i >= line.size()) break;
     const bool quoted = line[i] == '"';
     const size_t end = quoted ? line.find('"', i + 1) : line.find(' ', i);
-    arguments.push_back(line.substr(i + (quoted ? 1 : 0),
-                                    (end == std::string::npos ? line.size() : end) - i -
-                                        (quoted ? 1 : 0)));
+    arguments.push_back(
+        line.substr(i + (quoted ? 1 : 0),
+                    (end == std::string::npos ? line.size() : end) - i - (quoted ? 1 : 0)));
     i = end == std::string::npos ? end : end + (quoted ? 1 : 0);
   }
   const bool alternating = macro.size() == 2 && macro.find_first_not_of("BIR") == std::string::npos;
@@ -111,9 +111,8 @@ TEST(HelpText, TheManPageReaderSeesTagsAndBodiesAsTheyPrint) {
       ".SH COMMANDS\n.TP\n.BI / TEXT\nFind it.\nMore\n.B \\-\n.TP\n"
       ".BR Home \", \" \"Ctrl\\-Q S\"\nStart.\n.PP\nNot a body.\n.SH OTHER\n.TP\n.B #\\-#\nX.\n");
   auto sections = TaggedParagraphs(page);
-  EXPECT_EQ(sections["COMMANDS"],
-            (std::map<std::string, std::string>{{"/TEXT", "Find it. More -"},
-                                                {"Home, Ctrl-Q S", "Start."}}));
+  EXPECT_EQ(sections["COMMANDS"], (std::map<std::string, std::string>{
+                                      {"/TEXT", "Find it. More -"}, {"Home, Ctrl-Q S", "Start."}}));
   EXPECT_EQ(sections["OTHER"], (std::map<std::string, std::string>{{"#-#", "X."}}));
 }
 

@@ -73,28 +73,36 @@ TEST_F(ListScreenTest, RowsTwoToTwentyOfEveryDisplay) {
         " D-Allow Handles     H-Comments To Main  L-Allow ESC Codes   P-Main Board Files "},
        " Number  Forum Name             A  B  C  D  E  F  G  H  I  J  K  L  M  N  O* P  ",
        number1 + "Y  N  Y  N  N  N  Y  N  N  ?  N  N  N  N  Y  Y",
-       number2 + "N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N", number3 + nulFlags},
+       number2 + "N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N",
+       number3 + nulFlags},
       {{" A-Days In Subscription*    D-Level For Private U/L   G-Maximum Msg Lines       ",
         " B-Level To Join If Public  E-Level To Read Pvt Mail",
         " C-Level For Public U/L     F-Level To Read Comments", ""},
        " Number  Forum Name               A*   B    C    D    E    F    G               ",
-       number1 + "365  512  260   -1  000    5  800", number2 + zeros, number3 + zeros},
+       number1 + "365  512  260   -1  000    5  800",
+       number2 + zeros,
+       number3 + zeros},
       {{" A-Additional Time          D-Additional Security     G-Assistant Sysop Level   ",
         " B-Number Of Bulletins      E-Extend Time By Factor ",
         " C-Number Of Directories    F-Forum Sysop Level     ", ""},
        " Number  Forum Name               A    B    C    D    E    F    G               ",
-       number1 + " 10   99    3    0    9  100   90", number2 + zeros, number3 + zeros},
+       number1 + " 10   99    3    0    9  100   90",
+       number2 + zeros,
+       number3 + zeros},
       {{" A-Forum Directory Path", " B-Message Quote Character", "", ""},
        " Number  Forum Name             Forum Directory Path            Quote Character ",
-       number1 + "C:\\ORV\\MSGS                     >  ", number2 + std::string(35, ' '),
+       number1 + "C:\\ORV\\MSGS                     >  ",
+       number2 + std::string(35, ' '),
        number3 + Nuls(30) + "  " + Nuls(3)},
       {{" A-Gen Directory Path", " B-Messsage File Name", "", ""},
        " Number  Forum Name             Gen Directory Path              Msg File Name   ",
-       number1 + "C:\\ORV\\GEN                      GENERAL ", number2 + std::string(40, ' '),
+       number1 + "C:\\ORV\\GEN                      GENERAL ",
+       number2 + std::string(40, ' '),
        number3 + Nuls(30) + "  " + Nuls(8)},
       {{" A-Upload Directory Path", " B-Subscription Date", "", ""},
        " Number  Forum Name             Upload Directory Path           Sub Date        ",
-       number1 + "C:\\ORV\\UP                       12/31/99", number2 + std::string(40, ' '),
+       number1 + "C:\\ORV\\UP                       12/31/99",
+       number2 + std::string(40, ' '),
        number3 + Nuls(30) + "  " + Nuls(8)},
   };
   for (int d = 0; d < 6; ++d) {
@@ -128,15 +136,36 @@ TEST_F(ListScreenTest, ColoursOfTheTitleHeaderLegendRowsAndStatusLine) {
   row5.insert(row5.end(), entry18.begin(), entry18.end());
   row5.insert(row5.end(), {{1, 0x1C}, {1, 0x17}, {17, 0x1B}});
   ExpectAttributes(flags, 5, row5);
-  ExpectAttributes(flags, 7, {{2, 0x1C}, {1, 0x17}, {18, 0x1B}, {1, 0x1C}, {1, 0x17}, {18, 0x1B},
-                              {1, 0x1C}, {1, 0x17}, {18, 0x1B}, {1, 0x1C}, {1, 0x17}, {15, 0x1B},
-                              {2, 0x1E}});
+  ExpectAttributes(flags, 7,
+                   {{2, 0x1C},
+                    {1, 0x17},
+                    {18, 0x1B},
+                    {1, 0x1C},
+                    {1, 0x17},
+                    {18, 0x1B},
+                    {1, 0x1C},
+                    {1, 0x17},
+                    {18, 0x1B},
+                    {1, 0x1C},
+                    {1, 0x17},
+                    {15, 0x1B},
+                    {2, 0x1E}});
   ExpectAttributes(flags, 9, {{32, 0x70}, {43, 0x74}, {1, 0x7E}, {4, 0x74}});
   ExpectAttributes(flags, 20, {{5, 0x6F}, {3, 0x6E}, {28, 0x6F}, {6, 0x6E}, {38, 0x6F}});
 
   const Screen& levels = pages_[1];
-  ExpectAttributes(levels, 5, {{2, 0x1C}, {1, 0x17}, {20, 0x1B}, {5, 0x1E}, {1, 0x1C}, {1, 0x17},
-                               {24, 0x1B}, {1, 0x1C}, {1, 0x17}, {17, 0x1B}, {7, 0x1B}});
+  ExpectAttributes(levels, 5,
+                   {{2, 0x1C},
+                    {1, 0x17},
+                    {20, 0x1B},
+                    {5, 0x1E},
+                    {1, 0x1C},
+                    {1, 0x17},
+                    {24, 0x1B},
+                    {1, 0x1C},
+                    {1, 0x17},
+                    {17, 0x1B},
+                    {7, 0x1B}});
   ExpectAttributes(levels, 8, {{80, 0x1B}});
   ExpectAttributes(levels, 9, {{32, 0x70}, {3, 0x74}, {1, 0x7E}, {44, 0x74}});
 }
@@ -174,8 +203,8 @@ TEST(ListHeader, CountLineIsCentredWithTheRemainderDropped) {
   for (const auto& [count, blanks] : cases) {
     Screen screen;
     ShowListHeader(screen, 0, count);
-    const std::string expected =
-        std::string(static_cast<size_t>(blanks), ' ') + "Configured Forums : " + std::to_string(count);
+    const std::string expected = std::string(static_cast<size_t>(blanks), ' ') +
+                                 "Configured Forums : " + std::to_string(count);
     EXPECT_EQ(screen.RowText(3), Padded(expected)) << count;
     EXPECT_EQ(screen.row(), 10);
     EXPECT_EQ(screen.column(), 1);

@@ -11,7 +11,7 @@
 namespace quorbis::testing {
 namespace {
 
-constexpr uint8_t Highlight = 0x30;  // black on cyan
+constexpr uint8_t Highlight = 0x30;   // black on cyan
 constexpr uint8_t NumberLook = 0x0F;  // white on black
 
 // One page as the command line waited under it: its first forum, the forum
@@ -79,9 +79,11 @@ class NameCommandsTest : public BrowserTest {
 
   void MakeNamedBoard() {
     const std::pair<int, std::string> names[] = {
-        {1, "General Discussion"}, {2, "Sysop Announcements"}, {3, "Sci-Fi, Fantasy"},
-        {4, ""},                   {5, "pascal corner"},       {12, "Pascal Users"},
-        {15, "SYSOP Private"},     {23, "Co-Sysops"},          {25, "ABCDEFGHIJKLMNOPQRST"},
+        {1, "General Discussion"},    {2, "Sysop Announcements"},
+        {3, "Sci-Fi, Fantasy"},       {4, ""},
+        {5, "pascal corner"},         {12, "Pascal Users"},
+        {15, "SYSOP Private"},        {23, "Co-Sysops"},
+        {25, "ABCDEFGHIJKLMNOPQRST"},
     };
     std::vector<RecordBuilder> records;
     for (int n = 1; n <= 25; ++n) records.emplace_back(n);
@@ -130,15 +132,19 @@ TEST_F(NameCommandsTest, FindShowsThePageOfTheFirstForumWhoseNameHoldsTheText) {
       {"a comma is no list", "/FI,\r", {{1}, {1, 3}}},
       {"a dash alone", "\r\r/-\r", {{1}, {11}, {21}, {21, 23}}},
       {"a full-width name", "/ABCDEFGHIJKLMNOPQRST\r", {{1}, {21, 25}}},
-      {"/ walks through every match", "/SYSOP\r/\r/\r/\r",
+      {"/ walks through every match",
+       "/SYSOP\r/\r/\r/\r",
        {{1}, {1, 2}, {11, 15}, {21, 23}, {1, 2}}},
-      {"/ goes on after the forum found, wherever the list went", "/SYSOP\r\r\r/\r",
+      {"/ goes on after the forum found, wherever the list went",
+       "/SYSOP\r\r\r/\r",
        {{1}, {1, 2}, {11}, {21}, {11, 15}}},
       {"the highlight lasts until the next command", "/USERS\rX\r", {{1}, {11, 12}, {11}}},
       {"a single match is found again", "/GENERAL\r/\r", {{1}, {1, 1}, {1, 1}}},
       {"nothing found", "\r/NOSUCH\r\r", {{1}, {11}, {11, 0, NoneHolds("NOSUCH")}, {21}}, 1},
-      {"/ repeats a search that found nothing", "/NOSUCH\r/\r",
-       {{1}, {1, 0, NoneHolds("NOSUCH")}, {1, 0, NoneHolds("NOSUCH")}}, 2},
+      {"/ repeats a search that found nothing",
+       "/NOSUCH\r/\r",
+       {{1}, {1, 0, NoneHolds("NOSUCH")}, {1, 0, NoneHolds("NOSUCH")}},
+       2},
       {"/ with nothing searched before", "\r/\r", {{1}, {11}, {11}}},
       {"TAB drops the search typed", "/PASCAL\t", {{1}, {1}}},
       // The field fills at 70 characters and ends the command by itself; the
@@ -177,7 +183,8 @@ TEST_F(NameCommandsTest, MassEditByNameMarksEveryForumWhoseNameHoldsTheText) {
     return std::vector<EditCall>{{1, "", std::move(selection), std::move(marked)}};
   };
   std::vector<int32_t> forums;
-  for (int32_t n : {6, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 21, 22, 24}) forums.push_back(n);
+  for (int32_t n : {6, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 21, 22, 24})
+    forums.push_back(n);
   struct Case {
     std::string command;
     std::vector<EditCall> edits;
@@ -252,7 +259,8 @@ TEST_F(NameCommandsTest, HelpReturnsToThePageExactlyAsItWas) {
     ExpectSameScreen(before, pages[pages.size() - 2]);
     EXPECT_EQ(ScreensWith(22, "Press [Any Key] To Continue").size(), 1u);
     // The help changed nothing the list goes on from: Enter goes on from there.
-    EXPECT_EQ(Summary(pages.back()).first, ForumsShown(before).at(0) == 21 ? 1 : ForumsShown(before).at(0) + 10);
+    EXPECT_EQ(Summary(pages.back()).first,
+              ForumsShown(before).at(0) == 21 ? 1 : ForumsShown(before).at(0) + 10);
   }
 }
 
@@ -266,12 +274,17 @@ TEST_F(NameCommandsTest, TheHelpScreenShowsTheCommandsTheKeysAndTheFiles) {
   const auto row = [&](int n) { return std::string(TrimTrailingBlanks(screen.RowText(n))); };
   EXPECT_NE(row(1).find("Quorbis v1.4"), std::string::npos);
   EXPECT_EQ(row(3), Columns({{2, "Commands"}, {40, "Editing Keys"}}));
-  EXPECT_EQ(row(5), Columns({{2, "#"}, {10, "Edit that forum"}, {40, "Left, Ctrl-S"},
-                             {59, "One character left"}}));
-  EXPECT_EQ(row(14), Columns({{2, "*TEXT"}, {10, "Edit the forums holding TEXT"},
-                              {40, "Ctrl-End, Ctrl-Q Y"}, {59, "Delete to the end"}}));
-  EXPECT_EQ(row(15), Columns({{2, "?"}, {10, "This help"}, {40, "Ins, Ctrl-V"},
-                              {59, "Insert or overwrite"}}));
+  EXPECT_EQ(
+      row(5),
+      Columns(
+          {{2, "#"}, {10, "Edit that forum"}, {40, "Left, Ctrl-S"}, {59, "One character left"}}));
+  EXPECT_EQ(row(14), Columns({{2, "*TEXT"},
+                              {10, "Edit the forums holding TEXT"},
+                              {40, "Ctrl-End, Ctrl-Q Y"},
+                              {59, "Delete to the end"}}));
+  EXPECT_EQ(
+      row(15),
+      Columns({{2, "?"}, {10, "This help"}, {40, "Ins, Ctrl-V"}, {59, "Insert or overwrite"}}));
   EXPECT_EQ(row(16), Columns({{40, "Enter, Esc"}, {59, "End the input"}}));
   EXPECT_EQ(row(18), " Board Directory : /srv/bbs/C/ORV");
   EXPECT_EQ(row(19), " Forum Data File : /srv/bbs/C/ORV/FORUM.DAT");

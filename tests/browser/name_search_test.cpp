@@ -78,10 +78,11 @@ TEST_F(NameSearchTest, FindsFromTheForumGivenOnAndWrapsPastTheLast) {
     std::optional<int32_t> found;
   };
   const Case cases[] = {
-      {1, "NEEDLE", 5},   {6, "NEEDLE", 256},   {257, "NEEDLE", 257}, {258, "NEEDLE", 513},
-      {514, "NEEDLE", 600}, {600, "NEEDLE", 600}, {300, "ONLYFIVE", 5}, {5, "ONLYFIVE", 5},
-      {6, "ONLYFIVE", 5}, {1, "FORUM 599", 599}, {1, "NOWHERE", std::nullopt},
-      {0, "NEEDLE", 5},   {601, "NEEDLE", 5},  // outside the board: from the first forum
+      {1, "NEEDLE", 5},      {6, "NEEDLE", 256},           {257, "NEEDLE", 257},
+      {258, "NEEDLE", 513},  {514, "NEEDLE", 600},         {600, "NEEDLE", 600},
+      {300, "ONLYFIVE", 5},  {5, "ONLYFIVE", 5},           {6, "ONLYFIVE", 5},
+      {1, "FORUM 599", 599}, {1, "NOWHERE", std::nullopt}, {0, "NEEDLE", 5},
+      {601, "NEEDLE", 5},  // outside the board: from the first forum
   };
   for (const Case& c : cases) {
     EXPECT_EQ(search.FindFrom(c.from, c.text), c.found) << c.text << " from " << c.from;

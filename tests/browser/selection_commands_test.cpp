@@ -27,9 +27,9 @@ TEST_F(SelectionTest, PageMovesWrapAroundAtBothEnds) {
   };
   const auto all = [](int n) { return Forums(1, n); };
   const Case cases[] = {
-      {25, "\r\r\rP\rP\rP\rQ\r",
-       {all(10), Forums(11, 20), Forums(21, 25), all(10), Forums(21, 25), Forums(11, 20),
-        all(10)}},
+      {25,
+       "\r\r\rP\rP\rP\rQ\r",
+       {all(10), Forums(11, 20), Forums(21, 25), all(10), Forums(21, 25), Forums(11, 20), all(10)}},
       {20, "P\rP\r\rQ\r", {all(10), Forums(11, 20), all(10), Forums(11, 20)}},
       {11, "P\r\r\rQ\r", {all(10), {11}, all(10), {11}}},
       {10, "P\r\rQ\r", {all(10), all(10), all(10)}},
@@ -49,17 +49,16 @@ TEST_F(SelectionTest, PageMovesWrapAroundAtBothEnds) {
 }
 
 TEST_F(SelectionTest, WordsAndNumbersNamingNoForumShowTheSamePageAgain) {
-  for (const std::string command : {"X", "0", "QUIT", "P5", "0.5", "26", "-", "1E400",
-                                    "99999999999"}) {
+  for (const std::string command :
+       {"X", "0", "QUIT", "P5", "0.5", "26", "-", "1E400", "99999999999"}) {
     SCOPED_TRACE(command);
     terminal_ = RecordingTerminal();
     edits_.clear();
     MakeBoard(25);
     // From the second page and from the short last page.
     RunList("\r" + command + "\r\r" + command + "\rQ\r");
-    EXPECT_EQ(PagesShown(),
-              (Pages{Forums(1, 10), Forums(11, 20), Forums(11, 20), Forums(21, 25),
-                     Forums(21, 25)}));
+    EXPECT_EQ(PagesShown(), (Pages{Forums(1, 10), Forums(11, 20), Forums(11, 20), Forums(21, 25),
+                                   Forums(21, 25)}));
     EXPECT_TRUE(edits_.empty());
   }
 }
@@ -124,9 +123,8 @@ TEST_F(SelectionTest, ListAndRangeCommandsClearTheMarksOfTheCommandBefore) {
   MakeBoard(25);
   // The single edit in between leaves the marks as they were.
   RunList("1,3\r7\r4-5\r,3\rQ\r");
-  EXPECT_EQ(edits_, (std::vector<EditCall>{{1, "", "1,3", {1, 3}},
-                                           {7, Name(7), "", {1, 3}},
-                                           {1, "", "4-5", {4, 5}}}));
+  EXPECT_EQ(edits_, (std::vector<EditCall>{
+                        {1, "", "1,3", {1, 3}}, {7, Name(7), "", {1, 3}}, {1, "", "4-5", {4, 5}}}));
   EXPECT_EQ(session_->SelectionMarks, std::vector<int16_t>(26, 0));
 }
 
@@ -166,9 +164,8 @@ TEST_F(SelectionTest, TheLargestBoardPagesAndEditsWithoutARecordForMostForums) {
   MakeBoard({RecordBuilder(1)}, 65535);
   RunList("P\r65535\r65536\rQ\r");
   EXPECT_EQ(edits_, (std::vector<EditCall>{{65535, std::string(20, '\0'), "", {}}}));
-  EXPECT_EQ(PagesShown(),
-            (Pages{Forums(1, 10), Forums(65531, 65535), Forums(65531, 65535),
-                   Forums(65531, 65535)}));
+  EXPECT_EQ(PagesShown(), (Pages{Forums(1, 10), Forums(65531, 65535), Forums(65531, 65535),
+                                 Forums(65531, 65535)}));
   EXPECT_EQ(terminal_.CommandScreens()[1].RowText(14).substr(0, 32),
             "  65535  " + std::string(20, '\0') + "...");
 }

@@ -21,9 +21,7 @@ class RecordingTerminal : public MemoryTerminal {
 
   // `action` runs when the program asks for a pending signal for the time
   // number `ask` (from 0).
-  void AtSignalAsk(int ask, std::function<void()> action) {
-    askActions_[ask] = std::move(action);
-  }
+  void AtSignalAsk(int ask, std::function<void()> action) { askActions_[ask] = std::move(action); }
 
   int PendingSignal() const override {
     if (const auto it = askActions_.find(signalAsks()); it != askActions_.end()) it->second();

@@ -72,9 +72,7 @@ void TerminalEmulator::Feed(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const unsigned char byte = static_cast<unsigned char>(bytes[i]);
     switch (byte) {
-      case 0x1b:
-        i = Escape(bytes, i + 1);
-        continue;
+      case 0x1b: i = Escape(bytes, i + 1); continue;
       case '\r':
         column_ = 0;
         pending_ = false;
@@ -94,8 +92,7 @@ void TerminalEmulator::Feed(std::string_view bytes) {
       case 0x07:  // bell
         ++i;
         continue;
-      default:
-        break;
+      default: break;
     }
     if (byte < 0x20 || byte == 0x7f) {
       Error("control byte " + std::to_string(byte) + " at " + std::to_string(i));
@@ -176,24 +173,12 @@ size_t TerminalEmulator::ControlSequence(std::string_view bytes, size_t i) {
       row_ = std::min(rows_, count) - 1;
       column_ = numbers.size() > 1 ? std::min(columns_, std::max(numbers[1], 1)) - 1 : 0;
       break;
-    case 'G':
-      column_ = std::min(columns_, count) - 1;
-      break;
-    case 'd':
-      row_ = std::min(rows_, count) - 1;
-      break;
-    case 'A':
-      row_ = std::max(0, row_ - count);
-      break;
-    case 'B':
-      row_ = std::min(rows_ - 1, row_ + count);
-      break;
-    case 'C':
-      column_ = std::min(columns_ - 1, column_ + count);
-      break;
-    case 'D':
-      column_ = std::max(0, column_ - count);
-      break;
+    case 'G': column_ = std::min(columns_, count) - 1; break;
+    case 'd': row_ = std::min(rows_, count) - 1; break;
+    case 'A': row_ = std::max(0, row_ - count); break;
+    case 'B': row_ = std::min(rows_ - 1, row_ + count); break;
+    case 'C': column_ = std::min(columns_ - 1, column_ + count); break;
+    case 'D': column_ = std::max(0, column_ - count); break;
     case 'J':
       if (first == 2) {
         Erase(0, rows_ * columns_);
@@ -249,8 +234,7 @@ size_t TerminalEmulator::ControlSequence(std::string_view bytes, size_t i) {
       // The Linux console's cursor size (?0c, ?1c, ?8c).
       if (!isPrivate) Error("device attributes request");
       break;
-    default:
-      Error(std::string("unknown control ") + final);
+    default: Error(std::string("unknown control ") + final);
   }
   return i + 1;
 }

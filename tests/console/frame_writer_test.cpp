@@ -233,8 +233,8 @@ TEST_P(FrameWriterKinds, TheTerminalAlwaysShowsTheScreen) {
   terminal.Feed(writer.Update(screen));
   ExpectShowsFrom(terminal, screen, writer.firstRow(), kind.mode, kind.attributes);
   int shifts = 0;
-  const bool stuck = controls_.autoMargins && !controls_.eatNewline &&
-                     kind.rows < Screen::Rows && kind.columns == Screen::Columns;
+  const bool stuck = controls_.autoMargins && !controls_.eatNewline && kind.rows < Screen::Rows &&
+                     kind.columns == Screen::Columns;
 
   std::mt19937 random(7);
   auto pick = [&](int low, int high) {
@@ -738,8 +738,8 @@ Screen ListLikeScreen() {
   screen.ClearScreen();
   screen.WriteDirect(std::string(80, ' '), 1, 1, 0x1F);
   screen.WriteDirect("Forum Editor", 1, 30, 0x1F);
-  const char* const names[] = {"General", "Sysop News", "New Users", "Support", "Hardware",
-                               "Modems", "Programming", "Pascal", "Assembly", "Shareware"};
+  const char* const names[] = {"General", "Sysop News",  "New Users", "Support",  "Hardware",
+                               "Modems",  "Programming", "Pascal",    "Assembly", "Shareware"};
   for (int row = 3; row <= 19; ++row) {
     std::string name = names[row % 10];
     name.resize(23, '.');

@@ -56,7 +56,9 @@ TEST(KeyDecoderTest, DecodesTheKeysOfTheKeyTable) {
       {"editing keys",
        {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
        {X(71), X(79), X(71), X(79), X(82), X(83), X(73), X(81)}},
-      {"function keys", {"\x1bOP\x1b[15~\x1b[21~\x1b[23~\x1b[24~"}, {X(59), X(63), X(68), X(133), X(134)}},
+      {"function keys",
+       {"\x1bOP\x1b[15~\x1b[21~\x1b[23~\x1b[24~"},
+       {X(59), X(63), X(68), X(133), X(134)}},
       {"Linux console F1 and F5", {"\x1b[[A\x1b[[E"}, {X(59), X(63)}},
       {"Shift-Tab", {"\x1b[Z"}, {X(15)}},
       {"Ctrl with cursor keys",
@@ -82,7 +84,9 @@ TEST(KeyDecoderTest, TellsEscFromSequencesAndAltKeys) {
       {"unknown CSI sequence dropped whole", {"\x1b[1;3Da"}, {C('a')}},
       {"unknown SS3 sequence dropped whole", {"\x1bOxb"}, {C('b')}},
       {"unknown Linux console form dropped whole", {"\x1b[[Zc"}, {C('c')}},
-      {"a partial sequence that never completes is dropped", {"\x1b[1;", "<expire>", "d"}, {C('d')}},
+      {"a partial sequence that never completes is dropped",
+       {"\x1b[1;", "<expire>", "d"},
+       {C('d')}},
       {"a CSI broken off by a control byte", {"\x1b[1\r"}, {C(13)}},
       {"an endless parameter list is dropped", {"\x1b[" + std::string(40, '1'), "e"}, {C('e')}},
   };
@@ -94,16 +98,34 @@ TEST(KeyDecoderTest, TurnsTypedCharactersBackIntoPcBytes) {
       {"e acute", {"\xc3\xa9"}, {C(0x82)}},
       {"pound sign and box line", {"\xc2\xa3\xe2\x94\x80"}, {C(0x9C), C(0xC4)}},
       {"a character split over two reads", {"\xe2\x96", "\x91"}, {C(0xB0)}},
-      {"no PC glyph: euro sign dropped", {"\xe2\x82\xac" "a"}, {C('a')}},
-      {"a control code's glyph is not a key", {"\xe2\x98\xba" "a"}, {C('a')}},
-      {"stray continuation byte dropped", {"\x80" "a"}, {C('a')}},
-      {"overlong form dropped", {"\xc0\xaf" "a"}, {C('a')}},
-      {"lead byte broken off by ASCII", {"\xc3" "a"}, {C('a')}},
+      {"no PC glyph: euro sign dropped",
+       {"\xe2\x82\xac"
+        "a"},
+       {C('a')}},
+      {"a control code's glyph is not a key",
+       {"\xe2\x98\xba"
+        "a"},
+       {C('a')}},
+      {"stray continuation byte dropped",
+       {"\x80"
+        "a"},
+       {C('a')}},
+      {"overlong form dropped",
+       {"\xc0\xaf"
+        "a"},
+       {C('a')}},
+      {"lead byte broken off by ASCII",
+       {"\xc3"
+        "a"},
+       {C('a')}},
       {"incomplete character at the end dropped", {"\xe2\x94", "<expire>"}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.reads), c.keys) << c.what;
 
-  EXPECT_EQ(Decode({"\xc3\xa9" "a"}, KeyDecoder::Encoding::Ascii), std::vector<PcKey>{C('a')})
+  EXPECT_EQ(Decode({"\xc3\xa9"
+                    "a"},
+                   KeyDecoder::Encoding::Ascii),
+            std::vector<PcKey>{C('a')})
       << "outside UTF-8 high bytes are dropped";
 }
 
@@ -133,7 +155,7 @@ TEST(KeyDecoderTest, TheEntrysKeysComeBeforeTheStandardForms) {
   KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
   decoder.DefineTerminalKeys({{"kf12", "\x1b[11~"},  // what this terminal says it sends
                               {"kLFT5", "\x1b[q"},
-                              {"kcuu1", "k"},  // single bytes keep their meaning
+                              {"kcuu1", "k"},        // single bytes keep their meaning
                               {"kfnd", "\x1b[A"}});  // a key the program does not know
   EXPECT_TRUE(decoder.Defines("\x1b[A"));
   EXPECT_FALSE(decoder.Defines("k"));
@@ -147,9 +169,14 @@ TEST(KeyDecoderTest, HomeAndEndHoldWhateverTheEntrySays) {
   // ESC O F); a terminal sending them as Home and End under another name must
   // still get Home and End.
   KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
-  decoder.DefineTerminalKeys({{"kich1", "\x1b[1~"}, {"kdch1", "\x1b[4~"}, {"kf8", "\x1bOH"},
-                              {"kf6", "\x1bOF"}, {"kpp", "\x1b[H"}, {"knp", "\x1b[F"},
-                              {"khome", "\x1b[7~"}, {"kend", "\x1b[8~"}});
+  decoder.DefineTerminalKeys({{"kich1", "\x1b[1~"},
+                              {"kdch1", "\x1b[4~"},
+                              {"kf8", "\x1bOH"},
+                              {"kf6", "\x1bOF"},
+                              {"kpp", "\x1b[H"},
+                              {"knp", "\x1b[F"},
+                              {"khome", "\x1b[7~"},
+                              {"kend", "\x1b[8~"}});
   EXPECT_EQ(Keys(decoder, "\x1b[1~\x1b[4~\x1bOH\x1bOF\x1b[H\x1b[F"),
             (std::vector<PcKey>{X(Scan::Home), X(Scan::End), X(Scan::Home), X(Scan::End),
                                 X(Scan::Home), X(Scan::End)}));
@@ -178,10 +205,11 @@ TEST(KeyDecoderTest, EscapeDelayFromTheEnvironment) {
     int delay;
   };
   const std::vector<DelayCase> cases = {
-      {nullptr, 25},   {"", 25},        {"300", 300},       {"25", 25},
-      {"1", 1},        {"0", 1},        {"10000", 10000},   {"10001", 10000},
-      {"99999999999999999999999", 10000}, {"-5", 25},      {"12ms", 25},
-      {" 50", 25},     {"0x10", 25},    {"007", 7},
+      {nullptr, 25},    {"", 25},         {"300", 300},
+      {"25", 25},       {"1", 1},         {"0", 1},
+      {"10000", 10000}, {"10001", 10000}, {"99999999999999999999999", 10000},
+      {"-5", 25},       {"12ms", 25},     {" 50", 25},
+      {"0x10", 25},     {"007", 7},
   };
   for (const DelayCase& c : cases) {
     EXPECT_EQ(EscapeDelayFrom(c.value), c.delay) << (c.value ? c.value : "unset");
@@ -201,8 +229,8 @@ TEST_P(TerminalEntryTest, EveryKeyOfTheEntryDecodesAsThatKey) {
                  << " on this host; Debian's ncurses-term package holds it";
   }
   // The keys of the editing journey must all be there.
-  for (const char* capability : {"kcub1", "kcuf1", "khome", "kend", "kdch1", "kich1", "kf1",
-                                 "knp"}) {
+  for (const char* capability :
+       {"kcub1", "kcuf1", "khome", "kend", "kdch1", "kich1", "kf1", "knp"}) {
     EXPECT_TRUE(entry->contains(capability)) << capability;
   }
   KeyDecoder decoder(KeyDecoder::Encoding::Utf8);
@@ -224,8 +252,8 @@ TEST_P(TerminalEntryTest, EveryKeyOfTheEntryDecodesAsThatKey) {
 INSTANTIATE_TEST_SUITE_P(SysopTerminals, TerminalEntryTest,
                          testing::Values("xterm", "xterm-256color", "putty", "putty-256color",
                                          "screen", "screen-256color", "tmux-256color", "linux",
-                                         "rxvt-unicode-256color", "konsole-256color",
-                                         "st-256color", "alacritty"),
+                                         "rxvt-unicode-256color", "konsole-256color", "st-256color",
+                                         "alacritty"),
                          [](const testing::TestParamInfo<const char*>& type) {
                            std::string name = type.param;
                            for (char& c : name) {

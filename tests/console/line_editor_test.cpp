@@ -36,8 +36,8 @@ const PcKey Enter = PcKey::Char(13), Esc = PcKey::Char(27), Tab = PcKey::Char(9)
 const PcKey Left = PcKey::Extended(Scan::Left), Right = PcKey::Extended(Scan::Right),
             Home = PcKey::Extended(Scan::Home), End = PcKey::Extended(Scan::End),
             Del = PcKey::Extended(Scan::Del), Ins = PcKey::Extended(Scan::Ins),
-            CtrlLeft = PcKey::Extended(Scan::CtrlLeft), CtrlRight = PcKey::Extended(Scan::CtrlRight),
-            CtrlEnd = PcKey::Extended(Scan::CtrlEnd);
+            CtrlLeft = PcKey::Extended(Scan::CtrlLeft),
+            CtrlRight = PcKey::Extended(Scan::CtrlRight), CtrlEnd = PcKey::Extended(Scan::CtrlEnd);
 
 constexpr int FieldRow = 23;
 constexpr int FieldColumn = 8;
@@ -138,8 +138,8 @@ TEST_F(LineEditorTest, KeyScriptsOverTheProgramsFields) {
       {"command line empty Enter", CommandLine(), false, {Enter}, "", 0, 13, 1},
       {"command line TAB", CommandLine(), false, T("12") + Tab, "12", 2, 9, 3},
       {"command line upper-cases", CommandLine(), false, T("q") + Enter, "Q", 1, 13, 2},
-      {"command line refuses blank and high codes", CommandLine(), false,
-       T(" 1 \xe9,5") + Enter, "1,5", 3, 13, 4},
+      {"command line refuses blank and high codes", CommandLine(), false, T(" 1 \xe9,5") + Enter,
+       "1,5", 3, 13, 4},
       {"command line 70th character exits", CommandLine(), false,
        T(std::string(35, 'a') + std::string(35, '1')), seventy, 70, 13, 70},
       {"command line Esc keeps edit", CommandLine(), false, T("1-5") + Esc, "1-5", 3, 27, 4},
@@ -157,17 +157,17 @@ TEST_F(LineEditorTest, KeyScriptsOverTheProgramsFields) {
       {"item letter insert keeps blank", ItemLetter(), true, T("b") + Enter, "B ", 2, 13, 2},
       {"item letter refuses digit", ItemLetter(), false, T("3") + Enter, " ", 1, 13, 1},
       {"item letter Esc", ItemLetter(), false, {Esc}, " ", 1, 27, 1},
-      {"value digits keeps trailing blanks", Value(8, 2), false, T("12a") + Enter,
-       "12      ", 8, 13, 3},
-      {"value letters+symbols refuses digits", Value(3, 5), false, T("a1\\") + Enter, "A\\ ",
-       3, 13, 3},
-      {"value digits+symbols refuses letters", Value(3, 6), false, T("1a-") + Enter, "1- ",
-       3, 13, 3},
+      {"value digits keeps trailing blanks", Value(8, 2), false, T("12a") + Enter, "12      ", 8,
+       13, 3},
+      {"value letters+symbols refuses digits", Value(3, 5), false, T("a1\\") + Enter, "A\\ ", 3, 13,
+       3},
+      {"value digits+symbols refuses letters", Value(3, 6), false, T("1a-") + Enter, "1- ", 3, 13,
+       3},
       {"value mask 7 path", Value(30, 7), false, T("c:\\orv\\f1") + Enter,
        "C:\\ORV\\F1" + std::string(21, ' '), 30, 13, 10},
       {"value insert refuses full field", Value(3, 2), true, T("12") + Enter, "   ", 3, 13, 1},
-      {"value insert after deleting blanks", Value(3, 2), true,
-       Keys{Del, Del} + T("12") + Enter, "12 ", 3, 13, 3},
+      {"value insert after deleting blanks", Value(3, 2), true, Keys{Del, Del} + T("12") + Enter,
+       "12 ", 3, 13, 3},
       {"value insert after Ctrl-Y end delete", Value(8, 1), true,
        Keys{CtrlQ, CtrlY} + T("n") + Enter, "N", 1, 13, 2},
       {"value Ctrl-End clears", Value(3, 1), false, Keys{CtrlEnd, Enter}, "", 0, 13, 1},
@@ -210,7 +210,8 @@ struct EditCase {
 TEST_F(LineEditorTest, EditingKeys) {
   const EditCase cases[] = {
       // Word moves on 'abc def': right 1 -> 5 -> 7 -> 7, left 7 -> 5 -> 1.
-      {"word right once", Holding("abc def", 10), false, Keys{CtrlF} + T("X") + Enter, "abc Xef", 13, 6},
+      {"word right once", Holding("abc def", 10), false, Keys{CtrlF} + T("X") + Enter, "abc Xef",
+       13, 6},
       {"word right twice", Holding("abc def", 10), false, Keys{CtrlF, CtrlRight} + T("X") + Enter,
        "abc deX", 13, 8},
       {"word right stays in last word", Holding("abc def", 10), false,
@@ -227,23 +228,24 @@ TEST_F(LineEditorTest, EditingKeys) {
        Keys{CtrlF} + T("X") + Enter, "ab  X", 13, 6},
       {"delete word and then its blanks", Holding("abc def", 10), false,
        Keys{CtrlT} + Keys{CtrlT} + Enter, "def", 13, 1},
-      {"delete word from inside", Holding("abc def", 10), false, Keys{Right, CtrlT, Enter},
-       "a def", 13, 2},
-      {"delete word past content does nothing", Holding("abc", 10), false,
-       Keys{End, CtrlT, Enter}, "abc", 13, 4},
+      {"delete word from inside", Holding("abc def", 10), false, Keys{Right, CtrlT, Enter}, "a def",
+       13, 2},
+      {"delete word past content does nothing", Holding("abc", 10), false, Keys{End, CtrlT, Enter},
+       "abc", 13, 4},
       {"Del and Ctrl-G delete under cursor", Holding("abcd", 10), false,
        Keys{Del, Right, CtrlG, Enter}, "bd", 13, 2},
-      {"Backspace at 1 does nothing", Holding("abc", 10), false, Keys{Backspace, Enter}, "abc", 13, 1},
-      {"Backspace deletes before cursor", Holding("abc", 10), false,
-       Keys{End, Backspace, Enter}, "ab", 13, 3},
+      {"Backspace at 1 does nothing", Holding("abc", 10), false, Keys{Backspace, Enter}, "abc", 13,
+       1},
+      {"Backspace deletes before cursor", Holding("abc", 10), false, Keys{End, Backspace, Enter},
+       "ab", 13, 3},
       {"Backspace far past content only moves", Holding("ab", 10), false,
        Keys{End, Right, Right, Backspace, Backspace, Enter}, "ab", 13, 3},
       {"Backspace reaches content", Holding("ab", 10), false,
        Keys{End, Right, Right, Backspace, Backspace, Backspace, Enter}, "a", 13, 2},
       {"typing past content pads with blanks", Holding("ab", 10), false,
        Keys{End, Right, Right} + T("x") + Enter, "ab  x", 13, 6},
-      {"Ctrl-Y alone does nothing", Holding("abcdef", 10), false,
-       Keys{Right, Right, CtrlY, Enter}, "abcdef", 13, 3},
+      {"Ctrl-Y alone does nothing", Holding("abcdef", 10), false, Keys{Right, Right, CtrlY, Enter},
+       "abcdef", 13, 3},
       {"Ctrl-Q Y deletes to end", Holding("abcdef", 10), false,
        Keys{Right, Right, CtrlQ} + T("y") + Enter, "ab", 13, 3},
       {"Ctrl-Q Ctrl-Y deletes to end", Holding("abcdef", 10), false,
@@ -252,7 +254,8 @@ TEST_F(LineEditorTest, EditingKeys) {
        "ab", 13, 3},
       {"Ctrl-Q other key is consumed", Holding("ab", 10), false, Keys{CtrlQ} + T("xx") + Enter,
        "xb", 13, 2},
-      {"Ctrl-Q Enter is consumed", Holding("ab", 10), false, Keys{CtrlQ, Enter, Enter}, "ab", 13, 1},
+      {"Ctrl-Q Enter is consumed", Holding("ab", 10), false, Keys{CtrlQ, Enter, Enter}, "ab", 13,
+       1},
       {"Ctrl-Q Esc is consumed", Holding("ab", 10), false, Keys{CtrlQ, Esc, Esc}, "ab", 27, 1},
       // F10's scan code is the code of 'D': as a second key it still means nothing.
       {"Ctrl-Q extended key is consumed", Holding("ab", 10), false,
@@ -267,17 +270,22 @@ TEST_F(LineEditorTest, EditingKeys) {
        "Xbcd", 13, 2},
       {"Right stops past last cell and refuses typing", Holding("ab", 4), false,
        Times(6, Right) + T("x") + Enter, "ab", 13, 5},
-      {"Ctrl-D stops past last cell", Holding("ab", 4), false, Times(6, CtrlD) + Keys{Enter}, "ab", 13, 5},
+      {"Ctrl-D stops past last cell", Holding("ab", 4), false, Times(6, CtrlD) + Keys{Enter}, "ab",
+       13, 5},
       {"word right from past the field goes to last cell", Holding("ab", 4), false,
        Times(5, Right) + Keys{CtrlF} + T("x") + Enter, "ab x", 13, 5},
-      {"Esc returns edited text", Holding("old", 10), false, Keys{CtrlEnd} + T("new") + Esc, "new", 27, 4},
+      {"Esc returns edited text", Holding("old", 10), false, Keys{CtrlEnd} + T("new") + Esc, "new",
+       27, 4},
       {"overwrite over full field auto-exits", AutoExiting(Holding("abc", 3)), false, T("x"), "xbc",
        13, 1},
       {"insert full field refuses", AutoExiting(Holding("abc", 3)), true, T("x") + Enter, "abc", 13,
        1},
-      {"Ctrl-V switches to insert", Holding("bc", 10), false, Keys{CtrlV} + T("a") + Enter, "abc", 13, 2},
-      {"Ins switches to insert", Holding("bc", 10), false, Keys{Ins} + T("a") + Enter, "abc", 13, 2},
-      {"Ctrl-V back to overwrite", Holding("bc", 10), true, Keys{CtrlV} + T("a") + Enter, "ac", 13, 2},
+      {"Ctrl-V switches to insert", Holding("bc", 10), false, Keys{CtrlV} + T("a") + Enter, "abc",
+       13, 2},
+      {"Ins switches to insert", Holding("bc", 10), false, Keys{Ins} + T("a") + Enter, "abc", 13,
+       2},
+      {"Ctrl-V back to overwrite", Holding("bc", 10), true, Keys{CtrlV} + T("a") + Enter, "ac", 13,
+       2},
       // Ins as Ctrl-Q's second key flips the keyboard, not the edit in progress.
       {"Ctrl-Q Ins keeps overwrite", Holding("", 10), false,
        Keys{CtrlQ, Ins} + T("12") + Keys{Home} + T("3") + Enter, "32", 13, 2},
@@ -297,9 +305,10 @@ TEST_F(LineEditorTest, EditingKeys) {
        "ab", 13, 1},
       {"TAB ignored without TAB exit", Holding("ab", 10), false, Keys{Tab, Enter}, "ab", 13, 1},
       {"blank admitted by mask 32", Holding("", 10, 32 + 1), false, T("a b") + Enter, "a b", 13, 4},
-      {"control and high codes by mask", Holding("", 10, 16), false,
-       T("a\xe9\x7f") + Enter, "\xe9", 13, 2},
-      {"mask counts its low 8 bits only", Holding("", 10, 256 + 2), false, T("a1") + Enter, "1", 13, 2},
+      {"control and high codes by mask", Holding("", 10, 16), false, T("a\xe9\x7f") + Enter, "\xe9",
+       13, 2},
+      {"mask counts its low 8 bits only", Holding("", 10, 256 + 2), false, T("a1") + Enter, "1", 13,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,14 +330,22 @@ TEST_F(LineEditorTest, SpecialExitCodes) {
     Keys keys;
     int exitCode;
   } cases[] = {
-      {{PcKey::Extended(Scan::Up)}, -72},     {{PcKey::Extended(Scan::Down)}, -80},
-      {{PcKey::Extended(Scan::PgUp)}, -73},   {{PcKey::Extended(Scan::PgDn)}, -81},
-      {{PcKey::Extended(Scan::F1)}, -59},     {{PcKey::Extended(Scan::F10)}, -68},
-      {{PcKey::Extended(Scan::ShiftTab)}, -15}, {{PcKey::Extended(Scan::CtrlHome)}, -119},
-      {{PcKey::Extended(Scan::CtrlPgDn)}, -118}, {{PcKey::Extended(Scan::CtrlPgUp)}, -132},
-      {{PcKey::Extended(Scan::F12)}, -134},   {{CtrlC}, -81},
-      {{CtrlR}, -73},                         {{CtrlQ, PcKey::Char('C')}, -118},
-      {{CtrlQ, CtrlC}, -118},                 {{CtrlQ, PcKey::Char('r')}, -132},
+      {{PcKey::Extended(Scan::Up)}, -72},
+      {{PcKey::Extended(Scan::Down)}, -80},
+      {{PcKey::Extended(Scan::PgUp)}, -73},
+      {{PcKey::Extended(Scan::PgDn)}, -81},
+      {{PcKey::Extended(Scan::F1)}, -59},
+      {{PcKey::Extended(Scan::F10)}, -68},
+      {{PcKey::Extended(Scan::ShiftTab)}, -15},
+      {{PcKey::Extended(Scan::CtrlHome)}, -119},
+      {{PcKey::Extended(Scan::CtrlPgDn)}, -118},
+      {{PcKey::Extended(Scan::CtrlPgUp)}, -132},
+      {{PcKey::Extended(Scan::F12)}, -134},
+      {{CtrlC}, -81},
+      {{CtrlR}, -73},
+      {{CtrlQ, PcKey::Char('C')}, -118},
+      {{CtrlQ, CtrlC}, -118},
+      {{CtrlQ, PcKey::Char('r')}, -132},
       {{CtrlQ, CtrlR}, -132},
       // Editing keys keep their meaning; the edit goes on to the Esc.
       {{Left, Home, End, Del, Ins, CtrlEnd, CtrlLeft, CtrlRight, Esc}, 27},
@@ -379,7 +396,8 @@ TEST_F(LineEditorTest, InitialContentLongerThanTheFieldIsCut) {
     std::string initial;
     std::string expected;
     int expectedLength;
-  } cases[] = {{"", "     ", 0}, {"ab", "ab   ", 2}, {"abcde", "abcde", 5}, {"abcdefgh", "abcde", 5}};
+  } cases[] = {
+      {"", "     ", 0}, {"ab", "ab   ", 2}, {"abcde", "abcde", 5}, {"abcdefgh", "abcde", 5}};
   for (const auto& c : cases) {
     terminal_ = MemoryTerminal();
     terminal_.Press(Enter);
@@ -527,9 +545,9 @@ TEST(CharacterClasses, FindClassCharReportsFirstMatch) {
     std::string_view text;
     int mask;
     int position;
-  } cases[] = {{"", 7, 0},          {"a", 1, 1},     {"a", 6, 0},  {" ", 7, 0},
-               {" x1", 2, 3},       {" x1", 3, 2},   {"a", 257, 1}, {"a", 256, 0},
-               {"\x7f", 8, 1},      {"\xe9", 16, 1}, {"  ", 32, 1}};
+  } cases[] = {{"", 7, 0},     {"a", 1, 1},     {"a", 6, 0},   {" ", 7, 0},
+               {" x1", 2, 3},  {" x1", 3, 2},   {"a", 257, 1}, {"a", 256, 0},
+               {"\x7f", 8, 1}, {"\xe9", 16, 1}, {"  ", 32, 1}};
   for (const auto& c : cases) {
     int position = -1;
     EXPECT_EQ(FindClassChar(c.text, c.mask, position), c.position) << c.text << " " << c.mask;

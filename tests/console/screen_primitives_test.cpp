@@ -15,8 +15,8 @@ struct AttributeCase {
 
 TEST(MakeAttribute, ComposesColourBitsByOr) {
   const AttributeCase cases[] = {
-      {15, 0, 15},   {17, 1, 145},  {14, 8, 142},   {7, 0, 7},     {0, 7, 112},
-      {16, 0, 128},  {31, 15, 255}, {13, 0, 13},    {36, 18, 36},  {11, 4, 75},
+      {15, 0, 15},  {17, 1, 145},  {14, 8, 142}, {7, 0, 7},    {0, 7, 112},
+      {16, 0, 128}, {31, 15, 255}, {13, 0, 13},  {36, 18, 36}, {11, 4, 75},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MakeAttribute(c.foreground, c.background), c.attribute)

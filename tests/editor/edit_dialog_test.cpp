@@ -1,6 +1,5 @@
 #include "editor/edit_dialog.h"
 
-
 #include "editor_fixture.h"
 
 namespace quorbis::testing {
@@ -35,7 +34,8 @@ const WriteCase WriteCases[] = {
      "Set Flag To [Y] or [N], [Enter] = No Change : Y", 199, std::string("Y\0", 2)},
     {"max lines", 1, "g\r800\r", "Editing Forum #2 - Forum 2 - Max Message Lines",
      "Enter Lines [0-800], [Enter] = No Change : 800", 174, Uint16Bytes(800)},
-    {"blank between digits", 1, "b\r1" + R + "2\r", "Editing Forum #2 - Forum 2 - Level To Join Forum",
+    {"blank between digits", 1, "b\r1" + R + "2\r",
+     "Editing Forum #2 - Forum 2 - Level To Join Forum",
      "Enter Level [0-999], [Enter] = No Change : 1 2", 164, Uint16Bytes(12)},
     {"time factor", 2, "e\r9\r", "Editing Forum #2 - Forum 2 - Extend Time By Factor",
      "Enter Time Factor [0-9], [Enter] = No Change : 9", 176, Uint16Bytes(9)},
@@ -73,7 +73,8 @@ const WriteCase WriteCases[] = {
     {"digits in a file name", 4, "b\rmain2\r", "Editing Forum #2 - Forum 2 - Message File Name",
      "Enter Message File Name [8 Chars], [Enter] = No Change : MAIN2", 137,
      TextFieldBytes("MAIN2", 8)},
-    {"letter refused in a date", 5, "b\r1a2/31/95\r", "Editing Forum #2 - Forum 2 - Subscription Date",
+    {"letter refused in a date", 5, "b\r1a2/31/95\r",
+     "Editing Forum #2 - Forum 2 - Subscription Date",
      "Enter Subscription Date [mm/dd/yy], [Enter] = No Change : 12/31/95", 126,
      TextFieldBytes("12/31/95", 8)},
 };

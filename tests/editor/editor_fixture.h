@@ -52,9 +52,10 @@ class EditorTest : public SessionTest {
       text += piece;
       for (char c : piece) {
         const Cell& cell = screen().At(row, column);
-        EXPECT_EQ(int{cell.character}, int{static_cast<uint8_t>(c)}) << "row " << row << " col " << column;
-        EXPECT_EQ(int{cell.attribute}, colour) << "row " << row << " col " << column << " in '"
-                                          << piece << "'";
+        EXPECT_EQ(int{cell.character}, int{static_cast<uint8_t>(c)})
+            << "row " << row << " col " << column;
+        EXPECT_EQ(int{cell.attribute}, colour)
+            << "row " << row << " col " << column << " in '" << piece << "'";
         ++column;
       }
     }

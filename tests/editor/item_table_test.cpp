@@ -30,7 +30,8 @@ TEST(ItemTable, EveryFieldButTheNameIsOneItemWithAPromptWhenChangeable) {
     ++items[entry.field->name];
     EXPECT_FALSE(entry.label.empty()) << entry.field->name;
     EXPECT_EQ(entry.valuePrompt.empty(), !entry.field->changeable) << entry.field->name;
-    EXPECT_TRUE(entry.valuePrompt.empty() || entry.valuePrompt.ends_with(", [Enter] = No Change : "))
+    EXPECT_TRUE(entry.valuePrompt.empty() ||
+                entry.valuePrompt.ends_with(", [Enter] = No Change : "))
         << entry.field->name;
   }
   for (const ForumField& field : ForumFields) {

@@ -12,9 +12,9 @@
 
 #include "invariant.h"
 #include "reader_checks.h"
+#include "support/utf8.h"
 #include "tools/csv_reader.h"
 #include "tools/csv_writer.h"
-#include "support/utf8.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +26,11 @@
 #include "console/memory_terminal.h"
 #include "editor/forum_session.h"
 #include "invariant.h"
+#include "record/forum_record.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
 #include "support/text.h"
 #include "support/work_file.h"
-#include "record/forum_record.h"
 
 namespace {
 
@@ -214,7 +214,8 @@ struct Model {
       const double a = Rounded(TextToNumber(command.substr(0, dash)));
       const double b = Rounded(TextToNumber(command.substr(dash + 1)));
       if (a >= 0 && a <= forumCount && b >= 0 && b <= forumCount && a < b) {
-        for (auto i = static_cast<int32_t>(std::max(a, 1.0)); i <= b; ++i) marks[static_cast<size_t>(i)] = 1;
+        for (auto i = static_cast<int32_t>(std::max(a, 1.0)); i <= b; ++i)
+          marks[static_cast<size_t>(i)] = 1;
         outcome.edits.push_back({1, "", std::string(command), marks});
       }
     }

@@ -96,7 +96,8 @@ std::optional<std::string> Model(std::string_view name, const std::string& separ
   return path.empty() ? "." : path;
 }
 
-void Compare(const std::optional<std::string>& resolved, const std::optional<std::string>& expected) {
+void Compare(const std::optional<std::string>& resolved,
+             const std::optional<std::string>& expected) {
   FUZZ_REQUIRE(resolved.has_value() == expected.has_value());
   if (resolved) FUZZ_REQUIRE(EqualIgnoringAsciiCase(*resolved, *expected));
 }

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view name = std::string_view(record).substr(0, 20);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   FUZZ_REQUIRE(text.substr(9, name.size()) == name);
-  FUZZ_REQUIRE(text.substr(9 + name.size(), 23 - name.size()) == std::string(23 - name.size(), '.'));
+  FUZZ_REQUIRE(text.substr(9 + name.size(), 23 - name.size()) ==
+               std::string(23 - name.size(), '.'));
   return 0;
 }

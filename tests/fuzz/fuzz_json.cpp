@@ -13,9 +13,9 @@
 
 #include "invariant.h"
 #include "reader_checks.h"
+#include "support/utf8.h"
 #include "tools/json_reader.h"
 #include "tools/json_writer.h"
-#include "support/utf8.h"
 
 namespace {
 

@@ -60,7 +60,8 @@ Setup MakeSetup(const uint8_t* h) {
     std::string text(static_cast<size_t>(width), ' ');
     if (h[14] & 1) {  // words of letters, in the case bit 1 says, between blanks
       for (int i = 0; i < width; ++i) {
-        text[i] = i % 4 == 3 ? ' ' : static_cast<char>(((h[14] & 2) ? 'a' : 'A') + (h[14] + i) % 26);
+        text[i] =
+            i % 4 == 3 ? ' ' : static_cast<char>(((h[14] & 2) ? 'a' : 'A') + (h[14] + i) % 26);
       }
     }
     const int length = (h[7] | h[8] << 8) & 0x7FFF;
@@ -94,7 +95,8 @@ bool IsEditingKey(uint8_t scan) {
 
 // Cells outside the field are as they were; the field's own cells are in the
 // field's attribute. `allRows` false looks at the field's row only.
-void CheckAroundField(const Screen& screen, const Screen& before, const Setup& setup, bool allRows) {
+void CheckAroundField(const Screen& screen, const Screen& before, const Setup& setup,
+                      bool allRows) {
   const int width = setup.width();
   for (int row = allRows ? 1 : setup.row; row <= (allRows ? Screen::Rows : setup.row); ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {

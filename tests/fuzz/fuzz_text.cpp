@@ -101,8 +101,9 @@ void CheckTextToNumber(std::string_view text) {
 
   size_t i = bare.empty() || (bare[0] != '+' && bare[0] != '-') ? 0 : 1;
   const bool negative = i == 1 && bare[0] == '-';
-  const bool begins = i < bare.size() && (IsDigit(bare[i]) || (bare[i] == '.' && i + 1 < bare.size() &&
-                                                               IsDigit(bare[i + 1])));
+  const bool begins =
+      i < bare.size() &&
+      (IsDigit(bare[i]) || (bare[i] == '.' && i + 1 < bare.size() && IsDigit(bare[i + 1])));
   if (!begins) {
     FUZZ_REQUIRE(value == 0);
     return;
@@ -113,8 +114,8 @@ void CheckTextToNumber(std::string_view text) {
   for (; i < bare.size() && IsDigit(bare[i]) && digits < 16; ++i, ++digits) {
     integer = integer * 10 + (bare[i] - '0');
   }
-  const bool plain = i == bare.size() || std::string_view(".0123456789eEdD").find(bare[i]) ==
-                                             std::string_view::npos;
+  const bool plain = i == bare.size() ||
+                     std::string_view(".0123456789eEdD").find(bare[i]) == std::string_view::npos;
   if (digits >= 1 && digits <= 15 && plain) {
     FUZZ_REQUIRE(value == static_cast<double>(negative ? -integer : integer));
   }

@@ -9,11 +9,11 @@ namespace {
 
 TEST(CharacterClasses, EachClassEndsWhereItsNeighbourBegins) {
   const std::pair<uint8_t, int> boundaries[] = {
-      {0, ClassControl},   {31, ClassControl},  {' ', ClassSpace},   {'!', ClassSymbol},
-      {'/', ClassSymbol},  {'0', ClassDigit},   {'9', ClassDigit},   {':', ClassSymbol},
-      {'@', ClassSymbol},  {'A', ClassLetter},  {'Z', ClassLetter},  {'[', ClassSymbol},
-      {'`', ClassSymbol},  {'a', ClassLetter},  {'z', ClassLetter},  {'{', ClassSymbol},
-      {'~', ClassSymbol},  {127, ClassControl}, {128, ClassHigh},    {255, ClassHigh},
+      {0, ClassControl},  {31, ClassControl},  {' ', ClassSpace},  {'!', ClassSymbol},
+      {'/', ClassSymbol}, {'0', ClassDigit},   {'9', ClassDigit},  {':', ClassSymbol},
+      {'@', ClassSymbol}, {'A', ClassLetter},  {'Z', ClassLetter}, {'[', ClassSymbol},
+      {'`', ClassSymbol}, {'a', ClassLetter},  {'z', ClassLetter}, {'{', ClassSymbol},
+      {'~', ClassSymbol}, {127, ClassControl}, {128, ClassHigh},   {255, ClassHigh},
   };
   for (auto [code, cls] : boundaries) EXPECT_EQ(CharClass(code), cls) << int(code);
 }

@@ -106,9 +106,10 @@ TEST(FieldViews, TheComparisonAgreesWithTheViewForEveryByte) {
     record[static_cast<size_t>(name.offset) + 19] = static_cast<char>(byte);
     for (const ForumField* field : {&quote, &name}) {
       const std::string view = ValueView(*field, record);
-      const std::string misses[] = {view,        view + " ",       view + "x", view.substr(1),
-                                    "x" + view,  view.substr(0, view.size() > 0 ? view.size() - 1 : 0),
-                                    "\xE2\x98\xBA", ""};
+      const std::string misses[] = {
+          view,           view + " ", view + "x",
+          view.substr(1), "x" + view, view.substr(0, view.size() > 0 ? view.size() - 1 : 0),
+          "\xE2\x98\xBA", ""};
       for (const std::string& value : misses) {
         EXPECT_EQ(EqualsValueView(*field, record, value), value == view)
             << field->name << " byte " << byte << " value " << ::testing::PrintToString(value);

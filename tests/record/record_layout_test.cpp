@@ -52,7 +52,8 @@ TEST(RecordLayout, EveryTypedValueFitsItsField) {
     }
     EXPECT_EQ(field.classMask & ~7, 0) << field.name << ": only letters, digits and symbols";
   }
-  EXPECT_EQ(fixed, (std::vector<std::string_view>{"ForumName", "DelExpMembers", "DaysInSubscription"}));
+  EXPECT_EQ(fixed,
+            (std::vector<std::string_view>{"ForumName", "DelExpMembers", "DaysInSubscription"}));
 }
 
 TEST(RecordLayout, StoresWriteOnlyTheFieldInItsEncoding) {
@@ -62,16 +63,17 @@ TEST(RecordLayout, StoresWriteOnlyTheFieldInItsEncoding) {
     std::string_view bytes;
   };
   const Case cases[] = {
-      {"QuoteCharacter", [](std::string& r, const ForumField& f) { StoreText(r, f, "'"); }, "'  \0"sv},
-      {"MessageFileName", [](std::string& r, const ForumField& f) { StoreText(r, f, "TOOLONGNAME"); },
-       "TOOLONGN\0"sv},
+      {"QuoteCharacter", [](std::string& r, const ForumField& f) { StoreText(r, f, "'"); },
+       "'  \0"sv},
+      {"MessageFileName",
+       [](std::string& r, const ForumField& f) { StoreText(r, f, "TOOLONGNAME"); }, "TOOLONGN\0"sv},
       {"SubscriptionDate", [](std::string& r, const ForumField& f) { StoreText(r, f, "12/31/95"); },
        "12/31/95\0"sv},
       {"AllowHandles", [](std::string& r, const ForumField& f) { StoreFlag(r, f, 'y'); }, "y\0"sv},
       {"MaxMessageLines", [](std::string& r, const ForumField& f) { StoreInteger(r, f, 800); },
        "\x20\x03"sv},
-      {"AssistantSysopLevel", [](std::string& r, const ForumField& f) { StoreInteger(r, f, 0xFFFF); },
-       "\xFF\xFF"sv},
+      {"AssistantSysopLevel",
+       [](std::string& r, const ForumField& f) { StoreInteger(r, f, 0xFFFF); }, "\xFF\xFF"sv},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -151,8 +151,10 @@ TEST(WriteRule, RefusalsSayWhyInAPlainSentence) {
       {"MaxMessageLines", "900", "\"900\" is not a number from 0 to 800"},
       {"LevelToJoin", "1000", "\"1000\" is longer than 3 characters"},
       {"ExtendTimeFactor", "10", "\"10\" is longer than 1 character"},
-      {"ForumDirPath", "C:\\ORV\\MSGS2", "\"C:\\ORV\\MSGS2\" holds \"2\", which cannot be typed in this field"},
-      {"MessageFileName", "Caf\x82", "\"Caf\u00E9\" holds \"\u00E9\", which cannot be typed in this field"},
+      {"ForumDirPath", "C:\\ORV\\MSGS2",
+       "\"C:\\ORV\\MSGS2\" holds \"2\", which cannot be typed in this field"},
+      {"MessageFileName", "Caf\x82",
+       "\"Caf\u00E9\" holds \"\u00E9\", which cannot be typed in this field"},
       {"UploadDirPath", "c:\\orv\\gone", "the directory \"c:\\orv\\gone\" does not exist"},
       {"SubscriptionDate", "02/30/95", "\"02/30/95\" is not a valid date (mm/dd/yy)"},
       {"QuoteCharacter", " ", "the value is empty"},
@@ -168,8 +170,8 @@ TEST(WriteRule, RefusalsSayWhyInAPlainSentence) {
 
 TEST(WriteRule, DatesNeedTheirShapeAndADayThatExists) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"12/31/95", true},  {"02/29/96", true},  {"01/01/00", true}, {"02/29/95", false},
-      {"02/30/95", false}, {"1/31/95", false},  {"12/1/95", false}, {"13/01/95", false},
+      {"12/31/95", true},  {"02/29/96", true},  {"01/01/00", true},  {"02/29/95", false},
+      {"02/30/95", false}, {"1/31/95", false},  {"12/1/95", false},  {"13/01/95", false},
       {"00/10/95", false}, {"12/00/95", false}, {"12.31.95", false}, {"", false},
   };
   for (const auto& [date, valid] : cases) EXPECT_EQ(IsValidDate(date), valid) << date;
@@ -187,7 +189,8 @@ TEST(WriteRule, OnlySignificantBytesDecideAChange) {
       {"AutoReJoin", "N\0"sv, "Y\0"sv, true},
       {"QuoteCharacter", ">  \0"sv, ">  \x01"sv, false},
       {"MessageFileName", "MAIN    \0"sv, "MAIN\0\0\0\0\0"sv, true},
-      {"GenDirPath", "C:\\ORV                        \0"sv, "c:\\orv                        \0"sv, true},
+      {"GenDirPath", "C:\\ORV                        \0"sv, "c:\\orv                        \0"sv,
+       true},
       {"LevelToJoin", "\x05\x00"sv, "\x05\x00"sv, false},
       {"LevelToJoin", "\x05\x00"sv, "\x05\x01"sv, true},
   };

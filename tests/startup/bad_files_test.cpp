@@ -168,7 +168,7 @@ TEST_F(BadFilesTest, ForumsPastTheEndOfTheFileListEmptyAndAnEditThereExtendsItTo
     const std::string number = std::to_string(row - 9);
     EXPECT_EQ(text.substr(0, 9), std::string(7 - number.size(), ' ') + number + "  ");
     EXPECT_EQ(text.substr(9, 20), std::string(20, '\0'));  // the name
-    EXPECT_EQ(text[32], '\0');                              // flag A
+    EXPECT_EQ(text[32], '\0');                             // flag A
   }
   EXPECT_EQ(pages.back().RowText(19)[35], 'Y');  // forum 10's item B, read back
 
@@ -189,7 +189,9 @@ TEST_F(BadFilesTest, RecordsOfControlAndHighBytesListAsTheirBytes) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     records.emplace_back(RecordSize, static_cast<char>(byte));
   }
-  const std::string names[] = {"\x1b[2J\x1b[H", "\x1b]0;title\x07", "\x9b" "31mred",
+  const std::string names[] = {"\x1b[2J\x1b[H", "\x1b]0;title\x07",
+                               "\x9b"
+                               "31mred",
                                "\r\n\b\t\x07\x0c", "\x1bP+q\x1b\\"};
   for (const std::string& name : names) {
     std::string padded = name;
@@ -211,7 +213,8 @@ TEST_F(BadFilesTest, RecordsOfControlAndHighBytesListAsTheirBytes) {
   for (int forum = 1; forum <= count; ++forum) {
     SCOPED_TRACE("forum " + std::to_string(forum));
     const std::string& record = records[static_cast<size_t>(forum - 1)];
-    const std::string row = pages[static_cast<size_t>((forum - 1) / 10)].RowText(10 + (forum - 1) % 10);
+    const std::string row =
+        pages[static_cast<size_t>((forum - 1) / 10)].RowText(10 + (forum - 1) % 10);
     EXPECT_EQ(row.substr(9, 20), record.substr(0, 20));
     for (int item = 0; item < 16; ++item) {
       const ForumField* flag = FindField(0, static_cast<char>('A' + item));

@@ -63,10 +63,10 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
          SetTime(forumData_, 800'000'000, 0);
        },
        "\r", false},
-      {"grown by a forum, answer Y",
-       [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "Y\r", true},
-      {"grown by a forum, answer N",
-       [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "n\r", false},
+      {"grown by a forum, answer Y", [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "Y\r",
+       true},
+      {"grown by a forum, answer N", [&] { WriteWholeFile(forumData_, MakeForumData(4)); }, "n\r",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

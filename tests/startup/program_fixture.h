@@ -4,8 +4,8 @@
 // working copy TMPFORUM.DAT and the board's lock file there.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,8 +49,8 @@ inline std::set<std::string> Listing(const std::string& directory) {
 
 // What a run in a child process showed and gave.
 struct ChildRun {
-  bool ended = false;  // false: it hung and was killed
-  int status = -1;     // Run's, or 128 + the signal that ended it
+  bool ended = false;             // false: it hung and was killed
+  int status = -1;                // Run's, or 128 + the signal that ended it
   std::vector<std::string> rows;  // 1..25 as last shown, trailing blanks removed; [0] empty
 };
 
@@ -160,7 +160,8 @@ class ProgramTest : public ::testing::Test {
     return files;
   }
   void RemoveBackups() const {
-    for (int n = 1; n <= 9; ++n) std::filesystem::remove(boardDir_ + "/forum.b0" + std::to_string(n));
+    for (int n = 1; n <= 9; ++n)
+      std::filesystem::remove(boardDir_ + "/forum.b0" + std::to_string(n));
   }
 
   // True when no run holds the board's lock.

@@ -154,7 +154,8 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
   for (int calibration = 0; calibration < 3; ++calibration) {
     const Clock::time_point start = Clock::now();
     const std::optional<int> whole = save(std::chrono::microseconds(-1));
-    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+    span =
+        std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
     ASSERT_TRUE(whole && WIFEXITED(*whole) && WEXITSTATUS(*whole) == ExitNormal);
     ASSERT_TRUE(ReadQuickly(forumData_) == after);
     PutForumData(before);  // as the run copied it, so that the next save asks nothing
@@ -208,10 +209,11 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ::close(reports[0]);
 
-  std::printf("%d kills: %d before the rename, %d after it, %d saves finished first, "
-              "%d temporary copies left; save span %lld us\n",
-              Kills, killedBeforeRename, killedAfterRename, finished, temporariesLeft,
-              static_cast<long long>(span.count()));
+  std::printf(
+      "%d kills: %d before the rename, %d after it, %d saves finished first, "
+      "%d temporary copies left; save span %lld us\n",
+      Kills, killedBeforeRename, killedAfterRename, finished, temporariesLeft,
+      static_cast<long long>(span.count()));
   // Kills that fell inside the save, or the test proved nothing.
   EXPECT_GT(killedBeforeRename, 0);
   // The RAM disk has unnamed files: a copy gets its name only once complete,

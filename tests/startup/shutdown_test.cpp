@@ -35,8 +35,8 @@ TEST_F(ShutdownTest, OnlyYesReplacesTheForumDataFile) {
     const char* answer;
     bool saves;
   };
-  const Case cases[] = {{"Y\r", true}, {"y\r", true}, {"N\r", false}, {"\r", false},
-                        {"\x1b", false}, {"X\r", false}};
+  const Case cases[] = {{"Y\r", true}, {"y\r", true},   {"N\r", false},
+                        {"\r", false}, {"\x1b", false}, {"X\r", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer ") + c.answer);
     terminal_ = RecordingTerminal();
@@ -83,8 +83,7 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesN
          std::filesystem::remove(forumData_);
          std::filesystem::create_directory(forumData_);
        },
-       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "Not a regular file",
-       false},
+       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "Not a regular file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,7 +29,8 @@ TEST_F(StartupTest, WithoutABoardDirectoryShowsTheCommandLineHelpAndTouchesNothi
     std::function<std::vector<std::string>()> arguments;
   };
   const Case cases[] = {
-      {"no argument, no configuration beside the program", [] { return std::vector<std::string>{}; }},
+      {"no argument, no configuration beside the program",
+       [] { return std::vector<std::string>{}; }},
       {"argument not a directory", [&] { return std::vector<std::string>{root_ / "nowhere"}; }},
       {"argument a directory without configuration, one beside the program",
        [&] {
@@ -131,7 +132,8 @@ TEST_F(StartupTest, TheBoardDirectoryComesFromTheArgumentsOrTheProgramsDirectory
       {"leading blanks", {"  " + boardDir_}, ""},
       {"name with a blank, configuration in lower case", {root_ / "My", "Board"}, ""},
       {"no argument, program in the board directory", {}, boardDir_ + "/quorbis"},
-      {"argument not a directory, program in the board directory", {root_ / "none"},
+      {"argument not a directory, program in the board directory",
+       {root_ / "none"},
        boardDir_ + "/quorbis"},
   };
   for (const Case& c : cases) {

@@ -15,12 +15,14 @@ TEST(Cp437Test, GlyphsOfEachRange) {
     char standIn;
   };
   const Glyph glyphs[] = {
-      {0x00, U' ', ' '},     {0x20, U' ', ' '},     {0x01, U'\u263A', 'o'}, {0x07, U'\u2022', '.'},
-      {0x1B, U'\u2190', '<'}, {0x1F, U'\u25BC', 'v'}, {0x41, U'A', 'A'},      {0x7E, U'~', '~'},
-      {0x7F, U'\u2302', '^'}, {0x80, U'\u00C7', 'C'}, {0x82, U'\u00E9', 'e'}, {0x9C, U'\u00A3', 'L'},
-      {0xB0, U'\u2591', '.'}, {0xB3, U'\u2502', '|'}, {0xC4, U'\u2500', '-'}, {0xC5, U'\u253C', '+'},
-      {0xCD, U'\u2550', '='}, {0xDB, U'\u2588', '#'}, {0xE1, U'\u00DF', 'B'}, {0xE3, U'\u03C0', 'p'},
-      {0xFE, U'\u25A0', '#'}, {0xFF, U'\u00A0', ' '},
+      {0x00, U' ', ' '},      {0x20, U' ', ' '},      {0x01, U'\u263A', 'o'},
+      {0x07, U'\u2022', '.'}, {0x1B, U'\u2190', '<'}, {0x1F, U'\u25BC', 'v'},
+      {0x41, U'A', 'A'},      {0x7E, U'~', '~'},      {0x7F, U'\u2302', '^'},
+      {0x80, U'\u00C7', 'C'}, {0x82, U'\u00E9', 'e'}, {0x9C, U'\u00A3', 'L'},
+      {0xB0, U'\u2591', '.'}, {0xB3, U'\u2502', '|'}, {0xC4, U'\u2500', '-'},
+      {0xC5, U'\u253C', '+'}, {0xCD, U'\u2550', '='}, {0xDB, U'\u2588', '#'},
+      {0xE1, U'\u00DF', 'B'}, {0xE3, U'\u03C0', 'p'}, {0xFE, U'\u25A0', '#'},
+      {0xFF, U'\u00A0', ' '},
   };
   for (const Glyph& g : glyphs) {
     EXPECT_EQ(cp437::ToUnicode(g.byte), g.glyph) << int(g.byte);
@@ -34,7 +36,8 @@ TEST(Cp437Test, EveryByteShowsAsOnePrintableCell) {
     char32_t glyph = cp437::ToUnicode(static_cast<uint8_t>(byte));
     EXPECT_TRUE(glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0)) << byte;
     glyphs.insert(glyph);
-    unsigned char standIn = static_cast<unsigned char>(cp437::AsciiStandIn(static_cast<uint8_t>(byte)));
+    unsigned char standIn =
+        static_cast<unsigned char>(cp437::AsciiStandIn(static_cast<uint8_t>(byte)));
     EXPECT_TRUE(standIn >= 0x20 && standIn < 0x7F) << byte;
   }
   EXPECT_EQ(glyphs.size(), 255u) << "only 0x00 and 0x20 share a glyph";

@@ -251,8 +251,7 @@ TEST(DriveMapTest, TheBoardsDriveIsThatOfTheDirectoryField) {
     const char* configDirectory;
     char boardDrive;
   } cases[] = {
-      {"C:\\ORV", 'C'},   {"d:\\orv  ", 'D'}, {"E:", 'E'},
-      {"\\ORV", 0},       {"ORV", 0},           {"", 0},
+      {"C:\\ORV", 'C'}, {"d:\\orv  ", 'D'}, {"E:", 'E'}, {"\\ORV", 0}, {"ORV", 0}, {"", 0},
   };
   for (const auto& c : cases) {
     DriveMap drives;

@@ -27,10 +27,10 @@ TEST(RuntimeErrorFromErrnoTest, MapsTheHostsFailuresOntoRunTimeNumbers) {
     int err;
     int number;  // the run-time error's number
   } cases[] = {
-      {EIO, 57},    {ENOSPC, 61}, {EDQUOT, 61},  {EFBIG, 61},        {EMFILE, 67},
-      {ENFILE, 67}, {EACCES, 70}, {EPERM, 70},   {EROFS, 70},        {EWOULDBLOCK, 70},
-      {EBUSY, 70},  {ENXIO, 71},  {ENODEV, 71},  {ENOENT, 76},       {ENOTDIR, 76},
-      {EISDIR, 75}, {EEXIST, 75}, {ELOOP, 75},   {ENAMETOOLONG, 75}, {ENOMEM, 7},
+      {EIO, 57},    {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},        {EMFILE, 67},
+      {ENFILE, 67}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},        {EWOULDBLOCK, 70},
+      {EBUSY, 70},  {ENXIO, 71},  {ENODEV, 71}, {ENOENT, 76},       {ENOTDIR, 76},
+      {EISDIR, 75}, {EEXIST, 75}, {ELOOP, 75},  {ENAMETOOLONG, 75}, {ENOMEM, 7},
       {EBADF, 57},  {EPIPE, 57},  {0, 57},
   };
   for (const auto& c : cases) {

@@ -128,8 +128,8 @@ TEST_F(FileOpsTest, CopyToAFullDiskReportsAWriteFault) {
 
 TEST_F(FileOpsTest, CopyOntoAReadOnlyDestinationIsRefused) {
   WriteWholeFile(dir / "c/orv/tmpforum.dat", "old");
-  fs::permissions(dir / "c/orv/tmpforum.dat", fs::perms::owner_read | fs::perms::group_read |
-                                                  fs::perms::others_read);
+  fs::permissions(dir / "c/orv/tmpforum.dat",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(dir / "c", fs::perms::all);
   fs::permissions(dir / "c/orv", fs::perms::all);
@@ -335,10 +335,10 @@ TEST(DosErrorFromErrnoTest, MapsTheHostsFailuresOntoDosCodes) {
     int err;
     int16_t code;
   } cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4}, {ENFILE, 4},
-      {EACCES, 5},  {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},  {EBADF, 6},  {ENOMEM, 8},
-      {ENOSPC, 29}, {EDQUOT, 29}, {EFBIG, 29},       {EIO, 31},    {EBUSY, 32}, {ETXTBSY, 32},
-      {EEXIST, 80}, {EINVAL, 87}, {ENXIO, 20},       {EXDEV, 17},  {0, 31},     {EPIPE, 31},
+      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},  {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5},  {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {EBADF, 6},  {ENOMEM, 8},
+      {ENOSPC, 29}, {EDQUOT, 29}, {EFBIG, 29},       {EIO, 31},   {EBUSY, 32}, {ETXTBSY, 32},
+      {EEXIST, 80}, {EINVAL, 87}, {ENXIO, 20},       {EXDEV, 17}, {0, 31},     {EPIPE, 31},
   };
   for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.code) << c.err;
 }

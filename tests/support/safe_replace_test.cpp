@@ -1,7 +1,7 @@
 #include "support/safe_replace.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,8 +265,8 @@ TEST_F(HeldReplaceTest, TheFileReplacedIsTheFileResolvedAtTheStart) {
   const std::string link = work.path() + "/prog/FORUM.DAT";
   struct Case {
     const char* what;
-    std::string path;              // as resolved at the start
-    std::function<void()> swap;    // afterwards
+    std::string path;            // as resolved at the start
+    std::function<void()> swap;  // afterwards
     ReplaceOutcome outcome;
   };
   const Case cases[] = {
@@ -329,8 +329,8 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
   };
   const Case cases[] = {
       {"time stamp refused", testing::FaultyCall::Futimens, EPERM, ReplaceOutcome::Replaced, ""},
-      {"no flush on this file system", testing::FaultyCall::Fsync, EINVAL,
-       ReplaceOutcome::Replaced, ""},
+      {"no flush on this file system", testing::FaultyCall::Fsync, EINVAL, ReplaceOutcome::Replaced,
+       ""},
       {"flush not supported", testing::FaultyCall::Fsync, ENOTSUP, ReplaceOutcome::Replaced, ""},
       {"flush fails", testing::FaultyCall::Fsync, EIO, ReplaceOutcome::CopyFailed,
        "Input/output error"},
@@ -347,8 +347,8 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
       EXPECT_GT(fault.failures(), 0);
     }
     EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(ReadWholeFile(target_path()), c.outcome == ReplaceOutcome::Replaced ? newContent
-                                                                                 : oldContent);
+    EXPECT_EQ(ReadWholeFile(target_path()),
+              c.outcome == ReplaceOutcome::Replaced ? newContent : oldContent);
     if (!c.cause.empty()) {
       EXPECT_EQ(result.Cause(), c.cause);
     }
@@ -371,12 +371,12 @@ TEST_F(HeldReplaceTest, OnlyLeftoversOfItsOwnSavesAreRemoved) {
     WriteWholeFile(data() + "/" + std::string(name), "killed save");
   }
   const std::set<std::string> kept = {
-      ".forum.dat.new-QQQQQQ",     // a directory
-      ".forum.dat.new-link00",     // a link
-      ".forum.dat.new-ABCDEFG",    // one letter too many
-      ".forum.dat.new-ABC.EF",     // not the pattern
-      "forum.dat.new-ABCDEF",      // no dot in front
-      ".other.dat.new-ABCDEF",     // another file's
+      ".forum.dat.new-QQQQQQ",   // a directory
+      ".forum.dat.new-link00",   // a link
+      ".forum.dat.new-ABCDEFG",  // one letter too many
+      ".forum.dat.new-ABC.EF",   // not the pattern
+      "forum.dat.new-ABCDEF",    // no dot in front
+      ".other.dat.new-ABCDEF",   // another file's
       "forum.dat",
   };
   for (const std::string& name : kept) {
@@ -401,8 +401,8 @@ TEST_F(HeldReplaceTest, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
     int error;
   };
   const Case cases[] = {
-      {"a pipe without a writer", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       ENODEV},
+      {"a pipe without a writer",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, ENODEV},
       {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, ENODEV},
       {"a directory", [](const std::string& p) { fs::create_directory(p); }, EISDIR},
       {"a regular file", [](const std::string& p) { WriteWholeFile(p, "data"); }, 0},

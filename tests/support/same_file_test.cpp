@@ -29,7 +29,7 @@ TEST(SameFile, OnlyTheVeryFileOrAHardLinkToItCounts) {
     bool same;
   };
   const Case cases[] = {
-      {"C:\\ORV\\FORUM.DAT", true},   // the same name in other letters
+      {"C:\\ORV\\FORUM.DAT", true},  // the same name in other letters
       {"C:\\ORV\\..\\ORV\\forum.dat", true},
       {"C:\\ORV\\HARD.DAT", true},    // deleting one link keeps the other, but both are the data
       {"C:\\ORV\\LINK.DAT", false},   // deleting the link leaves the file

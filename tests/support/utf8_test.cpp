@@ -58,8 +58,8 @@ TEST(AppendUtf8, WritesEveryLengthAtItsBoundaries) {
 }
 
 TEST(DecodeUtf8, FindsNoCharacterWhereNoneBegins) {
-  const std::string_view cases[] = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                    "\xE2\x82", "\xE2\x82x", "\xFF", ""};
+  const std::string_view cases[] = {"\x80",     "\xC0\xAF",  "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                    "\xE2\x82", "\xE2\x82x", "\xFF",         ""};
   for (const std::string_view text : cases) {
     char32_t decoded = U'?';
     EXPECT_EQ(DecodeUtf8(text, 0, decoded), 0u) << ::testing::PrintToString(std::string(text));

@@ -1,7 +1,7 @@
 #include "support/work_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,7 +202,10 @@ TEST_F(MadeWorkFileTest, AsRootTheCopyBelongsToTheForumDataFilesOwner) {
 }
 
 TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
-  const std::string content = std::string(70000, 'c') + std::string("\0\xFF" "end", 5);
+  const std::string content = std::string(70000, 'c') + std::string(
+                                                            "\0\xFF"
+                                                            "end",
+                                                            5);
   WriteWholeFile(dir / "forum.dat", content);
   const struct timespec times[2] = {{900'000'000, 5}, {900'000'000, 5}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "forum.dat").c_str(), times, 0), 0);
@@ -276,9 +279,17 @@ TEST_F(MadeWorkFileTest, EditsAreKeptUnderANameWhateverBecameOfTheWorkingCopysNa
       {"name as it was", [] {}, "TMPFORUM.DAT"},
       {"removed", [&] { fs::remove(work()); }, "TMPFORUM.SAV"},
       {"renamed", [&] { fs::rename(work(), dir / "elsewhere"); }, "TMPFORUM.SAV"},
-      {"replaced by another file", [&] { fs::remove(work()); WriteWholeFile(work(), "other"); },
+      {"replaced by another file",
+       [&] {
+         fs::remove(work());
+         WriteWholeFile(work(), "other");
+       },
        "TMPFORUM.SAV"},
-      {"replaced by a link", [&] { fs::remove(work()); fs::create_symlink(dir / "forum.dat", work()); },
+      {"replaced by a link",
+       [&] {
+         fs::remove(work());
+         fs::create_symlink(dir / "forum.dat", work());
+       },
        "TMPFORUM.SAV"},
       {"removed, TMPFORUM.SAV taken",
        [&] {
@@ -296,8 +307,8 @@ TEST_F(MadeWorkFileTest, EditsAreKeptUnderANameWhateverBecameOfTheWorkingCopysNa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"TMPFORUM.DAT", "TMPFORUM.SAV", "TMPFORUM.S01", "TMPFORUM.S02",
-                             "elsewhere", "secret"}) {
+    for (const char* name :
+         {"TMPFORUM.DAT", "TMPFORUM.SAV", "TMPFORUM.S01", "TMPFORUM.S02", "elsewhere", "secret"}) {
       fs::remove_all(dir / name);
     }
     std::optional<WorkFile> made = Make();
