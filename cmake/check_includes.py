@@ -23,10 +23,6 @@ ALLOWED["tools"] = {"support", "record", "tools"}
 # Folders no checked layer may include from.
 OTHER_FOLDERS = {"devtools", "tests", "bench"}
 
-# Programs that are not the product but still live in tools/: checked like
-# devtools/ until they move there.
-NOT_PRODUCT = {"tools/make_demo_board.cpp", "tools/terminal_probe.cpp"}
-
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
@@ -59,8 +55,6 @@ def check(root):
             if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
                 continue
             relative = source.relative_to(root).as_posix()
-            if relative in NOT_PRODUCT:
-                continue
             lines = source.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, start=1):
                 match = INCLUDE.match(line)

@@ -78,8 +78,6 @@ class IncludeCheckTest(unittest.TestCase):
     def test_programs_that_are_not_the_product_tests_and_bench_are_free(self):
         self.assert_passes({
             "devtools/probe.cpp": '#include "startup/program.h"\n',
-            "tools/make_demo_board.cpp": '#include "startup/program.h"\n',
-            "tools/terminal_probe.cpp": '#include "console/screen.h"\n',
             "tests/editor/dialog_test.cpp": '#include "startup/program.h"\n',
             "bench/list_bench.cpp": '#include "startup/program.h"\n',
         })
