@@ -40,6 +40,27 @@ std::string KeptName(const std::string& name, int number) {
   return stem + ".S" + (number < 10 ? "0" : "") + std::to_string(number);
 }
 
+// A reference to the regular file `name` in `directory` that keeps it in
+// existence until it is closed, without opening it for reading or writing:
+// a link is not followed, a device or pipe swapped in meanwhile is never
+// opened, and nothing can be read or written through it. Not open where
+// the system has no such references, or when the name is no regular file.
+FileDescriptor ReferenceTo(int directory, const std::string& name) {
+#ifdef O_PATH
+  FileDescriptor reference(
+      OpenAtRetrying(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (reference.ok() && (::fstat(reference.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    reference.Close();
+  }
+  return reference;
+#else
+  (void)directory;
+  (void)name;
+  return FileDescriptor();  // the file is freed when its name goes
+#endif
+}
+
 }  // namespace
 
 WorkFile WorkFile::Open(const std::string& hostPath) {
@@ -53,13 +74,24 @@ WorkFile WorkFile::Open(const std::string& hostPath) {
 }
 
 int WorkFile::RemoveLeftover(int directory, const std::string& name) {
+  FileDescriptor freedAtOnce;
+  return RemoveLeftover(directory, name, freedAtOnce);
+}
+
+int WorkFile::RemoveLeftover(int directory, const std::string& name, FileDescriptor& held) {
   struct stat info {};
   if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;
   }
   if (S_ISDIR(info.st_mode)) return EISDIR;
-  // unlink removes a symbolic link itself, never what it points at.
-  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  if (S_ISREG(info.st_mode)) held = ReferenceTo(directory, name);
+  // unlink removes a symbolic link itself, never what it points at. What
+  // the name leads to by now goes, whatever `held` refers to: that is only
+  // ever closed.
+  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
+    held.Close();
+    return errno;
+  }
   return 0;
 }
 
@@ -86,20 +118,32 @@ std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
   return work;
 }
 
-int WorkFile::FillFrom(int source, const struct stat& sourceInfo, FileFingerprint& seen,
-                       const StopCheck& stop) {
+int WorkFile::FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop) {
   std::vector<char> buffer(CopyBlock);
   if (const int error = CopyFrom(source, 0, file_.get(), buffer, stop)) return error;
-  // The checksum is of the copy itself, which holds exactly the bytes read,
-  // even where the kernel did the copying.
-  uint64_t checksum = 0;
-  int64_t copied = 0;
-  if (const int error = ReadChecksum(file_.get(), checksum, copied, stop)) return error;
+  struct stat copy {};
+  if (::fstat(file_.get(), &copy) != 0) return errno;
   // A failure to set the time is ignored: the copy keeps the time of its writing.
   const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
   ::futimens(file_.get(), times);
-  size_ = copied;
-  seen = FingerprintOf(sourceInfo, checksum);
+  size_ = copy.st_size;
+  filled_ = checksumPending_ = true;
+  copied_ = FingerprintOf(sourceInfo, ContentChecksum().value());
+  return 0;
+}
+
+int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) {
+  if (!filled_) return EINVAL;
+  if (checksumPending_) {
+    // The checksum is of the copy itself, which holds exactly the bytes
+    // read, even where the kernel did the copying.
+    uint64_t checksum = 0;
+    int64_t size = 0;
+    if (const int error = ReadChecksum(file_.get(), checksum, size, stop)) return error;
+    copied_.checksum = checksum;
+    checksumPending_ = false;
+  }
+  copied = copied_;
   return 0;
 }
 
@@ -111,6 +155,10 @@ void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
 }
 
 void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+  if (checksumPending_) {
+    FileFingerprint copied;
+    if (const int error = CopiedFingerprint(copied)) ThrowForErrno(error);
+  }
   const int64_t end = offset + static_cast<int64_t>(size);
   // ENOSPC also when the file system takes no more without saying why: disk full.
   if (const int error = WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset))) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,24 +128,52 @@ TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
     const char* what;
     std::function<void()> plant;
     int removal;  // what RemoveLeftover gives
+    bool held;    // a reference to the old file is handed back
   };
   const Case cases[] = {
-      {"nothing", [] {}, 0},
-      {"an old working copy", [&] { WriteWholeFile(work(), "old"); }, 0},
-      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }, 0},
-      {"a dangling link", [&] { fs::create_symlink(dir / "none", work()); }, 0},
-      {"a pipe", [&] { ASSERT_EQ(::mkfifo(work().c_str(), 0600), 0); }, 0},
-      {"a directory", [&] { fs::create_directory(work()); }, EISDIR},
+      {"nothing", [] {}, 0, false},
+      {"an old working copy", [&] { WriteWholeFile(work(), "old"); }, 0, true},
+      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }, 0, false},
+      {"a dangling link", [&] { fs::create_symlink(dir / "none", work()); }, 0, false},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(work().c_str(), 0600), 0); }, 0, false},
+      {"a directory", [&] { fs::create_directory(work()); }, EISDIR, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(work());
-    WriteWholeFile(secret, "private");
-    c.plant();
-    EXPECT_EQ(WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"), c.removal);
-    EXPECT_EQ(ReadWholeFile(secret), "private");
-    if (c.removal == 0) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(work())));
+  for (const bool holding : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (holding ? ", held" : ""));
+      fs::remove_all(work());
+      WriteWholeFile(secret, "private");
+      c.plant();
+      // Every open of the private file, for whatever purpose, would show here.
+      const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(::inotify_add_watch(watch, secret.c_str(), IN_ALL_EVENTS), 0);
+
+      FileDescriptor held;
+      EXPECT_EQ(holding ? WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT", held)
+                        : WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"),
+                c.removal);
+
+      char event[4096];
+      EXPECT_LT(::read(watch, event, sizeof event), 0) << "the private file was opened";
+      ::close(watch);
+      EXPECT_EQ(ReadWholeFile(secret), "private");
+      if (c.removal == 0) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(work())));
+      }
+      EXPECT_EQ(held.ok(), holding && c.held);
+      if (held.ok()) {
+        // The old copy itself, its name gone, kept until the reference is closed.
+        struct stat old {};
+        ASSERT_EQ(::fstat(held.get(), &old), 0);
+        EXPECT_TRUE(S_ISREG(old.st_mode));
+        EXPECT_EQ(old.st_nlink, 0u);
+        EXPECT_EQ(old.st_size, 3);
+        // Nothing can be read or written through it.
+        char byte = 'x';
+        EXPECT_LT(::read(held.get(), &byte, 1), 0);
+        EXPECT_LT(::write(held.get(), &byte, 1), 0);
+        EXPECT_EQ(held.Close(), 0);
+      }
     }
   }
 }
@@ -213,14 +242,15 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   ASSERT_TRUE(made);
   const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
   const struct stat info = ForumData();
-  FileFingerprint seen;
 
-  ASSERT_EQ(made->FillFrom(source, info, seen), 0);
+  ASSERT_EQ(made->FillFrom(source, info), 0);
   ::close(source);
 
   EXPECT_EQ(ReadWholeFile(work()), content);
   ContentChecksum checksum;
   checksum.Add(content.data(), content.size());
+  FileFingerprint seen;
+  ASSERT_EQ(made->CopiedFingerprint(seen), 0);
   EXPECT_EQ(seen, FingerprintOf(info, checksum.value()));
   struct stat copied {};
   ASSERT_EQ(::stat(work().c_str(), &copied), 0);
@@ -231,8 +261,50 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   fs::remove(work());
   made = Make();
   const int again = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_EQ(made->FillFrom(again, info, seen, [] { return true; }), EINTR);
+  EXPECT_EQ(made->FillFrom(again, info, [] { return true; }), EINTR);
   ::close(again);
+}
+
+TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit) {
+  const std::string content(5 * 213, 'c');
+  WriteWholeFile(dir / "forum.dat", content);
+  ContentChecksum checksum;
+  checksum.Add(content.data(), content.size());
+  const FileFingerprint expected = FingerprintOf(ForumData(), checksum.value());
+  struct Case {
+    const char* what;
+    std::function<void(WorkFile&)> before;  // done between the fill and the question
+    bool edited;
+  };
+  const Case cases[] = {
+      {"nothing", [](WorkFile&) {}, false},
+      {"a field written", [](WorkFile& file) { file.WriteAt(213 + 116, "Y", 2); }, true},
+      {"a record added past the end", [](WorkFile& file) { file.WriteAt(7 * 213, "Z", 1); }, true},
+      {"asked, then written",
+       [](WorkFile& file) {
+         FileFingerprint first;
+         ASSERT_EQ(file.CopiedFingerprint(first), 0);
+         file.WriteAt(0, "X", 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work());
+    std::optional<WorkFile> made = Make();
+    ASSERT_TRUE(made);
+    FileFingerprint seen;
+    EXPECT_EQ(made->CopiedFingerprint(seen), EINVAL);  // nothing copied yet
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
+    ::close(source);
+
+    c.before(*made);
+
+    ASSERT_EQ(made->CopiedFingerprint(seen), 0);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ReadWholeFile(work()) != content, c.edited);
+  }
 }
 
 TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
@@ -256,8 +328,7 @@ TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
     std::optional<WorkFile> made = Make();
     ASSERT_TRUE(made);
     const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    FileFingerprint seen;
-    ASSERT_EQ(made->FillFrom(source, ForumData(), seen), 0);
+    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
     ::close(source);
 
     made->WriteAt(c.offset, "Y", c.size);
