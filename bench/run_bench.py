@@ -222,7 +222,7 @@ def pty_figures(quorbis, board):
 
 # Start-up and the save against the floor program (bench/startup_floor.cpp)
 # and cp, each the median of interleaved runs in the pty.
-STARTUP_RUNS = 11
+STARTUP_RUNS = 15
 STARTUP_FLOOR_TARGET = 1.25  # to the first page, over the floor program
 SAVE_TARGET = 1.05           # Y to exit, over cp + fsync + rename
 SAVE_QUESTION = b"Save New FORUM.DAT?"
