@@ -270,6 +270,8 @@ def startup_and_save_rows(build, quorbis, board, work):
         program = PtyProgram(floor_argv, board)
         program.read_until(b"Unchangeable")
         first = time.monotonic() - program.started
+        if save:
+            os.sync()
         start = time.monotonic()
         program.send(b"Y\r" if save else b"Q\r")
         program.wait()
@@ -285,6 +287,9 @@ def startup_and_save_rows(build, quorbis, board, work):
     for run in range(STARTUP_RUNS):
         order = ["ours", "floor", "cp"]
         for name in order[run % 3:] + order[:run % 3]:
+            # Each from the same state: what the one before wrote is on the
+            # disk (as the last run's working copy is when a sysop starts).
+            os.sync()
             if name == "ours":
                 ours_first, ours_total = _first_page_and_quit([quorbis, board], board)
                 first["ours"].append(ours_first)
@@ -307,6 +312,8 @@ def startup_and_save_rows(build, quorbis, board, work):
         program.read_until(b"Unchangeable")
         program.send(b"3\rb\r" + value + b"\rQ\r")
         program.read_until(SAVE_QUESTION)
+        # A session's working copy is on the disk by the time of its save.
+        os.sync()
         start = time.monotonic()
         program.send(b"Y\r")
         program.wait()
@@ -332,6 +339,7 @@ def startup_and_save_rows(build, quorbis, board, work):
             elif name == "floor":
                 save["floor"].append(floor_run(save=True)[1])
             else:
+                os.sync()
                 save["cp"].append(_seconds_of(cp_fsync_rename))
 
     # The board as it was made, for the figures that follow.

@@ -178,11 +178,7 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   return std::nullopt;
 }
 
-void Program::FinishStart() {
-  // A close that frees blocks reports no error worth a word.
-  oldWorkingCopy_.Close();
-  TakeCopiedFingerprint();
-}
+void Program::FinishStart() { workFile_.FinishInBackground(std::move(oldWorkingCopy_)); }
 
 void Program::TakeCopiedFingerprint() {
   const int error = workFile_.CopiedFingerprint(copiedForumData_, StopOnSignal());
@@ -283,7 +279,7 @@ bool Program::AskYesNo() {
 // the sysop says so. A time stamp alone is no change, and a file that is gone
 // is left to the replace to report.
 bool Program::ReplaceAnywayIfChanged() {
-  // Taken once the list was shown, or before the first edit at the latest.
+  // Read once the list was shown, or before the first edit at the latest.
   TakeCopiedFingerprint();
   const FileComparison now = CompareWithFingerprint(forumData_->directory(), forumData_->name(),
                                                     copiedForumData_, StopOnSignal());

@@ -55,11 +55,12 @@ class Program {
   // file and its copy into the new working copy; the exit status when that
   // is refused.
   std::optional<int> MakeWorkingCopy(const std::string& forumDataPath);
-  // Start-up's work once the first list is shown: the last run's working
-  // copy is let go and the new one's fingerprint taken.
+  // Start-up's work once the first list is shown, in the background: the
+  // last run's working copy is let go and the new one read back for its
+  // fingerprint.
   void FinishStart();
-  // The fingerprint of the forum data file as it was copied into copiedForumData_,
-  // read from the working copy the first time; a failed read is a run-time failure.
+  // The fingerprint of the forum data file as it was copied, into
+  // copiedForumData_; a failed read of the copy is a run-time failure.
   void TakeCopiedFingerprint();
   int Refuse(int status, const std::vector<std::string>& lines);
   int InvalidCommandLine();
@@ -88,7 +89,7 @@ class Program {
   BoardLock lock_;
   WorkFile workFile_;
   // The last run's working copy, its name removed: the kernel frees its
-  // blocks when this is closed, once the first list is shown.
+  // blocks when this is closed, after the first list is shown.
   FileDescriptor oldWorkingCopy_;
   std::optional<ReplaceTarget> forumData_;  // resolved once, at start-up
   FileFingerprint copiedForumData_;         // the forum data file as it was copied

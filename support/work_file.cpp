@@ -1,11 +1,17 @@
 #include "support/work_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <stop_token>
+#include <system_error>
 #include <vector>
 
 #include "support/fatal_error.h"
@@ -61,7 +67,55 @@ FileDescriptor ReferenceTo(int directory, const std::string& name) {
 #endif
 }
 
+// What the background thread gives: the checksum of the copy, if it read one.
+struct ChecksumRead {
+  bool read = false;
+  int error = 0;
+  uint64_t checksum = 0;
+};
+
+// Every signal blocked on the calling thread while it lives, so that a
+// thread started meanwhile inherits the mask and never takes a signal.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The calling thread yields to every other; only this thread of the process.
+void LowestPriorityForThisThread() {
+#ifdef __linux__
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) != 0) {
+    // Left at its priority: it still works, only sooner.
+  }
+#endif
+}
+
 }  // namespace
+
+struct WorkFile::Background {
+  std::stop_source stop;
+  std::future<ChecksumRead> done;
+  ~Background() {
+    stop.request_stop();
+    if (done.valid()) done.wait();
+  }
+};
+
+WorkFile::WorkFile() = default;
+WorkFile::WorkFile(WorkFile&& other) noexcept = default;
+WorkFile& WorkFile::operator=(WorkFile&& other) noexcept = default;
+// The thread first: it reads the file, which the members close.
+WorkFile::~WorkFile() { background_.reset(); }
 
 WorkFile WorkFile::Open(const std::string& hostPath) {
   WorkFile work;
@@ -133,6 +187,7 @@ int WorkFile::FillFrom(int source, const struct stat& sourceInfo, const StopChec
 }
 
 int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) {
+  TakeBackground();
   if (!filled_) return EINVAL;
   if (checksumPending_) {
     // The checksum is of the copy itself, which holds exactly the bytes
@@ -147,6 +202,43 @@ int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) 
   return 0;
 }
 
+void WorkFile::FinishInBackground(FileDescriptor release) {
+  TakeBackground();
+  const int reading = checksumPending_ ? file_.get() : -1;
+  auto finish = [reading](FileDescriptor old, std::stop_token stop) {
+    LowestPriorityForThisThread();
+    old.Close();  // the kernel frees the last run's copy now
+    ChecksumRead got;
+    if (reading >= 0) {
+      int64_t size = 0;
+      got.read = true;
+      got.error =
+          ReadChecksum(reading, got.checksum, size, [&stop] { return stop.stop_requested(); });
+    }
+    return got;
+  };
+  auto background = std::make_unique<Background>();
+  try {
+    const SignalsBlocked blocked;
+    background->done =
+        std::async(std::launch::async, finish, std::move(release), background->stop.get_token());
+  } catch (const std::system_error&) {
+    return;  // no thread: `release` went with the call, the checksum waits to be asked for
+  }
+  background_ = std::move(background);
+}
+
+void WorkFile::TakeBackground() {
+  if (!background_) return;
+  const std::unique_ptr<Background> finished = std::move(background_);
+  const ChecksumRead got = finished->done.get();
+  // A read that failed or was stopped is made again when the checksum is asked for.
+  if (got.read && got.error == 0 && checksumPending_) {
+    copied_.checksum = got.checksum;
+    checksumPending_ = false;
+  }
+}
+
 void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   const ssize_t got = ReadAllAt(file_.get(), buffer, size, static_cast<off_t>(offset));
   if (got < 0) ThrowForErrno(errno);
@@ -155,6 +247,7 @@ void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
 }
 
 void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+  TakeBackground();
   if (checksumPending_) {
     FileFingerprint copied;
     if (const int error = CopiedFingerprint(copied)) ThrowForErrno(error);
@@ -217,6 +310,10 @@ std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
 }
 
 void WorkFile::Close() {
+  if (background_) {
+    background_->stop.request_stop();
+    TakeBackground();
+  }
   directory_.Close();
   // A failed close can mean that written data never reached the file.
   if (const int error = file_.Close()) ThrowForErrno(error);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,12 @@ namespace quorbis {
 
 class WorkFile {
  public:
-  WorkFile() = default;
+  WorkFile();
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
-  WorkFile(WorkFile&& other) noexcept = default;
-  WorkFile& operator=(WorkFile&& other) noexcept = default;
-  ~WorkFile() = default;
+  WorkFile(WorkFile&& other) noexcept;
+  WorkFile& operator=(WorkFile&& other) noexcept;
+  ~WorkFile();
 
   // Opens an existing host file for reading and writing, as it is (for
   // programs that work on a file of their own). Throws FatalError.
@@ -64,6 +65,16 @@ class WorkFile {
   // EINTR when `stop` ended it (the next call reads again).
   int CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop = {});
 
+  // The rest of start-up, done on a thread of its own at the lowest priority
+  // while the program waits for the sysop, so that the terminal (or the
+  // connection that carries it) takes the first frame first: `release`, the
+  // last run's copy, is closed on that thread, where the kernel frees its
+  // blocks, and the copy is read back for its checksum. CopiedFingerprint, a
+  // write and Close wait for it; a signal is never taken on that thread.
+  // Where no thread can be started, `release` is closed at once and the
+  // checksum read when it is asked for.
+  void FinishInBackground(FileDescriptor release);
+
   bool isOpen() const { return file_.ok(); }
   int descriptor() const { return file_.get(); }
 
@@ -89,6 +100,13 @@ class WorkFile {
   void Close();
 
  private:
+  struct Background;
+  // Waits for the background thread, keeps the checksum it read, if any.
+  void TakeBackground();
+
+  // First, so that a move into this object stops its thread before its
+  // file changes.
+  std::unique_ptr<Background> background_;
   FileDescriptor file_;
   FileDescriptor directory_;  // where the name lives; not open for Open
   std::string name_;

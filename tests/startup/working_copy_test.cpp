@@ -147,22 +147,25 @@ int HeldRemoved(const std::string& path) {
 }
 
 TEST_F(WorkingCopyTest, TheLastRunsCopyIsFreedOnlyOnceTheFirstListIsShown) {
-  WriteWholeFile(workCopy_, std::string(RecordSize * 2, 'L'));
-  int heldAtTheFirstFrame = -1, heldAtTheFirstKey = -1;
-  bool newCopyNamed = false;
-  terminal_.AtShow(0, [&] {
-    heldAtTheFirstFrame = HeldRemoved(workCopy_);
-    newCopyNamed = ReadWholeFile(workCopy_) == original_.bytes;
-  });
-  terminal_.At(0, [&] { heldAtTheFirstKey = HeldRemoved(workCopy_); });
+  for (const std::string& keys : {std::string("Q\r"), SaveKeys}) {
+    SCOPED_TRACE(keys);
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(workCopy_, std::string(RecordSize * 2, 'L'));
+    int heldAtTheFirstFrame = -1;
+    bool newCopyNamed = false;
+    terminal_.AtShow(0, [&] {
+      heldAtTheFirstFrame = HeldRemoved(workCopy_);
+      newCopyNamed = ReadWholeFile(workCopy_) == original_.bytes;
+    });
 
-  EXPECT_EQ(Run(SaveKeys), ExitNormal);
+    EXPECT_EQ(Run(keys), ExitNormal);
 
-  // The old copy's name gone and the new copy under it before the list
-  // shows; the old blocks let go between the frame and the first key.
-  EXPECT_TRUE(newCopyNamed);
-  EXPECT_EQ(heldAtTheFirstFrame, 1);
-  EXPECT_EQ(heldAtTheFirstKey, 0);
+    // The old copy's name gone and the new copy under it before the list
+    // shows; the old blocks still held then, and let go by the end.
+    EXPECT_TRUE(newCopyNamed);
+    EXPECT_EQ(heldAtTheFirstFrame, 1);
+    EXPECT_EQ(HeldRemoved(workCopy_), 0);
+  }
   EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
 }
 

@@ -307,6 +307,59 @@ TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit
   }
 }
 
+TEST_F(MadeWorkFileTest, TheRestOfStartUpInTheBackgroundGivesTheSameFingerprint) {
+  const std::string content(300 * 213, 'c');
+  WriteWholeFile(dir / "forum.dat", content);
+  ContentChecksum checksum;
+  checksum.Add(content.data(), content.size());
+  const FileFingerprint expected = FingerprintOf(ForumData(), checksum.value());
+  struct Case {
+    const char* what;
+    std::function<void(WorkFile&)> then;  // at once after the start in the background
+  };
+  const Case cases[] = {
+      {"the fingerprint asked for", [](WorkFile&) {}},
+      {"a field written first", [](WorkFile& file) { file.WriteAt(213 + 116, "Y", 2); }},
+      {"started twice", [](WorkFile& file) { file.FinishInBackground(FileDescriptor()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work());
+    WriteWholeFile(dir / "old", "the last run's copy");
+    const int old = ::open((dir / "old").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    fs::remove(dir / "old");
+    std::optional<WorkFile> made = Make();
+    ASSERT_TRUE(made);
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
+    ::close(source);
+
+    made->FinishInBackground(FileDescriptor(old));
+    c.then(*made);
+
+    FileFingerprint seen;
+    ASSERT_EQ(made->CopiedFingerprint(seen), 0);
+    EXPECT_EQ(seen, expected);
+    // The old copy was closed by then (its number may serve another file since).
+    struct stat info {};
+    EXPECT_TRUE(::fstat(old, &info) != 0 || info.st_nlink != 0);
+  }
+
+  // Closed, or given up, while the thread still reads: it stops, nothing is left running.
+  for (const bool close : {true, false}) {
+    fs::remove_all(work());
+    std::optional<WorkFile> made = Make();
+    ASSERT_TRUE(made);
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
+    ::close(source);
+    made->FinishInBackground(FileDescriptor());
+    if (close) made->Close();
+    made.reset();
+  }
+}
+
 TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
   const std::string start(3 * 213 + 100, 'f');  // three records and a part
   struct Case {
