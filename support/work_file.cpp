@@ -21,6 +21,9 @@ namespace quorbis {
 namespace {
 
 constexpr size_t CopyBlock = 64 * 1024;
+// The read back in the background: a smaller buffer, held while the list is
+// paged, costs it only more calls.
+constexpr size_t ChecksumBlock = 16 * 1024;
 constexpr int KeptCopies = 100;  // TMPFORUM.SAV, then .S01 to .S99
 
 [[noreturn]] void ThrowForErrno(int err) { throw FatalError(RuntimeErrorFromErrno(err)); }
@@ -104,6 +107,7 @@ void LowestPriorityForThisThread() {
 
 struct WorkFile::Background {
   std::stop_source stop;
+  std::vector<char> buffer;  // the thread's
   std::future<ChecksumRead> done;
   ~Background() {
     stop.request_stop();
@@ -205,23 +209,27 @@ int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) 
 void WorkFile::FinishInBackground(FileDescriptor release) {
   TakeBackground();
   const int reading = checksumPending_ ? file_.get() : -1;
-  auto finish = [reading](FileDescriptor old, std::stop_token stop) {
+  auto background = std::make_unique<Background>();
+  // The thread neither allocates nor frees memory (the first time it did,
+  // it would get a memory arena of its own), so the buffer is made here.
+  background->buffer.resize(reading >= 0 ? ChecksumBlock : 0);
+  auto finish = [reading](FileDescriptor old, std::span<char> blocks, std::stop_token stop) {
     LowestPriorityForThisThread();
     old.Close();  // the kernel frees the last run's copy now
     ChecksumRead got;
     if (reading >= 0) {
       int64_t size = 0;
       got.read = true;
-      got.error =
-          ReadChecksum(reading, got.checksum, size, [&stop] { return stop.stop_requested(); });
+      got.error = ReadChecksum(reading, blocks, got.checksum, size,
+                               [&stop] { return stop.stop_requested(); });
     }
     return got;
   };
-  auto background = std::make_unique<Background>();
   try {
     const SignalsBlocked blocked;
     background->done =
-        std::async(std::launch::async, finish, std::move(release), background->stop.get_token());
+        std::async(std::launch::async, finish, std::move(release),
+                   std::span<char>(background->buffer), background->stop.get_token());
   } catch (const std::system_error&) {
     return;  // no thread: `release` went with the call, the checksum waits to be asked for
   }
