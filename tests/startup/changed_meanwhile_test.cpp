@@ -31,7 +31,16 @@ void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class ChangedMeanwhileTest : public ProgramTest {};
+class ChangedMeanwhileTest : public ProgramTest {
+ protected:
+  // A new run's terminal, the forum data file as the fixture made it, no backups.
+  void Reset() {
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(forumData_, original_.bytes);
+    SetTime(forumData_, 800'000'000, 0);
+    RemoveBackups();
+  }
+};
 
 TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   const std::string other = MakeForumData(3).replace(40, 5, "OTHER");  // same size
@@ -74,10 +83,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal_ = RecordingTerminal();
-    WriteWholeFile(forumData_, original_.bytes);
-    SetTime(forumData_, 800'000'000, 0);
-    RemoveBackups();
+    Reset();
     terminal_.At(EditThird.size() + 2, c.meanwhile);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -152,9 +158,7 @@ TEST_F(ChangedMeanwhileTest, TheFingerprintTakenOnceTheListIsShownIsOfWhatWasCop
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal_ = RecordingTerminal();
-    rewrite(original_.bytes);
-    RemoveBackups();
+    Reset();
     terminal_.AtShow(0, c.beforeTheFingerprint);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -181,10 +185,7 @@ TEST_F(ChangedMeanwhileTest, APlainSaveOpensNothingOfTheForumDataFileItsBackupIn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal_ = RecordingTerminal();
-    WriteWholeFile(forumData_, original_.bytes);
-    SetTime(forumData_, 800'000'000, 0);
-    RemoveBackups();
+    Reset();
     // Every open and read of the file copied, which becomes the backup.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(::inotify_add_watch(watch, forumData_.c_str(), IN_OPEN | IN_ACCESS), 0);

@@ -118,6 +118,21 @@ class MadeWorkFileTest : public ::testing::Test {
   }
   std::string work() const { return dir / "TMPFORUM.DAT"; }
 
+  // A working copy made and filled from forum.dat, which holds `content`;
+  // `expected` the fingerprint it must give.
+  std::optional<WorkFile> MakeFilled(const std::string& content, FileFingerprint& expected) {
+    WriteWholeFile(dir / "forum.dat", content);
+    ContentChecksum checksum;
+    checksum.Add(content.data(), content.size());
+    expected = FingerprintOf(ForumData(), checksum.value());
+    fs::remove_all(work());
+    std::optional<WorkFile> made = Make();
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(made->FillFrom(source, ForumData()), 0);
+    ::close(source);
+    return made;
+  }
+
   TempDir dir;
   int directory;
 };
@@ -266,11 +281,7 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
 }
 
 TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit) {
-  const std::string content(5 * 213, 'c');
-  WriteWholeFile(dir / "forum.dat", content);
-  ContentChecksum checksum;
-  checksum.Add(content.data(), content.size());
-  const FileFingerprint expected = FingerprintOf(ForumData(), checksum.value());
+  const std::string content(300 * 213, 'c');
   struct Case {
     const char* what;
     std::function<void(WorkFile&)> before;  // done between the fill and the question
@@ -279,7 +290,8 @@ TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit
   const Case cases[] = {
       {"nothing", [](WorkFile&) {}, false},
       {"a field written", [](WorkFile& file) { file.WriteAt(213 + 116, "Y", 2); }, true},
-      {"a record added past the end", [](WorkFile& file) { file.WriteAt(7 * 213, "Z", 1); }, true},
+      {"a record added past the end", [](WorkFile& file) { file.WriteAt(700 * 213, "Z", 1); },
+       true},
       {"asked, then written",
        [](WorkFile& file) {
          FileFingerprint first;
@@ -287,76 +299,51 @@ TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit
          file.WriteAt(0, "X", 1);
        },
        true},
+      {"read back in the background twice",
+       [](WorkFile& file) { file.FinishInBackground(FileDescriptor()); }, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(work());
-    std::optional<WorkFile> made = Make();
-    ASSERT_TRUE(made);
-    FileFingerprint seen;
-    EXPECT_EQ(made->CopiedFingerprint(seen), EINVAL);  // nothing copied yet
-    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
-    ::close(source);
+  for (const bool background : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (background ? ", read back in the background" : ""));
+      FileFingerprint expected;
+      std::optional<WorkFile> made = MakeFilled(content, expected);
+      ASSERT_TRUE(made);
+      if (background) made->FinishInBackground(FileDescriptor());
 
-    c.before(*made);
+      c.before(*made);
 
-    ASSERT_EQ(made->CopiedFingerprint(seen), 0);
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(ReadWholeFile(work()) != content, c.edited);
+      FileFingerprint seen;
+      ASSERT_EQ(made->CopiedFingerprint(seen), 0);
+      EXPECT_EQ(seen, expected);
+      EXPECT_EQ(ReadWholeFile(work()) != content, c.edited);
+    }
   }
+  // Asked for before anything was copied.
+  fs::remove_all(work());
+  FileFingerprint seen;
+  EXPECT_EQ(Make()->CopiedFingerprint(seen), EINVAL);
 }
 
-TEST_F(MadeWorkFileTest, TheRestOfStartUpInTheBackgroundGivesTheSameFingerprint) {
+TEST_F(MadeWorkFileTest, TheBackgroundClosesTheLastRunsCopyAndStopsWhenTheCopyCloses) {
   const std::string content(300 * 213, 'c');
-  WriteWholeFile(dir / "forum.dat", content);
-  ContentChecksum checksum;
-  checksum.Add(content.data(), content.size());
-  const FileFingerprint expected = FingerprintOf(ForumData(), checksum.value());
-  struct Case {
-    const char* what;
-    std::function<void(WorkFile&)> then;  // at once after the start in the background
-  };
-  const Case cases[] = {
-      {"the fingerprint asked for", [](WorkFile&) {}},
-      {"a field written first", [](WorkFile& file) { file.WriteAt(213 + 116, "Y", 2); }},
-      {"started twice", [](WorkFile& file) { file.FinishInBackground(FileDescriptor()); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(work());
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "given up");
     WriteWholeFile(dir / "old", "the last run's copy");
     const int old = ::open((dir / "old").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(old, 0);
     fs::remove(dir / "old");
-    std::optional<WorkFile> made = Make();
+    FileFingerprint expected;
+    std::optional<WorkFile> made = MakeFilled(content, expected);
     ASSERT_TRUE(made);
-    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
-    ::close(source);
 
     made->FinishInBackground(FileDescriptor(old));
-    c.then(*made);
+    // While the thread may still read: it stops, and nothing is left running.
+    if (close) made->Close();
+    made.reset();
 
-    FileFingerprint seen;
-    ASSERT_EQ(made->CopiedFingerprint(seen), 0);
-    EXPECT_EQ(seen, expected);
     // The old copy was closed by then (its number may serve another file since).
     struct stat info {};
     EXPECT_TRUE(::fstat(old, &info) != 0 || info.st_nlink != 0);
-  }
-
-  // Closed, or given up, while the thread still reads: it stops, nothing is left running.
-  for (const bool close : {true, false}) {
-    fs::remove_all(work());
-    std::optional<WorkFile> made = Make();
-    ASSERT_TRUE(made);
-    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
-    ::close(source);
-    made->FinishInBackground(FileDescriptor());
-    if (close) made->Close();
-    made.reset();
   }
 }
 
