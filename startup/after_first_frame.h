@@ -1,6 +1,6 @@
 // The program's terminal with work that waits for the first frame: what
 // start-up need not make the sysop wait for (freeing the last run's working
-// copy, reading the new one back for its fingerprint) is done once the
+// copy, reading the new one back for its fingerprint) is set going once the
 // first screen has been shown, before the first key is read.
 #pragma once
 
