@@ -6,13 +6,14 @@ Usage: run_bench.py BUILD_DIR
 The C++ benchmarks (quorbis_bench, Google Benchmark) measure the file copy,
 the save and the mass edit against their kernel-level baselines; the real
 binary runs in a pseudo-terminal on a board of 65,535 forums for what a
-sysop's terminal receives, the CPU used while waiting, the peak memory and the
-start-up time. The screen bytes come from the screens of a scripted run over
-the demo board (quorbis_screens): for each transition and terminal type, what
-the frame writer sends (quorbis_screen_bytes), what a curses program drawing
-the same screens sends (quorbis_ncurses_peer), the shortest encoding a search
-finds and a lower bound. Every figure is measured beside its baseline in the
-same run and reported as a ratio.
+sysop's terminal receives, the CPU used while waiting and the peak memory, and
+for start-up and the save beside a floor program (bench/startup_floor.cpp, the
+least any program must do for them) and cp. The screen bytes come from the
+screens of a scripted run over the demo board (quorbis_screens): for each
+transition and terminal type, what the frame writer sends (quorbis_screen_bytes),
+what a curses program drawing the same screens sends (quorbis_ncurses_peer), the
+shortest encoding a search finds and a lower bound. Every figure is measured
+beside its baseline in the same run and reported as a ratio.
 """
 
 import json
@@ -177,27 +178,6 @@ def changed_cells(quorbis, board, keys):
 def pty_figures(quorbis, board):
     rows = []
 
-    # Start-up to the first page, then Q, against cp of the same file: the
-    # median of five runs each.
-    totals, first_pages, copies = [], [], []
-    for _ in range(5):
-        start = time.monotonic()
-        program = PtyProgram([quorbis, board], board)
-        program.read_until(b"Unchangeable")
-        first_pages.append(time.monotonic() - start)
-        program.send(b"Q\r")
-        program.wait()
-        totals.append(time.monotonic() - start)
-        copy = os.path.join(board, "CP.DAT")
-        start = time.monotonic()
-        subprocess.run(["cp", os.path.join(board, "FORUM.DAT"), copy], check=True)
-        copies.append(time.monotonic() - start)
-        os.unlink(copy)
-    startup = [("start to first page and Q (ms)", 1000 * statistics.median(totals), None,
-                1000 * statistics.median(copies), 3.0),
-               ("  of which to the first page (ms)", 1000 * statistics.median(first_pages), None,
-                None, None)]
-
     # The cells each update changes, seen through tmux (one program at a time:
     # they share the working copy beside the program).
     cells = {name: changed_cells(quorbis, board, [key]) for name, key in
@@ -237,7 +217,147 @@ def pty_figures(quorbis, board):
     program.send(b"Q\r")
     program.wait()
     rows.append(("peak RSS over %d pages (MiB)" % pages, peak_kib / 1024, None, 6, "MiB"))
-    return startup, rows
+    return rows
+
+
+# Start-up and the save against the floor program (bench/startup_floor.cpp)
+# and cp, each the median of interleaved runs in the pty.
+STARTUP_RUNS = 15
+STARTUP_FLOOR_TARGET = 1.25  # to the first page, over the floor program
+SAVE_TARGET = 1.05           # Y to exit, over cp + fsync + rename
+SAVE_QUESTION = b"Save New FORUM.DAT?"
+
+
+def _first_page_and_quit(argv, board):
+    """Milliseconds to the first page and to the end after Q."""
+    program = PtyProgram(argv, board)
+    program.read_until(b"Unchangeable")
+    first = time.monotonic() - program.started
+    program.send(b"Q\r")
+    program.wait()
+    return 1000 * first, 1000 * (time.monotonic() - program.started)
+
+
+def _seconds_of(action):
+    start = time.monotonic()
+    action()
+    return 1000 * (time.monotonic() - start)
+
+
+def startup_and_save_rows(build, quorbis, board, work):
+    """Rows for print_startup_and_save. Start-up: ours (a leftover working
+    copy of the last run in place, as every run but the first finds it), the
+    floor program (exec, the copy, ten records read, the bytes of our first
+    frame), and cp of the forum data file. The save, from the Y of the save
+    question to the end of the program: ours (keeping 3 numbered backups, the
+    default), the floor program's copy + fsync + rename, and cp + fsync +
+    rename by hand."""
+    floor = os.path.join(build, "quorbis_startup_floor")
+    forum_data = os.path.join(board, "FORUM.DAT")
+    floor_copy = os.path.join(board, "FLOOR.DAT")
+    frame_file = os.path.join(work, "first-frame.bin")
+    floor_argv = [floor, forum_data, floor_copy, frame_file]
+
+    # The floor sends the very bytes of our first frame.
+    program = PtyProgram([quorbis, board], board)
+    frame = program.read_until_quiet(until=b"Unchangeable")
+    program.send(b"Q\r")
+    program.wait()
+    with open(frame_file, "wb") as out:
+        out.write(frame)
+
+    def floor_run(save):
+        program = PtyProgram(floor_argv, board)
+        program.read_until(b"Unchangeable")
+        first = time.monotonic() - program.started
+        if save:
+            os.sync()
+        start = time.monotonic()
+        program.send(b"Y\r" if save else b"Q\r")
+        program.wait()
+        os.unlink(floor_copy)
+        return 1000 * first, 1000 * (time.monotonic() - start), \
+            1000 * (time.monotonic() - program.started)
+
+    def cp():
+        subprocess.run(["cp", forum_data, os.path.join(board, "CP.DAT")], check=True)
+
+    first = {"ours": [], "floor": [], "cp": []}
+    total = {"ours": [], "floor": []}
+    for run in range(STARTUP_RUNS):
+        order = ["ours", "floor", "cp"]
+        for name in order[run % 3:] + order[:run % 3]:
+            # Each from the same state: what the one before wrote is on the
+            # disk (as the last run's working copy is when a sysop starts).
+            os.sync()
+            if name == "ours":
+                ours_first, ours_total = _first_page_and_quit([quorbis, board], board)
+                first["ours"].append(ours_first)
+                total["ours"].append(ours_total)
+            elif name == "floor":
+                floor_first, _, floor_total = floor_run(save=False)
+                first["floor"].append(floor_first)
+                total["floor"].append(floor_total)
+            else:
+                first["cp"].append(_seconds_of(cp))
+                os.unlink(os.path.join(board, "CP.DAT"))
+
+    saves = []
+
+    def ours_save():
+        # Forum 3's item B, Y and N in turn, so that there is always a change.
+        value = b"y" if len(saves) % 2 == 0 else b"n"
+        saves.append(value)
+        program = PtyProgram([quorbis, board], board)
+        program.read_until(b"Unchangeable")
+        program.send(b"3\rb\r" + value + b"\rQ\r")
+        program.read_until(SAVE_QUESTION)
+        # A session's working copy is on the disk by the time of its save.
+        os.sync()
+        start = time.monotonic()
+        program.send(b"Y\r")
+        program.wait()
+        return 1000 * (time.monotonic() - start)
+
+    def cp_fsync_rename():
+        temporary = os.path.join(board, "CP.DAT")
+        subprocess.run(["cp", os.path.join(board, "TMPFORUM.DAT"), temporary], check=True)
+        fd = os.open(temporary, os.O_RDONLY)
+        os.fsync(fd)
+        os.close(fd)
+        os.rename(temporary, forum_data)
+
+    # Three saves first, so that every measured one drops its oldest backup.
+    for _ in range(3):
+        ours_save()
+    save = {"ours": [], "floor": [], "cp": []}
+    for run in range(STARTUP_RUNS):
+        order = ["ours", "floor", "cp"]
+        for name in order[run % 3:] + order[:run % 3]:
+            if name == "ours":
+                save["ours"].append(ours_save())
+            elif name == "floor":
+                save["floor"].append(floor_run(save=True)[1])
+            else:
+                os.sync()
+                save["cp"].append(_seconds_of(cp_fsync_rename))
+
+    # The board as it was made, for the figures that follow.
+    for name in os.listdir(board):
+        if name.startswith("FORUM.B0"):
+            os.unlink(os.path.join(board, name))
+    with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
+        config.write(make_board(board))
+
+    median = statistics.median
+    return [
+        ("start to first page (ms)", median(first["ours"]), median(first["floor"]),
+         median(first["cp"]), ("floor", STARTUP_FLOOR_TARGET)),
+        ("start to first page and Q (ms)", median(total["ours"]), median(total["floor"]),
+         median(first["cp"]), ("cp", 3.0)),
+        ("save, Y to exit, 3 backups (ms); cp: cp + fsync + rename", median(save["ours"]),
+         median(save["floor"]), median(save["cp"]), ("cp", SAVE_TARGET)),
+    ]
 
 
 def google_benchmarks(build):
@@ -351,22 +471,32 @@ def print_figures(title, rows):
 
 
 def print_startup_and_save(rows):
-    """Rows of (label, ours, floor, cp, target over cp): start-up and the save
-    against the floor program and cp; a figure not measured prints as '-'."""
+    """Rows of (label, ours, floor, cp, (over, target) or None): start-up and
+    the save against the floor program and cp; the target is a ratio of ours
+    over the floor or over cp. A figure not measured prints as '-'."""
     print()
-    print("Start-up and save (65,535 forums, pty): ours, the floor program, cp")
-    print("%-50s %10s %10s %10s %10s %12s" % ("figure", "ours", "floor", "cp", "ours/cp",
+    print("Start-up and save (65,535 forums, pty; save in-process where so marked): ours, the")
+    print("floor program, cp (for the save: cp + fsync + rename)")
+    print("%-58s %8s %8s %8s %8s %8s %16s" % ("figure", "ours", "floor", "cp", "/floor", "/cp",
                                               "target"))
+    missed = 0
     for label, ours, floor, copy, target in rows:
         def text(value):
             return "-" if value is None else "%.3f" % value
-        ratio = ours / copy if copy else None
+
+        def ratio(baseline):
+            return "" if not baseline else "%.2fx" % (ours / baseline)
         target_text = ""
-        if target is not None and ratio is not None:
-            target_text = "<=%gx %s" % (target, "ok" if ratio <= target + 1e-9 else "MISSED")
-        print("%-50s %10s %10s %10s %10s %12s" % (label, text(ours), text(floor), text(copy),
-                                                  "" if ratio is None else "%.2fx" % ratio,
-                                                  target_text))
+        if target is not None:
+            over, limit = target
+            baseline = floor if over == "floor" else copy
+            if baseline:
+                met = ours / baseline <= limit + 1e-9
+                missed += not met
+                target_text = "<=%gx %s %s" % (limit, over, "ok" if met else "MISSED")
+        print("%-58s %8s %8s %8s %8s %8s %16s" % (label, text(ours), text(floor), text(copy),
+                                                  ratio(floor), ratio(copy), target_text))
+    print("targets: %s" % ("all met" if missed == 0 else "%d MISSED" % missed))
 
 
 def main():
@@ -396,19 +526,17 @@ def main():
         shutil.copy2(os.path.join(build, "quorbis"), quorbis)
         with open(os.path.join(board, "VIVEDI.CNF"), "wb") as config:
             config.write(make_board(board))
-        startup, terminal = pty_figures(quorbis, board)
+        startup_and_save = startup_and_save_rows(build, quorbis, board, work)
+        terminal = pty_figures(quorbis, board)
         tools = tools_bench.tool_rows(quorbis, board, medians)
 
-    # Start-up: ours and cp measured side by side; the floor program (exec,
-    # the copy, ten records read, one frame) fills the floor column once it
-    # exists. The save: ours and copy + fsync + rename (the cp column), its
-    # floor likewise.
-    startup_and_save = list(startup)
-    for name, label, target in (("BM_SafeReplace/0", "save (safe replace) (ms)", 1.2),
-                                ("BM_SafeReplace/3", "save keeping 3 backups (ms)", 1.05)):
+    # The save in-process (Google Benchmark): ours against the same copy, one
+    # fsync and one rename (the cp column).
+    for name, label, target in (("BM_SafeReplace/0", "save, in-process, no backup (ms)", 1.2),
+                                ("BM_SafeReplace/3", "save, in-process, 3 backups (ms)", 1.05)):
         if name in medians and "BM_SaveBaseline" in medians:
             startup_and_save.append((label, medians[name], None, medians["BM_SaveBaseline"],
-                                     target))
+                                     ("cp", target)))
     print_startup_and_save(startup_and_save)
     print_figures("Files and editing (65,535 forums)", rows)
     print_figures("The real terminal (65,535 forums, pty, TERM=xterm-256color)", terminal)

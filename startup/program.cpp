@@ -42,7 +42,8 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
 
 Program::Program(Terminal& terminal, std::string programPath, std::vector<std::string> arguments,
                  DriveMap drives, int backups)
-    : console_(terminal),
+    : terminal_(terminal),
+      console_(terminal_),
       programPath_(std::move(programPath)),
       arguments_(std::move(arguments)),
       files_(std::move(drives)),
@@ -96,6 +97,7 @@ int Program::StartAndBrowse() {
 
   if (const std::optional<int> refused = LockBoard()) return *refused;
   if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
+  terminal_.Then([this] { FinishStart(); });
 
   ForumSession session(console_, lineEditor_, files_, workFile_, config.forumCount);
   session.InputAttribute = inputAttribute_;
@@ -135,14 +137,15 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   const std::string workName(WorkFileName);
 
   // An old working copy, or whatever was planted under its name, goes; a
-  // directory there is left for the create to fail on.
+  // directory there is left for the create to fail on. The old copy's name
+  // goes now, its blocks once the list is shown.
   struct stat leftover {};
   if (::fstatat(boardDirectory_.get(), workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISDIR(leftover.st_mode)) {
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
     if (files_.IsSameFile(workPath_, forumDataPath) ||
-        WorkFile::RemoveLeftover(boardDirectory_.get(), workName) != 0) {
+        WorkFile::RemoveLeftover(boardDirectory_.get(), workName, oldWorkingCopy_) != 0) {
       return Refuse(ExitStartupRefused,
                     {"Cannot Delete " + Shown(workPath_) + " (Temporary Forum Data) File!"});
     }
@@ -169,10 +172,18 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
       WorkFile::Create(boardDirectory_.get(), workName, sourceInfo, RecordSize, error);
   if (!made) return Refuse(ExitStartupRefused, cannotCreate);
   workFile_ = std::move(*made);
-  error = workFile_.FillFrom(source.get(), sourceInfo, copiedForumData_, StopOnSignal());
+  error = workFile_.FillFrom(source.get(), sourceInfo, StopOnSignal());
   console_.EndIfSignalled();
   if (error != 0) return Refuse(ExitStartupRefused, cannotCreate);
   return std::nullopt;
+}
+
+void Program::FinishStart() { workFile_.FinishInBackground(std::move(oldWorkingCopy_)); }
+
+void Program::TakeCopiedFingerprint() {
+  const int error = workFile_.CopiedFingerprint(copiedForumData_, StopOnSignal());
+  console_.EndIfSignalled();
+  if (error != 0) throw FatalError(RuntimeErrorFromErrno(error));
 }
 
 int Program::Shutdown(bool changed, const std::string& forumDataPath) {
@@ -268,6 +279,8 @@ bool Program::AskYesNo() {
 // the sysop says so. A time stamp alone is no change, and a file that is gone
 // is left to the replace to report.
 bool Program::ReplaceAnywayIfChanged() {
+  // Read once the list was shown, or before the first edit at the latest.
+  TakeCopiedFingerprint();
   const FileComparison now = CompareWithFingerprint(forumData_->directory(), forumData_->name(),
                                                     copiedForumData_, StopOnSignal());
   console_.EndIfSignalled();

@@ -10,6 +10,7 @@
 #include "console/line_editor.h"
 #include "console/terminal.h"
 #include "record/board_location.h"
+#include "startup/after_first_frame.h"
 #include "support/backups.h"
 #include "support/board_lock.h"
 #include "support/dos_names.h"
@@ -54,6 +55,13 @@ class Program {
   // file and its copy into the new working copy; the exit status when that
   // is refused.
   std::optional<int> MakeWorkingCopy(const std::string& forumDataPath);
+  // Start-up's work once the first list is shown, in the background: the
+  // last run's working copy is let go and the new one read back for its
+  // fingerprint.
+  void FinishStart();
+  // The fingerprint of the forum data file as it was copied, into
+  // copiedForumData_; a failed read of the copy is a run-time failure.
+  void TakeCopiedFingerprint();
   int Refuse(int status, const std::vector<std::string>& lines);
   int InvalidCommandLine();
   int Shutdown(bool changed, const std::string& forumDataPath);
@@ -65,6 +73,7 @@ class Program {
   int FatalErrorHandler(RuntimeError error);
   StopCheck StopOnSignal() const;
 
+  AfterFirstFrame terminal_;
   Console console_;
   std::string programPath_;
   std::vector<std::string> arguments_;
@@ -79,6 +88,9 @@ class Program {
   // Declared before the working copy so that it is given up only after it.
   BoardLock lock_;
   WorkFile workFile_;
+  // The last run's working copy, its name removed: the kernel frees its
+  // blocks when this is closed, after the first list is shown.
+  FileDescriptor oldWorkingCopy_;
   std::optional<ReplaceTarget> forumData_;  // resolved once, at start-up
   FileFingerprint copiedForumData_;         // the forum data file as it was copied
   bool saved_ = false;                      // the forum data file was replaced

@@ -53,9 +53,14 @@ uint64_t ContentChecksum::value() const {
 }
 
 int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop) {
+  std::vector<char> buffer(64 * 1024);
+  return ReadChecksum(fd, buffer, checksum, size, stop);
+}
+
+int ReadChecksum(int fd, std::span<char> buffer, uint64_t& checksum, int64_t& size,
+                 const StopCheck& stop) {
   ContentChecksum sum;
   int64_t total = 0;
-  std::vector<char> buffer(64 * 1024);
   const int error = ReadFrom(
       fd, 0, buffer,
       [&](const char* data, size_t length) {

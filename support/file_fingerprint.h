@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "support/posix_files.h"
@@ -45,6 +46,9 @@ struct FileFingerprint {
 // the number of its bytes. 0, the errno of the failure, or EINTR when `stop`
 // ended it.
 int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop = {});
+// The same through the caller's `buffer` (no memory allocated).
+int ReadChecksum(int fd, std::span<char> buffer, uint64_t& checksum, int64_t& size,
+                 const StopCheck& stop = {});
 
 // The fingerprint of a file whose status was `info` when its bytes, whose
 // checksum is `checksum`, were read.

@@ -1,11 +1,17 @@
 #include "support/work_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <stop_token>
+#include <system_error>
 #include <vector>
 
 #include "support/fatal_error.h"
@@ -15,6 +21,9 @@ namespace quorbis {
 namespace {
 
 constexpr size_t CopyBlock = 64 * 1024;
+// The read back in the background: a smaller buffer, held while the list is
+// paged, costs it only more calls.
+constexpr size_t ChecksumBlock = 16 * 1024;
 constexpr int KeptCopies = 100;  // TMPFORUM.SAV, then .S01 to .S99
 
 [[noreturn]] void ThrowForErrno(int err) { throw FatalError(RuntimeErrorFromErrno(err)); }
@@ -40,7 +49,77 @@ std::string KeptName(const std::string& name, int number) {
   return stem + ".S" + (number < 10 ? "0" : "") + std::to_string(number);
 }
 
+// A reference to the regular file `name` in `directory` that keeps it in
+// existence until it is closed, without opening it for reading or writing:
+// a link is not followed, a device or pipe swapped in meanwhile is never
+// opened, and nothing can be read or written through it. Not open where
+// the system has no such references, or when the name is no regular file.
+FileDescriptor ReferenceTo(int directory, const std::string& name) {
+#ifdef O_PATH
+  FileDescriptor reference(
+      OpenAtRetrying(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (reference.ok() && (::fstat(reference.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    reference.Close();
+  }
+  return reference;
+#else
+  (void)directory;
+  (void)name;
+  return FileDescriptor();  // the file is freed when its name goes
+#endif
+}
+
+// What the background thread gives: the checksum of the copy, if it read one.
+struct ChecksumRead {
+  bool read = false;
+  int error = 0;
+  uint64_t checksum = 0;
+};
+
+// Every signal blocked on the calling thread while it lives, so that a
+// thread started meanwhile inherits the mask and never takes a signal.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The calling thread yields to every other; only this thread of the process.
+void LowestPriorityForThisThread() {
+#ifdef __linux__
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) != 0) {
+    // Left at its priority: it still works, only sooner.
+  }
+#endif
+}
+
 }  // namespace
+
+struct WorkFile::Background {
+  std::stop_source stop;
+  std::vector<char> buffer;  // the thread's
+  std::future<ChecksumRead> done;
+  ~Background() {
+    stop.request_stop();
+    if (done.valid()) done.wait();
+  }
+};
+
+WorkFile::WorkFile() = default;
+WorkFile::WorkFile(WorkFile&& other) noexcept = default;
+WorkFile& WorkFile::operator=(WorkFile&& other) noexcept = default;
+// The thread first: it reads the file, which the members close.
+WorkFile::~WorkFile() { background_.reset(); }
 
 WorkFile WorkFile::Open(const std::string& hostPath) {
   WorkFile work;
@@ -53,13 +132,24 @@ WorkFile WorkFile::Open(const std::string& hostPath) {
 }
 
 int WorkFile::RemoveLeftover(int directory, const std::string& name) {
+  FileDescriptor freedAtOnce;
+  return RemoveLeftover(directory, name, freedAtOnce);
+}
+
+int WorkFile::RemoveLeftover(int directory, const std::string& name, FileDescriptor& held) {
   struct stat info {};
   if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;
   }
   if (S_ISDIR(info.st_mode)) return EISDIR;
-  // unlink removes a symbolic link itself, never what it points at.
-  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  if (S_ISREG(info.st_mode)) held = ReferenceTo(directory, name);
+  // unlink removes a symbolic link itself, never what it points at. What
+  // the name leads to by now goes, whatever `held` refers to: that is only
+  // ever closed.
+  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
+    held.Close();
+    return errno;
+  }
   return 0;
 }
 
@@ -86,21 +176,75 @@ std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
   return work;
 }
 
-int WorkFile::FillFrom(int source, const struct stat& sourceInfo, FileFingerprint& seen,
-                       const StopCheck& stop) {
+int WorkFile::FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop) {
   std::vector<char> buffer(CopyBlock);
   if (const int error = CopyFrom(source, 0, file_.get(), buffer, stop)) return error;
-  // The checksum is of the copy itself, which holds exactly the bytes read,
-  // even where the kernel did the copying.
-  uint64_t checksum = 0;
-  int64_t copied = 0;
-  if (const int error = ReadChecksum(file_.get(), checksum, copied, stop)) return error;
+  struct stat copy {};
+  if (::fstat(file_.get(), &copy) != 0) return errno;
   // A failure to set the time is ignored: the copy keeps the time of its writing.
   const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
   ::futimens(file_.get(), times);
-  size_ = copied;
-  seen = FingerprintOf(sourceInfo, checksum);
+  size_ = copy.st_size;
+  filled_ = checksumPending_ = true;
+  copied_ = FingerprintOf(sourceInfo, ContentChecksum().value());
   return 0;
+}
+
+int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) {
+  TakeBackground();
+  if (!filled_) return EINVAL;
+  if (checksumPending_) {
+    // The checksum is of the copy itself, which holds exactly the bytes
+    // read, even where the kernel did the copying.
+    uint64_t checksum = 0;
+    int64_t size = 0;
+    if (const int error = ReadChecksum(file_.get(), checksum, size, stop)) return error;
+    copied_.checksum = checksum;
+    checksumPending_ = false;
+  }
+  copied = copied_;
+  return 0;
+}
+
+void WorkFile::FinishInBackground(FileDescriptor release) {
+  TakeBackground();
+  const int reading = checksumPending_ ? file_.get() : -1;
+  auto background = std::make_unique<Background>();
+  // The thread neither allocates nor frees memory (the first time it did,
+  // it would get a memory arena of its own), so the buffer is made here.
+  background->buffer.resize(reading >= 0 ? ChecksumBlock : 0);
+  auto finish = [reading](FileDescriptor old, std::span<char> blocks, std::stop_token stop) {
+    LowestPriorityForThisThread();
+    old.Close();  // the kernel frees the last run's copy now
+    ChecksumRead got;
+    if (reading >= 0) {
+      int64_t size = 0;
+      got.read = true;
+      got.error = ReadChecksum(reading, blocks, got.checksum, size,
+                               [&stop] { return stop.stop_requested(); });
+    }
+    return got;
+  };
+  try {
+    const SignalsBlocked blocked;
+    background->done =
+        std::async(std::launch::async, finish, std::move(release),
+                   std::span<char>(background->buffer), background->stop.get_token());
+  } catch (const std::system_error&) {
+    return;  // no thread: `release` went with the call, the checksum waits to be asked for
+  }
+  background_ = std::move(background);
+}
+
+void WorkFile::TakeBackground() {
+  if (!background_) return;
+  const std::unique_ptr<Background> finished = std::move(background_);
+  const ChecksumRead got = finished->done.get();
+  // A read that failed or was stopped is made again when the checksum is asked for.
+  if (got.read && got.error == 0 && checksumPending_) {
+    copied_.checksum = got.checksum;
+    checksumPending_ = false;
+  }
 }
 
 void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
@@ -111,6 +255,11 @@ void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
 }
 
 void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+  TakeBackground();
+  if (checksumPending_) {
+    FileFingerprint copied;
+    if (const int error = CopiedFingerprint(copied)) ThrowForErrno(error);
+  }
   const int64_t end = offset + static_cast<int64_t>(size);
   // ENOSPC also when the file system takes no more without saying why: disk full.
   if (const int error = WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset))) {
@@ -169,6 +318,10 @@ std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
 }
 
 void WorkFile::Close() {
+  if (background_) {
+    background_->stop.request_stop();
+    TakeBackground();
+  }
   directory_.Close();
   // A failed close can mean that written data never reached the file.
   if (const int error = file_.Close()) ThrowForErrno(error);

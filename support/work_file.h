@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,12 @@ namespace quorbis {
 
 class WorkFile {
  public:
-  WorkFile() = default;
+  WorkFile();
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
-  WorkFile(WorkFile&& other) noexcept = default;
-  WorkFile& operator=(WorkFile&& other) noexcept = default;
-  ~WorkFile() = default;
+  WorkFile(WorkFile&& other) noexcept;
+  WorkFile& operator=(WorkFile&& other) noexcept;
+  ~WorkFile();
 
   // Opens an existing host file for reading and writing, as it is (for
   // programs that work on a file of their own). Throws FatalError.
@@ -35,6 +36,12 @@ class WorkFile {
   // (removed, never followed). 0 when it is gone or was never there, else
   // the errno (EISDIR for a directory, which is not removed).
   static int RemoveLeftover(int directory, const std::string& name);
+  // The same, but a regular file found there is first taken as a mere
+  // reference into `held` (not opened for reading or writing, so nothing is
+  // ever read or written through it): the kernel frees its blocks, 14 MB on
+  // the largest board, only when `held` is closed, and the caller chooses
+  // when that is. A link or any other kind of file is removed at once.
+  static int RemoveLeftover(int directory, const std::string& name, FileDescriptor& held);
 
   // Creates `name` in `directory` exclusively, never through a link, with
   // the permission bits of `like` whatever the umask, and as root its owner
@@ -45,12 +52,28 @@ class WorkFile {
                                         const struct stat& like, int64_t recordSize, int& error);
 
   // Copies the open file `source`, whose status was `sourceInfo`, into the
-  // new working copy and gives it the source's modification time. `seen` is
-  // then the source's fingerprint: its status as given and the checksum of
-  // the bytes copied. 0, the errno of the failure, or EINTR when `stop` ended
-  // it.
-  int FillFrom(int source, const struct stat& sourceInfo, FileFingerprint& seen,
-               const StopCheck& stop = {});
+  // new working copy and gives it the source's modification time. 0, the
+  // errno of the failure, or EINTR when `stop` ended it. The copy is not read
+  // back here for its checksum: CopiedFingerprint does that when asked.
+  int FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop = {});
+
+  // The fingerprint of the source as FillFrom copied it: its status as given
+  // then and the checksum of the bytes copied. The checksum is read from the
+  // working copy the first time it is asked for, and before the first write
+  // into the copy whatever comes first, so that it is always of the bytes
+  // copied. 0, EINVAL when nothing was filled, the errno of a failed read, or
+  // EINTR when `stop` ended it (the next call reads again).
+  int CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop = {});
+
+  // The rest of start-up, done on a thread of its own at the lowest priority
+  // while the program waits for the sysop, so that the terminal (or the
+  // connection that carries it) takes the first frame first: `release`, the
+  // last run's copy, is closed on that thread, where the kernel frees its
+  // blocks, and the copy is read back for its checksum. CopiedFingerprint, a
+  // write and Close wait for it; a signal is never taken on that thread.
+  // Where no thread can be started, `release` is closed at once and the
+  // checksum read when it is asked for.
+  void FinishInBackground(FileDescriptor release);
 
   bool isOpen() const { return file_.ok(); }
   int descriptor() const { return file_.get(); }
@@ -58,7 +81,8 @@ class WorkFile {
   // Reads `size` bytes at `offset`; bytes past the end of the file read as NUL.
   void ReadAt(int64_t offset, void* buffer, size_t size) const;
   // Writes exactly `size` bytes at `offset`; a gap past the end fills with
-  // NUL, and a write past the end extends the file to whole records.
+  // NUL, and a write past the end extends the file to whole records. The
+  // fingerprint of the bytes copied is taken first, if it has not been.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
 
   // True while the working copy's name in its directory still leads to this
@@ -76,11 +100,21 @@ class WorkFile {
   void Close();
 
  private:
+  struct Background;
+  // Waits for the background thread, keeps the checksum it read, if any.
+  void TakeBackground();
+
+  // First, so that a move into this object stops its thread before its
+  // file changes.
+  std::unique_ptr<Background> background_;
   FileDescriptor file_;
   FileDescriptor directory_;  // where the name lives; not open for Open
   std::string name_;
   int64_t recordSize_ = 1;
-  int64_t size_ = 0;  // as far as this run has made it
+  int64_t size_ = 0;              // as far as this run has made it
+  bool filled_ = false;           // FillFrom has copied the source
+  bool checksumPending_ = false;  // filled, the copy not yet read back
+  FileFingerprint copied_;        // the source as it was copied
 };
 
 }  // namespace quorbis

@@ -1,8 +1,9 @@
 // An in-memory terminal that keeps the screen of every key wait and can run
 // an action while the program waits for a given key (to change files from
-// outside, or to start a second program, in the middle of a run), or when it
+// outside, or to start a second program, in the middle of a run), when it
 // asks for a pending signal for a given time (between the steps of start-up
-// and of the save, where no key is waited for).
+// and of the save, where no key is waited for), or just after it has shown
+// a given screen (before what the program does once the frame is out).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,15 @@ class RecordingTerminal : public MemoryTerminal {
   // `action` runs when the program asks for a pending signal for the time
   // number `ask` (from 0).
   void AtSignalAsk(int ask, std::function<void()> action) { askActions_[ask] = std::move(action); }
+
+  // `action` runs once the program has shown its screen for the time number
+  // `show` (from 0).
+  void AtShow(size_t show, std::function<void()> action) { showActions_[show] = std::move(action); }
+
+  void Show(const Screen& screen) override {
+    MemoryTerminal::Show(screen);
+    if (const auto it = showActions_.find(shows_++); it != showActions_.end()) it->second();
+  }
 
   int PendingSignal() const override {
     if (const auto it = askActions_.find(signalAsks()); it != askActions_.end()) it->second();
@@ -56,6 +66,8 @@ class RecordingTerminal : public MemoryTerminal {
   std::vector<Screen> screens_;
   std::map<size_t, std::function<void()>> actions_;
   std::map<int, std::function<void()>> askActions_;
+  std::map<size_t, std::function<void()>> showActions_;
+  size_t shows_ = 0;
 };
 
 }  // namespace quorbis::testing

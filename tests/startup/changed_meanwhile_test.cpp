@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "startup/program_fixture.h"
 #include "support/file_fingerprint.h"
@@ -27,7 +31,16 @@ void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class ChangedMeanwhileTest : public ProgramTest {};
+class ChangedMeanwhileTest : public ProgramTest {
+ protected:
+  // A new run's terminal, the forum data file as the fixture made it, no backups.
+  void Reset() {
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(forumData_, original_.bytes);
+    SetTime(forumData_, 800'000'000, 0);
+    RemoveBackups();
+  }
+};
 
 TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   const std::string other = MakeForumData(3).replace(40, 5, "OTHER");  // same size
@@ -70,10 +83,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal_ = RecordingTerminal();
-    WriteWholeFile(forumData_, original_.bytes);
-    SetTime(forumData_, 800'000'000, 0);
-    RemoveBackups();
+    Reset();
     terminal_.At(EditThird.size() + 2, c.meanwhile);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -103,6 +113,97 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
     }
     EXPECT_EQ(Listing(boardDir_), BoardFiles(c.replaces ? 1 : 0));
     EXPECT_EQ(terminal_.bells(), 0);
+  }
+}
+
+TEST_F(ChangedMeanwhileTest, TheFingerprintTakenOnceTheListIsShownIsOfWhatWasCopied) {
+  // The checksum of the copy is read only after the first frame: a rewrite
+  // of the forum data file between the copy and that moment is still a
+  // change, and one undone by then is none.
+  const std::string other = MakeForumData(3).replace(40, 5, "OTHER");  // same size
+  // Only the change time tells the rewrite (all else is kept), so it must
+  // move even where the file system's clock is coarse.
+  auto rewrite = [&](const std::string& bytes) {
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(forumData_.c_str(), &before), 0);
+    WriteWholeFile(forumData_, bytes);
+    SetTime(forumData_, 800'000'000, 0);
+    for (;;) {
+      ASSERT_EQ(::stat(forumData_.c_str(), &after), 0);
+      if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+          after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(::chmod(forumData_.c_str(), after.st_mode & 07777), 0);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> beforeTheFingerprint;  // once the first frame is out
+    std::string answer;                          // to the replace question, if asked
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, "", true},
+      {"rewritten, size and time kept", [&] { rewrite(other); }, "N\r", false},
+      {"rewritten, answer Y", [&] { rewrite(other); }, "Y\r", true},
+      {"rewritten and back",
+       [&] {
+         rewrite(other);
+         rewrite(original_.bytes);
+       },
+       "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    terminal_.AtShow(0, c.beforeTheFingerprint);
+
+    EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
+
+    EXPECT_EQ(terminal_.keysLeft(), 0u);
+    if (!c.answer.empty()) {
+      EXPECT_EQ(Shown(21).substr(0, ReplaceQuestion.size()), ReplaceQuestion);
+    }
+    const std::string work = ReadWholeFile(workCopy_);
+    EXPECT_EQ(work, Edited(original_.bytes));
+    EXPECT_EQ(ReadWholeFile(forumData_), c.replaces ? work : other);
+  }
+}
+
+TEST_F(ChangedMeanwhileTest, APlainSaveOpensNothingOfTheForumDataFileItsBackupIncluded) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // while the save question waits
+    bool read;                        // the rule must read the file to tell
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, false},
+      {"touched", [&] { SetTime(forumData_, 900'000'000, 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    // Every open and read of the file copied, which becomes the backup.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, forumData_.c_str(), IN_OPEN | IN_ACCESS), 0);
+    terminal_.At(EditThird.size() + 2, [&] {
+      c.meanwhile();
+      char drained[4096];
+      while (::read(watch, drained, sizeof drained) > 0) {
+      }
+    });
+
+    EXPECT_EQ(Run(EditThird + "Q\rY\r"), ExitNormal);
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_EQ(got > 0, c.read);
+    EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
+    EXPECT_EQ(ReadWholeFile(boardDir_ + "/forum.b01"), original_.bytes);
   }
 }
 

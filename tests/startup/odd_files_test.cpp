@@ -142,7 +142,7 @@ TEST_F(OddFilesTest, ASignalEndsTheRunAtEveryStepOfStartUpAndTheSave) {
   std::printf("a signal ended %d runs in start-up, %d in the save\n", endedInStartUp,
               endedInTheSave);
   // Between the steps of start-up: the title, the configuration, the lock,
-  // the old working copy, the forum data file, the copy (and its read back).
+  // the old working copy, the forum data file, the copy.
   EXPECT_GE(endedInStartUp, 7);
   // The changed-meanwhile test and the copy of the save.
   EXPECT_GE(endedInTheSave, 2);

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,21 +108,115 @@ TEST_F(WorkingCopyTest, ThingsLeftUnderTheNameAreRemovedNotFollowed) {
       {"a link to a file not yet there",
        [&] { fs::create_symlink(root_ / "private/new", workCopy_); }},
       {"a pipe", [&] { ASSERT_EQ(::mkfifo(workCopy_.c_str(), 0600), 0); }},
+      // A regular file, whose blocks are freed only once the list is shown.
+      {"a second name of a private file", [&] { fs::create_hard_link(secret_, workCopy_); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
     fs::remove(workCopy_);
     c.plant();
+    // Any open of the private file, for reading or writing, would show here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(
+        ::inotify_add_watch(watch, secret_.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CLOSE), 0);
 
     EXPECT_EQ(RunInBoard(SaveKeys), ExitNormal);
 
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the private file was opened";
+    ::close(watch);
     EXPECT_EQ(ReadWholeFile(secret_), std::string(PrivateContent));
+    EXPECT_EQ(fs::hard_link_count(secret_), 1u);
     EXPECT_FALSE(fs::exists(root_ / "private/new"));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(workCopy_)));
     EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
     WriteWholeFile(forumData_, original_.bytes);
   }
+}
+
+// The descriptors of this process that hold a removed file once named `path`.
+int HeldRemoved(const std::string& path) {
+  int held = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code failed;
+    const fs::path target = fs::read_symlink(entry.path(), failed);
+    if (!failed && target.string() == path + " (deleted)") ++held;
+  }
+  return held;
+}
+
+TEST_F(WorkingCopyTest, TheLastRunsCopyIsFreedOnlyOnceTheFirstListIsShown) {
+  for (const std::string& keys : {std::string("Q\r"), SaveKeys}) {
+    SCOPED_TRACE(keys);
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(workCopy_, std::string(RecordSize * 2, 'L'));
+    int heldAtTheFirstFrame = -1;
+    bool newCopyNamed = false;
+    terminal_.AtShow(0, [&] {
+      heldAtTheFirstFrame = HeldRemoved(workCopy_);
+      newCopyNamed = ReadWholeFile(workCopy_) == original_.bytes;
+    });
+
+    EXPECT_EQ(Run(keys), ExitNormal);
+
+    // The old copy's name gone and the new copy under it before the list
+    // shows; the old blocks still held then, and let go by the end.
+    EXPECT_TRUE(newCopyNamed);
+    EXPECT_EQ(heldAtTheFirstFrame, 1);
+    EXPECT_EQ(HeldRemoved(workCopy_), 0);
+  }
+  EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
+}
+
+TEST_F(WorkingCopyTest, ARunKilledBeforeItsFirstKeyLeavesTheBoardAsItWasOrWithItsNewCopy) {
+  // The steps of start-up up to the first key, the last run's working copy
+  // freed and the new one read back after the first frame included.
+  int asks = 0;
+  terminal_.At(0, [&] { asks = terminal_.signalAsks(); });
+  ASSERT_EQ(RunInBoard("Q\r"), ExitNormal);
+  ASSERT_GT(asks, 5);
+
+  const std::string leftover(RecordSize * 2, 'L');  // the last run's copy
+  int old = 0, none = 0, copied = 0;                // kills that left each kind of working copy
+  for (int ask = 0; ask <= asks; ++ask) {
+    SCOPED_TRACE("killed at ask " + std::to_string(ask));
+    terminal_ = RecordingTerminal();
+    WriteWholeFile(workCopy_, leftover);
+    terminal_.AtSignalAsk(ask, [] { ::kill(::getpid(), SIGKILL); });
+
+    const ChildRun run = RunInChild({boardDir_}, SaveKeys, boardDir_ + "/quorbis");
+
+    EXPECT_FALSE(run.ended);
+    // What a kill at any step left before: the forum data file untouched,
+    // the working copy the old one, none, or a new one as far as copied,
+    // the board free, and nothing else beside them.
+    EXPECT_EQ(Stamp(forumData_), original_);
+    EXPECT_TRUE(BoardUnlocked());
+    for (const std::string& name : Listing(boardDir_)) {
+      EXPECT_EQ(boardFiles_.count(name), 1u) << name;
+    }
+    if (fs::exists(fs::symlink_status(workCopy_))) {
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(workCopy_)));
+      const std::string left = ReadWholeFile(workCopy_);
+      EXPECT_TRUE(left == leftover || original_.bytes.starts_with(left)) << left.size();
+      ++(left == leftover ? old : copied);
+    } else {
+      ++none;
+    }
+
+    // And the next run starts and saves as ever.
+    terminal_ = RecordingTerminal();
+    EXPECT_EQ(RunInBoard(SaveKeys), ExitNormal);
+    EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
+    WriteWholeFile(forumData_, original_.bytes);
+    const struct timespec times[2] = {{800'000'000, 0}, {800'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, forumData_.c_str(), times, 0), 0);
+    RemoveBackups();
+  }
+  EXPECT_GT(old, 0);
+  EXPECT_GT(none, 0);
+  EXPECT_GT(copied, 0);
 }
 
 TEST_F(WorkingCopyTest, TheWorkingCopyIsAsPrivateAsTheForumDataFile) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,21 @@ class MadeWorkFileTest : public ::testing::Test {
   }
   std::string work() const { return dir / "TMPFORUM.DAT"; }
 
+  // A working copy made and filled from forum.dat, which holds `content`;
+  // `expected` the fingerprint it must give.
+  std::optional<WorkFile> MakeFilled(const std::string& content, FileFingerprint& expected) {
+    WriteWholeFile(dir / "forum.dat", content);
+    ContentChecksum checksum;
+    checksum.Add(content.data(), content.size());
+    expected = FingerprintOf(ForumData(), checksum.value());
+    fs::remove_all(work());
+    std::optional<WorkFile> made = Make();
+    const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(made->FillFrom(source, ForumData()), 0);
+    ::close(source);
+    return made;
+  }
+
   TempDir dir;
   int directory;
 };
@@ -127,24 +143,52 @@ TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
     const char* what;
     std::function<void()> plant;
     int removal;  // what RemoveLeftover gives
+    bool held;    // a reference to the old file is handed back
   };
   const Case cases[] = {
-      {"nothing", [] {}, 0},
-      {"an old working copy", [&] { WriteWholeFile(work(), "old"); }, 0},
-      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }, 0},
-      {"a dangling link", [&] { fs::create_symlink(dir / "none", work()); }, 0},
-      {"a pipe", [&] { ASSERT_EQ(::mkfifo(work().c_str(), 0600), 0); }, 0},
-      {"a directory", [&] { fs::create_directory(work()); }, EISDIR},
+      {"nothing", [] {}, 0, false},
+      {"an old working copy", [&] { WriteWholeFile(work(), "old"); }, 0, true},
+      {"a link to a private file", [&] { fs::create_symlink(secret, work()); }, 0, false},
+      {"a dangling link", [&] { fs::create_symlink(dir / "none", work()); }, 0, false},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(work().c_str(), 0600), 0); }, 0, false},
+      {"a directory", [&] { fs::create_directory(work()); }, EISDIR, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(work());
-    WriteWholeFile(secret, "private");
-    c.plant();
-    EXPECT_EQ(WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"), c.removal);
-    EXPECT_EQ(ReadWholeFile(secret), "private");
-    if (c.removal == 0) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(work())));
+  for (const bool holding : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (holding ? ", held" : ""));
+      fs::remove_all(work());
+      WriteWholeFile(secret, "private");
+      c.plant();
+      // Every open of the private file, for whatever purpose, would show here.
+      const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(::inotify_add_watch(watch, secret.c_str(), IN_ALL_EVENTS), 0);
+
+      FileDescriptor held;
+      EXPECT_EQ(holding ? WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT", held)
+                        : WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"),
+                c.removal);
+
+      char event[4096];
+      EXPECT_LT(::read(watch, event, sizeof event), 0) << "the private file was opened";
+      ::close(watch);
+      EXPECT_EQ(ReadWholeFile(secret), "private");
+      if (c.removal == 0) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(work())));
+      }
+      EXPECT_EQ(held.ok(), holding && c.held);
+      if (held.ok()) {
+        // The old copy itself, its name gone, kept until the reference is closed.
+        struct stat old {};
+        ASSERT_EQ(::fstat(held.get(), &old), 0);
+        EXPECT_TRUE(S_ISREG(old.st_mode));
+        EXPECT_EQ(old.st_nlink, 0u);
+        EXPECT_EQ(old.st_size, 3);
+        // Nothing can be read or written through it.
+        char byte = 'x';
+        EXPECT_LT(::read(held.get(), &byte, 1), 0);
+        EXPECT_LT(::write(held.get(), &byte, 1), 0);
+        EXPECT_EQ(held.Close(), 0);
+      }
     }
   }
 }
@@ -213,14 +257,15 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   ASSERT_TRUE(made);
   const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
   const struct stat info = ForumData();
-  FileFingerprint seen;
 
-  ASSERT_EQ(made->FillFrom(source, info, seen), 0);
+  ASSERT_EQ(made->FillFrom(source, info), 0);
   ::close(source);
 
   EXPECT_EQ(ReadWholeFile(work()), content);
   ContentChecksum checksum;
   checksum.Add(content.data(), content.size());
+  FileFingerprint seen;
+  ASSERT_EQ(made->CopiedFingerprint(seen), 0);
   EXPECT_EQ(seen, FingerprintOf(info, checksum.value()));
   struct stat copied {};
   ASSERT_EQ(::stat(work().c_str(), &copied), 0);
@@ -231,8 +276,75 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   fs::remove(work());
   made = Make();
   const int again = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_EQ(made->FillFrom(again, info, seen, [] { return true; }), EINTR);
+  EXPECT_EQ(made->FillFrom(again, info, [] { return true; }), EINTR);
   ::close(again);
+}
+
+TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit) {
+  const std::string content(300 * 213, 'c');
+  struct Case {
+    const char* what;
+    std::function<void(WorkFile&)> before;  // done between the fill and the question
+    bool edited;
+  };
+  const Case cases[] = {
+      {"nothing", [](WorkFile&) {}, false},
+      {"a field written", [](WorkFile& file) { file.WriteAt(213 + 116, "Y", 2); }, true},
+      {"a record added past the end", [](WorkFile& file) { file.WriteAt(700 * 213, "Z", 1); },
+       true},
+      {"asked, then written",
+       [](WorkFile& file) {
+         FileFingerprint first;
+         ASSERT_EQ(file.CopiedFingerprint(first), 0);
+         file.WriteAt(0, "X", 1);
+       },
+       true},
+      {"read back in the background twice",
+       [](WorkFile& file) { file.FinishInBackground(FileDescriptor()); }, false},
+  };
+  for (const bool background : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (background ? ", read back in the background" : ""));
+      FileFingerprint expected;
+      std::optional<WorkFile> made = MakeFilled(content, expected);
+      ASSERT_TRUE(made);
+      if (background) made->FinishInBackground(FileDescriptor());
+
+      c.before(*made);
+
+      FileFingerprint seen;
+      ASSERT_EQ(made->CopiedFingerprint(seen), 0);
+      EXPECT_EQ(seen, expected);
+      EXPECT_EQ(ReadWholeFile(work()) != content, c.edited);
+    }
+  }
+  // Asked for before anything was copied.
+  fs::remove_all(work());
+  FileFingerprint seen;
+  EXPECT_EQ(Make()->CopiedFingerprint(seen), EINVAL);
+}
+
+TEST_F(MadeWorkFileTest, TheBackgroundClosesTheLastRunsCopyAndStopsWhenTheCopyCloses) {
+  const std::string content(300 * 213, 'c');
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "given up");
+    WriteWholeFile(dir / "old", "the last run's copy");
+    const int old = ::open((dir / "old").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    fs::remove(dir / "old");
+    FileFingerprint expected;
+    std::optional<WorkFile> made = MakeFilled(content, expected);
+    ASSERT_TRUE(made);
+
+    made->FinishInBackground(FileDescriptor(old));
+    // While the thread may still read: it stops, and nothing is left running.
+    if (close) made->Close();
+    made.reset();
+
+    // The old copy was closed by then (its number may serve another file since).
+    struct stat info {};
+    EXPECT_TRUE(::fstat(old, &info) != 0 || info.st_nlink != 0);
+  }
 }
 
 TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
@@ -256,8 +368,7 @@ TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
     std::optional<WorkFile> made = Make();
     ASSERT_TRUE(made);
     const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    FileFingerprint seen;
-    ASSERT_EQ(made->FillFrom(source, ForumData(), seen), 0);
+    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
     ::close(source);
 
     made->WriteAt(c.offset, "Y", c.size);
