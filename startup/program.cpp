@@ -204,6 +204,9 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
   screen.SetColour(LightMagenta, Black);
   screen.LineEnd();
   screen.Print("Saving Changes...");
+  // Shown now, not at the next key wait: on a slow disk the flush takes a
+  // while, and the sysop should see that the save is under way.
+  console_.Present();
 
   // The held working copy replaces the forum data file in one rename, so the
   // file is always either the old or the new content.

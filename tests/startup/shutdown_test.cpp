@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "startup/program_fixture.h"
 
@@ -61,6 +62,23 @@ TEST_F(ShutdownTest, OnlyYesReplacesTheForumDataFile) {
     EXPECT_EQ(Listing(boardDir_), BoardFiles(c.saves ? 1 : 0));
     EXPECT_EQ(terminal_.bells(), 0);
   }
+}
+
+TEST_F(ShutdownTest, TheSaveShowsThatItIsUnderWayBeforeItReplacesTheFile) {
+  // On a slow disk the flush takes a while: "Saving Changes..." must reach
+  // the terminal before the forum data file is replaced, not after.
+  std::optional<std::string> whileSaving;
+  for (size_t show = 0; show < 64; ++show) {
+    terminal_.AtShow(show, [&] {
+      if (!whileSaving && Shown(22) == "Saving Changes...") whileSaving = ReadWholeFile(forumData_);
+    });
+  }
+
+  EXPECT_EQ(Run(EditThird + "Q\rY\r"), ExitNormal);
+
+  ASSERT_TRUE(whileSaving.has_value());
+  EXPECT_EQ(*whileSaving, original_.bytes);
+  EXPECT_EQ(ReadWholeFile(forumData_), Edited(original_.bytes));
 }
 
 TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesNoTemporary) {
