@@ -15,7 +15,9 @@ namespace quorbis {
 
 namespace {
 
-constexpr mode_t LockMode = 0644;  // anybody may read who holds it
+// Whoever can open the lock file can hold the lock, even on a descriptor
+// opened only for reading: only the board's owner and group may open it.
+constexpr mode_t LockMode = 0660;
 
 // Why a lock file that opened is still refused; errno-free causes.
 constexpr int NotRegular = -1;
@@ -43,16 +45,32 @@ int OpenLockFile(int directory, bool& writable) {
       struct stat board {};
       if (::geteuid() == 0 && ::fstat(directory, &board) == 0) {
         if (::fchown(fd, board.st_uid, board.st_gid) != 0) {
-          // Kept as root's: still a lock for every account that can read it.
+          // Kept as root's: the board's account cannot open it then, and is
+          // refused until it is given that account.
         }
       }
-      ::fchmod(fd, LockMode);  // whatever the umask
+      if (::fchmod(fd, LockMode) != 0) {
+        // Made with the umask's narrower bits: narrower is still safe.
+      }
       return fd;
     }
     if (errno != EEXIST) return -1;
     // Made by another run in between: open that one.
   }
   return -1;
+}
+
+// A lock file that others may open (made by an earlier version, or by hand)
+// lets any account on the host hold the lock and keep the sysop out: its
+// bits for others are taken away, on the descriptor already held, when it
+// is ours to change. A file that is not ours stays as it is, unannounced:
+// it still locks, and only its owner can narrow it.
+void NarrowForOthers(int fd, const struct stat& info) {
+  if ((info.st_mode & S_IRWXO) == 0) return;
+  if (::geteuid() != 0 && ::geteuid() != info.st_uid) return;
+  if (::fchmod(fd, info.st_mode & 07777 & ~S_IRWXO) != 0) {
+    // A read-only file system: the lock works all the same.
+  }
 }
 
 bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -108,6 +126,7 @@ BoardLock BoardLock::Take(int boardDirectory) {
     lock.file_.Close();
     return lock;
   }
+  NarrowForOthers(lock.file_.get(), info);
 
   int result;
   do {
@@ -150,10 +169,12 @@ std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) cons
                                   : std::string("Another Quorbis Is Editing This Board."));
       break;
     case Outcome::Failed: {
-      const std::string cause = error_ == NotRegular   ? "not a regular file"
-                                : error_ == OtherNames ? "a file with other names"
-                                                       : std::strerror(error_);
-      lines.push_back("Cannot Lock The Board (" + std::string(FileName) + ": " + cause + ").");
+      // The name is opened without following links: ELOOP is a link there.
+      const std::string cause = error_ == ELOOP        ? " Is A Symbolic Link, Not A Lock File"
+                                : error_ == NotRegular ? ": not a regular file"
+                                : error_ == OtherNames ? ": a file with other names"
+                                                       : ": " + std::string(std::strerror(error_));
+      lines.push_back("Cannot Lock The Board (" + std::string(FileName) + cause + ").");
       break;
     }
   }
