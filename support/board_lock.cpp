@@ -77,20 +77,21 @@ bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // The process id written in the lock file, 0 when there is none. A run that
 // has just taken the lock may not have written its id over the one of an
-// earlier holder yet: a moment is given for an id of a living process.
+// earlier holder yet: a moment is given for an id of a living process. An
+// id that still names no living process is an earlier holder's, left by a
+// holder that could not write the file: it would name the wrong process.
 pid_t ReadHolder(int fd) {
-  pid_t pid = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     char text[32];
     const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    pid = 0;
+    pid_t pid = 0;
     for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 100'000'000; ++i) {
       pid = pid * 10 + (text[i] - '0');
     }
     if (pid > 0 && Alive(pid)) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return pid;
+  return 0;
 }
 
 // The holder's id, written over the old one and cut to its length, so that

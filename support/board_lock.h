@@ -42,7 +42,7 @@ class BoardLock {
 
   Outcome outcome() const { return outcome_; }
   bool held() const { return outcome_ == Outcome::Held; }
-  pid_t holder() const { return holder_; }  // HeldByAnother: 0 when the file names none
+  pid_t holder() const { return holder_; }  // HeldByAnother: 0 when the file names no live one
   int error() const { return error_; }      // Failed: the errno
 
   // The lines that refuse a run which could not take the lock: the message

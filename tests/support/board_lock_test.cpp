@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,27 @@ TEST_F(BoardLockTest, AHolderInAnotherProcessIsNamedByItsProcessId) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ::close(ready[0]);
   EXPECT_TRUE(BoardLock::Take(dir.path()).held());
+}
+
+TEST_F(BoardLockTest, AHolderThatLeftNoProcessIdIsNotNamedByAnEarlierOne) {
+  // A holder that could only read the file leaves the id of an earlier run
+  // in it, a process that is gone: the refusal names no process then.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  WriteWholeFile(lockFile(), std::to_string(gone) + "\n");
+  const int reader = ::open(lockFile().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+
+  const BoardLock refused = BoardLock::Take(dir.path());
+
+  EXPECT_EQ(refused.outcome(), BoardLock::Outcome::HeldByAnother);
+  EXPECT_EQ(refused.holder(), 0);
+  EXPECT_EQ(refused.RefusalLines("/b/TMPFORUM.DAT"),
+            (std::vector<std::string>{Refusal, "Another Quorbis Is Editing This Board."}));
+  ::close(reader);
 }
 
 TEST_F(BoardLockTest, ALockFileThatIsNoPlainFileOfItsOwnIsRefusedAndNotWritten) {
