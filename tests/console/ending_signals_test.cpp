@@ -66,21 +66,16 @@ TEST(EndingSignalsTest, TellASignalFromAnotherProcessFromOneTheProgramBroughtOn)
     bool fromOutside;
   };
   const pid_t self = ::getpid();
+  const auto fromAChild = [self](int signo) {
+    return [self, signo] {
+      const pid_t child = ::fork();
+      if (child == 0) _exit(::kill(self, signo) == 0 ? 0 : 1);
+      ::waitpid(child, nullptr, 0);
+    };
+  };
   const Case cases[] = {
-      {"kill from another process", SIGUSR1,
-       [&] {
-         const pid_t child = ::fork();
-         if (child == 0) _exit(::kill(self, SIGUSR1) == 0 ? 0 : 1);
-         ::waitpid(child, nullptr, 0);
-       },
-       true},
-      {"a fault's signal from another process", SIGSEGV,
-       [&] {
-         const pid_t child = ::fork();
-         if (child == 0) _exit(::kill(self, SIGSEGV) == 0 ? 0 : 1);
-         ::waitpid(child, nullptr, 0);
-       },
-       true},
+      {"kill from another process", SIGUSR1, fromAChild(SIGUSR1), true},
+      {"a fault's signal from another process", SIGSEGV, fromAChild(SIGSEGV), true},
       {"raised by the program", SIGSEGV, [] { ::raise(SIGSEGV); }, false},
       {"a write to a pipe nobody reads", SIGPIPE,
        [] {
