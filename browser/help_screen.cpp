@@ -69,8 +69,11 @@ std::string PathForScreen(std::string_view hostPath, size_t width) {
   std::string path(hostPath);
   std::error_code error;
   if (!path.empty()) {
+    // "quorbis ." names the board directory "."; the screen names it by its
+    // absolute path, without "/.", "..", "//" or a trailing slash.
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (!error) path = absolute.string();
+    if (!error) path = absolute.lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
   }
 
   std::string shown;

@@ -14,10 +14,11 @@ namespace quorbis {
 // discarded. The caller puts back what the screen showed before.
 void ShowHelpScreen(Console& console, const BoardPaths& paths);
 
-// A host path as the screen shows it in `width` cells: made absolute, its
-// UTF-8 characters as the PC characters of the same look ('?' where there is
-// none, and for control characters), and cut at the front behind "..." when
-// it is longer.
+// A host path as the screen shows it in `width` cells: made absolute and
+// lexically normal (no ".", "..", doubled or trailing slash), its UTF-8
+// characters as the PC characters of the same look ('?' where there is none,
+// and for control characters), and cut at the front behind "..." when it is
+// longer.
 std::string PathForScreen(std::string_view hostPath, size_t width);
 
 }  // namespace quorbis

@@ -8,8 +8,9 @@
 namespace quorbis {
 
 // Thrown out of a key wait when the process was asked to end by a signal
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT): the run ends like an abort before any
-// save, the terminal is restored on the way out.
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or any other whose default action ends
+// a process): the run ends like an abort before any save, the terminal is
+// restored on the way out.
 struct SignalExit {
   int signal;
 };

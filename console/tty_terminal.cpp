@@ -24,10 +24,11 @@
 #include <cwchar>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/ending_signals.h"
 #include "console/key_decoder.h"
 #include "console/terminfo_keys.h"
 #include "support/posix_files.h"
@@ -36,7 +37,6 @@ namespace quorbis {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr const char* kTooSmallNotice = "Please enlarge the terminal to at least 80x24";
 // A terminal of one row less than the screen shows a window of its rows.
 constexpr int kLeastRows = Screen::Rows - 1;
@@ -51,14 +51,62 @@ volatile sig_atomic_t g_wakeFd = -1;    // write end of the self-pipe
 TtyTerminal* g_open = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
-void OnSignal(int signo) {
+// What a fault gives back from inside its handler, where nothing may be
+// allocated: the terminal's descriptor, its modes as found and the bytes
+// that reset colours and cursor, all set before the handlers are installed.
+struct FaultRestore {
+  int fd = -1;
+  termios modes{};
+  const char* bytes = nullptr;
+  size_t size = 0;
+};
+FaultRestore g_faultRestore;
+volatile sig_atomic_t g_faultRestoreArmed = 0;
+// The actions the handlers replaced, given back when the terminal is, and
+// the one a fault is handed on to.
+struct sigaction g_previous[NSIG] {};
+
+void RestoreFromHandler() {
+  if (g_faultRestoreArmed == 0) return;
+  g_faultRestoreArmed = 0;
+  ssize_t ignored = write(g_faultRestore.fd, g_faultRestore.bytes, g_faultRestore.size);
+  (void)ignored;
+  tcsetattr(g_faultRestore.fd, TCSADRAIN, &g_faultRestore.modes);
+}
+
+// A fault of the program itself, or its own abort: it cannot go on. The
+// terminal is given back here, and the signal handed to what was there
+// before: the default action ends the process by it (a core dump where
+// they are kept), a handler of the sanitizers reports the fault.
+void EndByFault(int signo, siginfo_t* info, void* context) {
+  RestoreFromHandler();
+  const struct sigaction before = g_previous[signo];
+  sigaction(signo, &before, nullptr);
+  if ((before.sa_flags & SA_SIGINFO) != 0) {
+    if (before.sa_sigaction != nullptr) before.sa_sigaction(signo, info, context);
+  } else if (before.sa_handler == SIG_DFL) {
+    raise(signo);  // delivered as the handler returns
+  } else if (before.sa_handler != SIG_IGN) {
+    before.sa_handler(signo);
+  }
+}
+
+void OnSignal(int signo, siginfo_t* info, void* context) {
   int saved = errno;
+  const bool fromOutside = info == nullptr || SentFromOutside(*info);
   if (signo == SIGWINCH) {
     g_resized = 1;
   } else if (signo == SIGCONT) {
     g_continued = 1;
     g_resized = 1;
+  } else if (signo == SIGPIPE && !fromOutside) {
+    // A write of ours to a pipe that nobody reads: it fails with EPIPE and
+    // says so where it is made. (The terminal gives EIO once it has gone.)
+  } else if (IsFaultSignal(signo) && !fromOutside) {
+    EndByFault(signo, info, context);
   } else if (g_pendingSignal == 0) {
+    // Any other signal that would end the process ends the run at its next
+    // step, with the terminal given back on the way out.
     g_pendingSignal = signo;
   }
   if (g_wakeFd >= 0) {
@@ -117,7 +165,7 @@ struct TtyTerminal::State {
   bool described = false;  // the terminal description is loaded
   termios original{};
   termios raw{};
-  struct sigaction previous[std::size(kEndSignals) + 2]{};
+  std::string faultOut;  // what a fault sends before the modes go back
   bool handlersInstalled = false;
   bool active = false;  // the terminal is ours
 
@@ -152,28 +200,36 @@ TtyTerminal::State::~State() {
   if (wakeWrite >= 0) close(wakeWrite);
 }
 
+// The signals the terminal handles: every one that would end the process,
+// and the two after which the screen is drawn again.
+std::vector<int> HandledSignals() {
+  std::vector<int> signals = EndingSignals();
+  signals.push_back(SIGWINCH);
+  signals.push_back(SIGCONT);
+  return signals;
+}
+
 void TtyTerminal::State::InstallSignalHandlers() {
   g_pendingSignal = 0;
   g_resized = 0;
   g_continued = 0;
   g_wakeFd = wakeWrite;
+  g_faultRestore = {fd, original, faultOut.data(), faultOut.size()};
+  g_faultRestoreArmed = 1;
   handlersInstalled = true;
   struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  int i = 0;
-  for (int signo : kEndSignals) sigaction(signo, &action, &previous[i++]);
-  sigaction(SIGWINCH, &action, &previous[i++]);
-  sigaction(SIGCONT, &action, &previous[i]);
+  action.sa_sigaction = OnSignal;
+  action.sa_flags = SA_SIGINFO;
+  // One handler at a time: a second signal waits until the first is noted.
+  sigfillset(&action.sa_mask);
+  for (int signo : HandledSignals()) sigaction(signo, &action, &g_previous[signo]);
 }
 
 void TtyTerminal::State::RemoveSignalHandlers() {
   if (!handlersInstalled) return;
   handlersInstalled = false;
-  int i = 0;
-  for (int signo : kEndSignals) sigaction(signo, &previous[i++], nullptr);
-  sigaction(SIGWINCH, &previous[i++], nullptr);
-  sigaction(SIGCONT, &previous[i], nullptr);
+  for (int signo : HandledSignals()) sigaction(signo, &g_previous[signo], nullptr);
+  g_faultRestoreArmed = 0;
   g_wakeFd = -1;
 }
 
@@ -231,6 +287,10 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   state->writer = std::make_unique<FrameWriter>(std::move(controls), GlyphBytes(utf8, singleWidth),
                                                 Screen::Rows, Screen::Columns);
 
+  // A fault cannot work out where the last line is: it ends the line the
+  // cursor is on, and the shell goes on below.
+  state->faultOut = state->attributesOff + state->originalColours + state->cursorNormal +
+                    (state->cursorStyle ? state->cursorStyle(0) : std::string()) + "\r\n";
   state->InstallSignalHandlers();
   state->raw = RawModes(state->original);
   // Keys typed ahead are kept for the program.

@@ -5,9 +5,14 @@
 // It does not switch to the terminal's alternate screen, so the last screen
 // stays visible when the program ends; on the way out the cursor goes to the
 // line below the last written one with normal colours and its usual shape,
-// and the terminal's modes are back as they were found. SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT make the next key wait throw SignalExit, and are
-// reported by PendingSignal from the moment they arrive. A terminal of 24
+// and the terminal's modes are back as they were found. Every signal that
+// would end the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE,
+// ... and a fault's signal, when another process sends it) makes the next
+// key wait throw SignalExit, and is reported by PendingSignal from the
+// moment it arrives; a fault of the program itself (and its own abort) gives
+// the terminal back in the handler and ends the process by that signal. A
+// SIGPIPE of the program's own write to a pipe nobody reads is no reason to
+// end: that write fails with EPIPE. A terminal of 24
 // rows shows 24 of the screen's rows (rows 1 to 24, or 2 to 25 while row 25
 // holds something or the cursor stands there); one smaller than 80x24 shows
 // a notice instead, and every key typed while it shows is dropped with a

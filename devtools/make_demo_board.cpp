@@ -1,4 +1,5 @@
-// make_demo_board DIR: writes a small board to try Quorbis on.
+// make_demo_board DIR: writes a small board to try Quorbis on, and prints the
+// command that runs it. make_demo_board --help: says how it is used.
 //
 //   DIR/C/                      the root of drive C:
 //   DIR/C/ORV/VIVEDI.CNF        the board's configuration (forum data in C:\ORV)
@@ -298,13 +299,34 @@ void MakeBoard(const std::filesystem::path& root) {
   WriteFile(board / "VIVEDI.CNF", MakeConfig(count));
 }
 
+// `text` as one word for a POSIX shell: as it is when it holds nothing the
+// shell would act on, else in single quotes (a quote in it as '\'').
+std::string ShellWord(std::string_view text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789@%+=:,./_-") == std::string_view::npos;
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+constexpr std::string_view Usage =
+    "usage: make_demo_board DIR\n"
+    "Writes a demo board under DIR; run it with: quorbis DIR/C/ORV\n"
+    "A DIR whose name begins with '-' is given as ./-NAME.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr,
-                 "usage: make_demo_board DIR\n"
-                 "Writes a demo board under DIR; run it with: quorbis DIR/C/ORV\n");
+  const std::string_view argument = argc == 2 ? argv[1] : "";
+  if (argument == "--help") {
+    std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // Any other option is refused rather than taken for a directory's name.
+  if (argc != 2 || argument.empty() || argument.front() == '-') {
+    std::fwrite(Usage.data(), 1, Usage.size(), stderr);
     return 2;
   }
   try {
@@ -313,6 +335,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_board: %s\n", error.what());
     return 1;
   }
-  std::printf("Demo board written; run: quorbis %s/C/ORV\n", argv[1]);
+  const std::filesystem::path board = std::filesystem::path(argv[1]) / "C" / "ORV";
+  std::printf("Demo board written; run: quorbis %s\n", ShellWord(board.string()).c_str());
   return 0;
 }

@@ -9,10 +9,12 @@
 //   row 21     the Insert state; the cursor is a block in insert mode
 //   row 25     blank, or a line while F8 has put it there (a terminal of 24
 //              rows then shows rows 2-25); F8 again takes it away
-// Ctrl-G rings the bell, F9 throws an exception that nothing catches (the
-// terminal must still be given back), F10 ends the probe. Exit status 0, or
-// 128 + the signal that ended it.
+// Ctrl-G rings the bell, F9 throws an exception that nothing catches and F7
+// aborts as a failed assertion does (the terminal must still be given back
+// either way), F10 ends the probe. Exit status 0, or 128 + the signal that
+// ended it.
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -98,6 +100,7 @@ int main() {
       if (key == PcKey::Extended(Scan::F10)) break;
       if (key == PcKey::Extended(Scan::F1 + 7)) bottomLine = !bottomLine;
       if (key == PcKey::Extended(Scan::F1 + 8)) throw std::runtime_error("F9 pressed");
+      if (key == PcKey::Extended(Scan::F1 + 6)) std::abort();
       if (key == PcKey::Char(7)) console.Beep();
       keys.push_back(key);
       if (keys.size() > 10) keys.pop_front();

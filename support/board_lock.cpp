@@ -15,7 +15,9 @@ namespace quorbis {
 
 namespace {
 
-constexpr mode_t LockMode = 0644;  // anybody may read who holds it
+// Whoever can open the lock file can hold the lock, even on a descriptor
+// opened only for reading: only the board's owner and group may open it.
+constexpr mode_t LockMode = 0660;
 
 // Why a lock file that opened is still refused; errno-free causes.
 constexpr int NotRegular = -1;
@@ -43,10 +45,13 @@ int OpenLockFile(int directory, bool& writable) {
       struct stat board {};
       if (::geteuid() == 0 && ::fstat(directory, &board) == 0) {
         if (::fchown(fd, board.st_uid, board.st_gid) != 0) {
-          // Kept as root's: still a lock for every account that can read it.
+          // Kept as root's: the board's account cannot open it then, and is
+          // refused until it is given that account.
         }
       }
-      ::fchmod(fd, LockMode);  // whatever the umask
+      if (::fchmod(fd, LockMode) != 0) {
+        // Made with the umask's narrower bits: narrower is still safe.
+      }
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -55,24 +60,38 @@ int OpenLockFile(int directory, bool& writable) {
   return -1;
 }
 
+// A lock file that others may open (made by an earlier version, or by hand)
+// lets any account on the host hold the lock and keep the sysop out: its
+// bits for others are taken away, on the descriptor already held, when it
+// is ours to change. A file that is not ours stays as it is, unannounced:
+// it still locks, and only its owner can narrow it.
+void NarrowForOthers(int fd, const struct stat& info) {
+  if ((info.st_mode & S_IRWXO) == 0) return;
+  if (::geteuid() != 0 && ::geteuid() != info.st_uid) return;
+  if (::fchmod(fd, info.st_mode & 07777 & ~S_IRWXO) != 0) {
+    // A read-only file system: the lock works all the same.
+  }
+}
+
 bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // The process id written in the lock file, 0 when there is none. A run that
 // has just taken the lock may not have written its id over the one of an
-// earlier holder yet: a moment is given for an id of a living process.
+// earlier holder yet: a moment is given for an id of a living process. An
+// id that still names no living process is an earlier holder's, left by a
+// holder that could not write the file: it would name the wrong process.
 pid_t ReadHolder(int fd) {
-  pid_t pid = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     char text[32];
     const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    pid = 0;
+    pid_t pid = 0;
     for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 100'000'000; ++i) {
       pid = pid * 10 + (text[i] - '0');
     }
     if (pid > 0 && Alive(pid)) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return pid;
+  return 0;
 }
 
 // The holder's id, written over the old one and cut to its length, so that
@@ -108,6 +127,7 @@ BoardLock BoardLock::Take(int boardDirectory) {
     lock.file_.Close();
     return lock;
   }
+  NarrowForOthers(lock.file_.get(), info);
 
   int result;
   do {
@@ -150,10 +170,12 @@ std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) cons
                                   : std::string("Another Quorbis Is Editing This Board."));
       break;
     case Outcome::Failed: {
-      const std::string cause = error_ == NotRegular   ? "not a regular file"
-                                : error_ == OtherNames ? "a file with other names"
-                                                       : std::strerror(error_);
-      lines.push_back("Cannot Lock The Board (" + std::string(FileName) + ": " + cause + ").");
+      // The name is opened without following links: ELOOP is a link there.
+      const std::string cause = error_ == ELOOP        ? " Is A Symbolic Link, Not A Lock File"
+                                : error_ == NotRegular ? ": not a regular file"
+                                : error_ == OtherNames ? ": a file with other names"
+                                                       : ": " + std::string(std::strerror(error_));
+      lines.push_back("Cannot Lock The Board (" + std::string(FileName) + cause + ").");
       break;
     }
   }

@@ -30,15 +30,19 @@ class BoardLock {
 
   // Takes the lock of the board whose directory is open as `boardDirectory`
   // (or named by the host path `boardDirectory`), without waiting. The lock
-  // file is made when missing (as root, it then belongs to the directory's
-  // owner and group); a symbolic link, a pipe or a file with other names is
-  // refused, never followed or written.
+  // file is made when missing, with mode 0660 (as root, it then belongs to
+  // the directory's owner and group), since whoever can open it can hold the
+  // lock; an existing one that others may open loses those bits when it is
+  // ours (or we are root). One we can read but not write locks without our
+  // process id in it; one we cannot open at all refuses the run, as a board
+  // that is not ours to edit. A symbolic link, a pipe or a file with other
+  // names is refused, never followed or written.
   static BoardLock Take(int boardDirectory);
   static BoardLock Take(const std::string& boardDirectory);
 
   Outcome outcome() const { return outcome_; }
   bool held() const { return outcome_ == Outcome::Held; }
-  pid_t holder() const { return holder_; }  // HeldByAnother: 0 when the file names none
+  pid_t holder() const { return holder_; }  // HeldByAnother: 0 when the file names no live one
   int error() const { return error_; }      // Failed: the errno
 
   // The lines that refuse a run which could not take the lock: the message

@@ -2,10 +2,13 @@
 // forum whose name holds TEXT, ? shows the help screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/browser_fixture.h"
+#include "browser/help_screen.h"
 #include "support/text.h"
 
 namespace quorbis::testing {
@@ -305,6 +308,23 @@ TEST_F(NameCommandsTest, TheHelpScreenShowsTheCommandsTheKeysAndTheFiles) {
   expectRun(18, 2, 15, 0x0B);
   expectRun(18, 18, 1, 0x07);
   expectRun(18, 20, 14, 0x0A);
+}
+
+TEST(PathForScreenTest, NamesAHostPathByItsCleanAbsoluteForm) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/srv/bbs/C/ORV/.", "/srv/bbs/C/ORV"},
+      {"/srv/bbs/C/ORV/", "/srv/bbs/C/ORV"},
+      {"/srv//bbs/./C/ORV", "/srv/bbs/C/ORV"},
+      {"/srv/bbs/C/ORV/../ORV/TMPFORUM.DAT", "/srv/bbs/C/ORV/TMPFORUM.DAT"},
+      {"/.", "/"},
+      {"/", "/"},
+      {".", cwd},
+      {"./ORV", cwd == "/" ? "/ORV" : cwd + "/ORV"},
+  };
+  for (const auto& [path, shown] : cases) {
+    EXPECT_EQ(PathForScreen(path, 200), shown) << path;
+  }
 }
 
 TEST_F(NameCommandsTest, F1IsIgnoredOnTheCommandLine) {

@@ -1,9 +1,12 @@
-"""The program ended by SIGTERM, SIGHUP, SIGINT and SIGQUIT at the command line,
-in the edit dialog and at the save question: the terminal's modes are back
-(echo and canonical input, as stty in the pane reports them), the forum data
-file is as it was, and the exit status is 128 + the signal.
+"""The program ended by a signal from another process: the terminal's modes
+are back (echo and canonical input, as stty in the pane reports them), the
+forum data file is as it was, and the exit status is 128 + the signal.
+SIGTERM, SIGHUP, SIGINT and SIGQUIT end it at the command line, in the edit
+dialog and at the save question; every other signal whose default action
+ends a process (those of faults and of abort too, when another process sends
+them) ends it so at the command line.
 
-Every case runs in a tmux server of its own, all at once.
+Every case runs in a tmux server of its own, several at once.
 """
 
 import os
@@ -22,6 +25,11 @@ from tmux_harness import built, descendants_named  # noqa: E402
 PROGRAM = built("quorbis")
 COMMAND_LINE = " Enter Forum Number(s) [#] or [#,#] or [#-#] [P]rev Pg [Q]uit [Enter] = Next Pg"
 SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]
+# Every other signal that ends a process unless it is handled.
+OTHER_SIGNALS = [getattr(signal, name) for name in (
+    "SIGUSR1", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGXFSZ",
+    "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGTRAP",
+    "SIGSYS", "SIGABRT", "SIGRTMIN", "SIGRTMAX") if hasattr(signal, name)]
 
 
 def to_command_line(tmux):
@@ -72,8 +80,9 @@ def run_case(root, place, signo):
 class SignalTest(unittest.TestCase):
     def test_a_signal_restores_the_terminal_and_leaves_the_forum_data_alone(self):
         cases = [(place, signo) for place in PLACES for signo in SIGNALS]
+        cases += [("command line", signo) for signo in OTHER_SIGNALS]
         with tempfile.TemporaryDirectory(prefix="quorbis-signals-") as root:
-            with ThreadPoolExecutor(max_workers=len(cases)) as pool:
+            with ThreadPoolExecutor(max_workers=12) as pool:
                 futures = {case: pool.submit(run_case, os.path.join(root, "%d" % n), *case)
                            for n, case in enumerate(cases)}
             for (place, signo), future in futures.items():

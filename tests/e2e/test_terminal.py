@@ -241,7 +241,11 @@ class ExitTest(unittest.TestCase):
               '| tr "\\n" " "); echo "$same ${modes}STATUS=$status"' % PROBE)
 
     def test_signals_restore_the_terminal_and_leave_the_last_screen(self):
-        for signo in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]:
+        # The four a terminal's user sends, and others whose default action
+        # ends a process, a fault's among them.
+        for signo in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
+                      signal.SIGUSR1, signal.SIGPIPE, signal.SIGALRM, signal.SIGXFSZ,
+                      signal.SIGSEGV, signal.SIGRTMIN]:
             with self.subTest(signal=signo.name), TmuxSession(self.SCRIPT) as tmux:
                 tmux.wait_for(READY)
                 tmux.send_keys("IC", "q")
@@ -275,6 +279,16 @@ class ExitTest(unittest.TestCase):
             tmux.send_keys("F9")
             lines = tmux.wait_for("STATUS=")
             self.assertIn("MODES-SAME icanon echo STATUS=%d" % (128 + signal.SIGABRT), lines)
+
+    def test_an_abort_of_the_program_itself_restores_the_terminal(self):
+        # No exception and no handler of the program's on the way: the abort
+        # of a failed assertion.
+        with TmuxSession("ulimit -c 0; " + self.SCRIPT) as tmux:
+            tmux.wait_for(READY)
+            tmux.send_keys("F7")
+            lines = tmux.wait_for("STATUS=")
+            self.assertIn("MODES-SAME icanon echo STATUS=%d" % (128 + signal.SIGABRT), lines)
+            self.assertIn(READY, lines, "the last screen stays")
 
     def test_without_a_terminal_it_says_so(self):
         with TmuxSession("TERM=no-such-terminal %s; echo STATUS=$?" % PROBE, gate=True) as tmux:

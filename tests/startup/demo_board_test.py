@@ -4,6 +4,7 @@ Usage: demo_board_test.py PATH_TO_MAKE_DEMO_BOARD
 """
 import datetime
 import os
+import shlex
 import struct
 import subprocess
 import sys
@@ -23,8 +24,8 @@ INTEGERS = {162: 999, 164: 999, 166: 999, 168: 999, 170: 999, 172: 999, 174: 800
             201: 99, 203: 99, 205: 99, 207: 99, 209: 999, 211: 999}
 
 
-def run_tool(*args):
-    return subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=30)
+def run_tool(*args, cwd=None):
+    return subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=30, cwd=cwd)
 
 
 def host_path(root, dos_path):
@@ -118,6 +119,38 @@ class DemoBoard(unittest.TestCase):
             for name, mine in (("VIVEDI.CNF", self.config), ("FORUM.DAT", self.data)):
                 with open(os.path.join(other, "C", "ORV", name), "rb") as f:
                     self.assertEqual(f.read(), mine, name)
+
+
+class CommandLine(unittest.TestCase):
+    def test_options_are_never_taken_for_a_directory(self):
+        # (arguments, status, where the usage goes); nothing is written in
+        # the current directory.
+        cases = [(("--help",), 0, "stdout"), (("-h",), 2, "stderr"), (("--version",), 2, "stderr"),
+                 (("-",), 2, "stderr"), (("--",), 2, "stderr"), (("--help", "demo"), 2, "stderr")]
+        for args, status, where in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as cwd:
+                result = run_tool(*args, cwd=cwd)
+                self.assertEqual(result.returncode, status)
+                shown, other = ((result.stdout, result.stderr) if where == "stdout"
+                                else (result.stderr, result.stdout))
+                self.assertTrue(shown.startswith("usage: make_demo_board DIR\n"), shown)
+                self.assertEqual(other, "")
+                self.assertEqual(os.listdir(cwd), [])
+
+    def test_the_hint_is_a_command_the_shell_runs_as_it_stands(self):
+        # A name that begins with "-" is written as ./-NAME; the trailing
+        # slash of shell completion is no doubled slash in the hint.
+        names = [("plain", "plain/C/ORV"), ("plain/", "plain/C/ORV"), ("./-dash", "./-dash/C/ORV"),
+                 ("my board", "'my board/C/ORV'"), ("it's", "'it'\\''s/C/ORV'"),
+                 ("$HOME;x", "'$HOME;x/C/ORV'")]
+        for name, shown in names:
+            with self.subTest(name=name), tempfile.TemporaryDirectory() as cwd:
+                result = run_tool(name, cwd=cwd)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, "Demo board written; run: quorbis %s\n" % shown)
+                command = shlex.split(result.stdout.partition("run: ")[2])
+                self.assertEqual(len(command), 2)
+                self.assertTrue(os.path.isfile(os.path.join(cwd, command[1], "VIVEDI.CNF")))
 
 
 class Failures(unittest.TestCase):

@@ -44,6 +44,12 @@ class SaveTest : public ProgramTest {
       ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
     }
     ASSERT_EQ(::chmod((boardDir_ + "/VIVEDI.CNF").c_str(), 0644), 0);
+    // The lock of an earlier run as root is the board account's, as it is
+    // where that account owns the board: others may not open it.
+    const std::string lock = boardDir_ + "/.quorbis.lock";
+    if (fs::exists(lock)) {
+      ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+    }
   }
 
   std::string secret_ = PrivateFile();
