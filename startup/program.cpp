@@ -174,7 +174,11 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   workFile_ = std::move(*made);
   error = workFile_.FillFrom(source.get(), sourceInfo, StopOnSignal());
   console_.EndIfSignalled();
-  if (error != 0) return Refuse(ExitStartupRefused, cannotCreate);
+  if (error != 0) {
+    // A partial copy is nobody's edits: it does not stay behind.
+    workFile_.Discard();
+    return Refuse(ExitStartupRefused, cannotCreate);
+  }
   return std::nullopt;
 }
 

@@ -327,4 +327,15 @@ void WorkFile::Close() {
   if (const int error = file_.Close()) ThrowForErrno(error);
 }
 
+void WorkFile::Discard() noexcept {
+  if (background_) {
+    background_->stop.request_stop();
+    TakeBackground();
+  }
+  if (directory_.ok() && file_.ok() && NameLeadsHere())
+    ::unlinkat(directory_.get(), name_.c_str(), 0);
+  directory_.Close();
+  file_.Close();
+}
+
 }  // namespace quorbis

@@ -99,6 +99,11 @@ class WorkFile {
   // the file) throws FatalError. Closing twice does nothing.
   void Close();
 
+  // Removes a copy that could not be completed: its name goes only while it
+  // still leads to this very file (whatever another account put there
+  // instead stays), then the file is released. Never throws.
+  void Discard() noexcept;
+
  private:
   struct Background;
   // Waits for the background thread, keeps the checksum it read, if any.

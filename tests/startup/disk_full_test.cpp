@@ -55,6 +55,8 @@ TEST_F(DiskFullTest, TheWorkingCopyThatDoesNotFitRefusesTheRun) {
     EXPECT_EQ(terminal_.bells(), 1);
     EXPECT_EQ(terminal_.keysWaited(), 0);
     EXPECT_EQ(Stamp(forumData_), original_);
+    // The part that was written is nobody's edits and does not stay.
+    EXPECT_FALSE(fs::exists(workCopy_));
   }
 }
 
