@@ -102,4 +102,36 @@ char* WriteValueViews(char* out, std::string_view record, Frame& frame) {
                               std::make_index_sequence<std::size(ForumFields)>());
 }
 
+// The value views of every field of a record, made in one pass and kept,
+// for a reader that compares many of them (an import): views[i] is the
+// view of the field at index i of ForumFields, until the next Make.
+class RecordValueViews {
+ public:
+  // Throws std::out_of_range when `record` is not a whole record.
+  void Make(std::string_view record) {
+    struct Frame {
+      RecordValueViews& views;
+      char* Before(size_t, char* out) { return out; }
+      char* After(size_t field, char*, char* end) {
+        views.ends_[field] = static_cast<uint16_t>(end - views.text_);
+        return end;
+      }
+    } frame{*this};
+    WriteValueViews(text_, record, frame);
+  }
+  std::string_view operator[](size_t field) const {
+    const size_t start = field == 0 ? 0 : ends_[field - 1];
+    return std::string_view(text_ + start, ends_[field] - start);
+  }
+
+ private:
+  static constexpr size_t Room = [] {
+    size_t room = 0;
+    for (const ForumField& field : ForumFields) room += ValueViewRoom(field);
+    return room;
+  }();
+  char text_[Room];
+  uint16_t ends_[std::size(ForumFields)] = {};
+};
+
 }  // namespace quorbis

@@ -207,14 +207,17 @@ TEST(FieldViews, TheFastWaysGiveTheDefinedViewOfEveryFieldForAnyBytes) {
   // And every byte as the whole of each field.
   for (int byte = 0; byte < 256; ++byte) records.emplace_back(RecordSize, static_cast<char>(byte));
 
+  RecordValueViews kept;
   for (const std::string& record : records) {
     const std::vector<std::string> views = ViewsInOnePass(record);
+    kept.Make(record);
     ASSERT_EQ(views.size(), std::size(ForumFields));
     for (size_t i = 0; i < views.size(); ++i) {
       const ForumField& field = ForumFields[i];
       const std::string defined = DefinedView(field, record);
       ASSERT_EQ(ValueView(field, record), defined) << field.name;
       ASSERT_EQ(views[i], defined) << field.name;
+      ASSERT_EQ(kept[i], defined) << field.name;
       // Nothing is written past the room the field's view is given.
       std::string room(128, '\xEE');
       ASSERT_LE(ValueViewRoom(field), room.size());
