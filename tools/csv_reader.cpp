@@ -55,12 +55,17 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
   // A last comma leaves its field to begin at the line's end.
   const bool lastBegun = fieldStarts_[fields - 1] < size;
   const size_t taken = lastBegun ? fields : fields - 1;
+  if (record_.fields.size() < taken) record_.fields.resize(taken);
   for (size_t i = 0; i < taken; ++i) {
     const size_t start = fieldStarts_[i];
     const size_t end = i + 1 < fields ? fieldStarts_[i + 1] - 1 : size;
-    NextField({at.offset + start, at.line, at.column + static_cast<int64_t>(start)})
-        .value.assign(ahead.data() + start, end - start);
+    CsvField& field = record_.fields[i];
+    field.value.assign(ahead.data() + start, end - start);
+    field.position.offset = at.offset + start;
+    field.position.line = at.line;
+    field.position.column = at.column + static_cast<int64_t>(start);
   }
+  fieldCount_ = taken;
   state_ = lastBegun ? State::Unquoted : State::FieldStart;
   recordBytes_ = size - (fields - 1);
   return size;
