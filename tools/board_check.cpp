@@ -73,30 +73,17 @@ class NameList {
   // Each forum whose name an earlier forum has, in forum order. Once all
   // names are there; it sorts what it holds.
   std::vector<Repeat> Repeats() {
-    // Each key holds the hash above the forum's index, so that equal hashes
-    // sort in forum order. Sorted in place, without a second array of them
-    // (fresh memory costs a page fault a page): each key moved straight into
-    // the bucket of its hash's top byte, then each bucket, a few hundred
-    // keys, sorted by itself.
+    // Each key holds the hash above the forum's index. Sorted by the hash
+    // eleven bits at a time, least significant first: each pass keeps the
+    // order of the one before, so that equal hashes stay in forum order.
     std::vector<uint64_t>& keys = keys_;
-    const auto bucketOf = [](uint64_t key) { return static_cast<size_t>(key >> 56); };
-    size_t next[257] = {};
-    for (const uint64_t key : keys) ++next[bucketOf(key) + 1];
-    for (size_t bucket = 1; bucket < 257; ++bucket) next[bucket] += next[bucket - 1];
-    size_t ends[256];
-    std::copy(next + 1, next + 257, ends);
-    for (size_t bucket = 0; bucket < 256; ++bucket) {
-      while (next[bucket] < ends[bucket]) {
-        uint64_t key = keys[next[bucket]];
-        for (size_t home = bucketOf(key); home != bucket; home = bucketOf(key)) {
-          std::swap(key, keys[next[home]++]);
-        }
-        keys[next[bucket]++] = key;
-      }
-    }
-    for (size_t bucket = 0, start = 0; bucket < 256; start = ends[bucket++]) {
-      std::sort(keys.begin() + static_cast<std::ptrdiff_t>(start),
-                keys.begin() + static_cast<std::ptrdiff_t>(ends[bucket]));
+    std::vector<uint64_t> sorted(keys.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+      std::vector<size_t> starts(2049);
+      for (const uint64_t key : keys) ++starts[(key >> shift & 0x7FF) + 1];
+      for (size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+      for (const uint64_t key : keys) sorted[starts[key >> shift & 0x7FF]++] = key;
+      keys.swap(sorted);
     }
     const auto index = [&](size_t k) { return static_cast<size_t>(keys[k] & 0xFFFFFFFF); };
     std::vector<Repeat> repeats;
@@ -234,8 +221,14 @@ class Checker {
     for (const ForumField& field : ForumFields) {
       if (!field.changeable) continue;
       switch (field.kind) {
-        case FieldKind::Flag: flags_.push_back(&field); break;
-        case FieldKind::Integer: integers_.push_back(&field); break;
+        case FieldKind::Flag:
+          flags_.push_back(&field);
+          flagOffsets_.push_back(static_cast<size_t>(field.offset));
+          break;
+        case FieldKind::Integer:
+          integers_.push_back(&field);
+          integerBounds_.push_back({static_cast<size_t>(field.offset), field.bound});
+          break;
         case FieldKind::Path: paths_.push_back(&field); break;
         case FieldKind::Date: dates_.push_back(&field); break;
         case FieldKind::Text:
@@ -284,15 +277,14 @@ class Checker {
 
  private:
   // Most records pass every test: the flags and the integers are each
-  // tested all at once, without a branch for each, and looked at field by
-  // field only when one of them fails.
+  // tested all at once, by their places in the record, without a branch for
+  // each, and looked at field by field only when one of them fails.
   void CheckRecord() {
     const char* bytes = record_.data();
     CheckName(ForumFields[0]);
     bool flagFails = false;
-    for (const ForumField* field : flags_) {
-      const char byte = bytes[field->offset];
-      flagFails |= (byte != 'Y') & (byte != 'N');
+    for (const size_t offset : flagOffsets_) {
+      flagFails |= (bytes[offset] != 'Y') & (bytes[offset] != 'N');
     }
     if (flagFails) {
       for (const ForumField* field : flags_) {
@@ -301,7 +293,9 @@ class Checker {
       }
     }
     bool integerFails = false;
-    for (const ForumField* field : integers_) integerFails |= !InRange(*field);
+    // A negative value, read without its sign, lies past any bound.
+    for (const auto& [offset, bound] : integerBounds_)
+      integerFails |= ReadUint16(record_, offset) > bound;
     if (integerFails) {
       for (const ForumField* field : integers_) {
         if (!InRange(*field)) OutOfRange(*field);
@@ -469,6 +463,8 @@ class Checker {
   const FileOperations& files_;
   const ForumField& directoryField_ = *FindFieldNamed("ForumDirPath");
   std::vector<const ForumField*> flags_, integers_, paths_, dates_, messageFiles_;
+  std::vector<size_t> flagOffsets_;
+  std::vector<std::pair<size_t, int>> integerBounds_;  // offset and bound
   std::vector<Finding> findings_;
   int64_t forum_ = 0;
   std::string_view record_;
