@@ -70,21 +70,27 @@ class NameList {
     bool operator<(const Repeat& other) const { return forum < other.forum; }
   };
 
-  // Each forum whose name an earlier forum has, in forum order. Once all
-  // names are there; it sorts what it holds.
+  // Each forum whose name an earlier forum has, in forum order, once all
+  // names are there.
   std::vector<Repeat> Repeats() {
-    // Each key holds the hash above the forum's index. Sorted by the hash
-    // eleven bits at a time, least significant first: each pass keeps the
-    // order of the one before, so that equal hashes stay in forum order.
-    std::vector<uint64_t>& keys = keys_;
-    std::vector<uint64_t> sorted(keys.size());
-    for (int shift = 32; shift < 64; shift += 11) {
-      std::vector<size_t> starts(2049);
-      for (const uint64_t key : keys) ++starts[(key >> shift & 0x7FF) + 1];
-      for (size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
-      for (const uint64_t key : keys) sorted[starts[key >> shift & 0x7FF]++] = key;
-      keys.swap(sorted);
+    // Each key holds the hash above the forum's index. Only a name whose
+    // hash shares its low bits with another's can have another's name:
+    // those are found with two tables of a bit for each low value, and
+    // only they are sorted (equal hashes then stand in forum order).
+    constexpr size_t LowBits = 19;
+    constexpr uint64_t Low = (uint64_t{1} << LowBits) - 1;
+    std::vector<uint64_t> seen(size_t{1} << (LowBits - 6)), twice(seen.size());
+    const auto low = [&](uint64_t key) { return static_cast<size_t>(key >> 32 & Low); };
+    for (const uint64_t key : keys_) {
+      const size_t bit = low(key);
+      twice[bit >> 6] |= seen[bit >> 6] & uint64_t{1} << (bit & 63);
+      seen[bit >> 6] |= uint64_t{1} << (bit & 63);
     }
+    std::vector<uint64_t> keys;
+    for (const uint64_t key : keys_) {
+      if (twice[low(key) >> 6] >> (low(key) & 63) & 1) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
     const auto index = [&](size_t k) { return static_cast<size_t>(keys[k] & 0xFFFFFFFF); };
     std::vector<Repeat> repeats;
     for (size_t group = 0; group < keys.size();) {
