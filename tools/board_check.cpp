@@ -112,10 +112,25 @@ class NameList {
   }
 
  private:
+  // Of the name as LowerAscii makes it: eight bytes at a time (the capitals
+  // of a word made small at once), then the rest one by one.
   static uint32_t Hash(std::string_view name) {
+    constexpr uint64_t Ones = 0x0101010101010101ULL;
     uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : name)
-      hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, name.data() + at, 8);
+      // Bytes from 'A' to 'Z' (their high bit clear) get the bit 0x20.
+      const uint64_t seven = word & 0x7F * Ones;
+      const uint64_t capitals =
+          (seven + (0x80 - 'A') * Ones) & ~(seven + (0x80 - 'Z' - 1) * Ones) & ~word & 0x80 * Ones;
+      hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3ULL;
+      hash ^= hash >> 29;
+    }
+    for (; at < name.size(); ++at) {
+      hash = (hash ^ static_cast<unsigned char>(LowerAscii(name[at]))) * 0x100000001b3ULL;
+    }
     return static_cast<uint32_t>(hash ^ (hash >> 32));
   }
   // The name of the forum at `index` (0 for forum 1).

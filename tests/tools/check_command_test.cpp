@@ -226,10 +226,12 @@ TEST_F(CheckTest, FindingsComeFileFirstThenForumByForumAndJsonCarriesThemAll) {
 // the earliest forum it repeats, as a plain search over the forums before
 // it finds them.
 TEST_F(CheckTest, EveryRepeatedNameAndMessageBaseOfALargeBoardIsFoundWithItsFirstForum) {
-  const std::vector<std::string> names = {"General",   "GENERAL",  std::string("\0general", 8),
-                                          " general ", "Gen\0ral", "Pascal",
-                                          "pascal",    "Caf\x82",  "CAF\x82",
-                                          "caf\x90",   "",         std::string(1, '\0')};
+  const std::vector<std::string> names = {
+      "General", "GENERAL", std::string("\0general", 8), " general ", "Gen\0ral", "Pascal",
+      "pascal", "Caf\x82", "CAF\x82", "caf\x90", "", std::string(1, '\0'),
+      // Longer than a word of eight bytes, capitals at either end of the letters.
+      "Pascal Corner", "PASCAL CORNER", "AZAZAZAZAZ", "azazazazaz", "@[`{@[`{@[",
+      "\xC1Z\xDAz\xC1Z\xDAz\xC1Z", "\xC1z\xDAZ\xC1z\xDAZ\xC1z"};
   const std::vector<std::string> directories = {"C:\\ORV\\MSGS", "c:\\orv\\msgs",
                                                 "C:\\ORV\\MSGS\\GENERAL", "C:/ORV/MSGS", ""};
   const std::vector<std::string> files = {"MAIN", "main", "OTHER", ""};
