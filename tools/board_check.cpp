@@ -1,6 +1,7 @@
 #include "tools/board_check.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -228,6 +229,31 @@ std::string ShownByte(char byte) {
   return number;
 }
 
+// The fields with a rule to check (those a sysop can change), by kind, as
+// tables made when the program is compiled: a check of the largest board
+// tests millions of fields, each then at a place and with a bound that the
+// compiler knows.
+constexpr bool CheckedOfKind(const ForumField& field, FieldKind kind) {
+  return field.changeable && field.kind == kind;
+}
+template <FieldKind Kind>
+constexpr auto CheckedFields() {
+  constexpr size_t count = std::ranges::count_if(
+      ForumFields, [](const ForumField& field) { return CheckedOfKind(field, Kind); });
+  std::array<const ForumField*, count> fields{};
+  size_t n = 0;
+  for (const ForumField& field : ForumFields) {
+    if (CheckedOfKind(field, Kind)) fields[n++] = &field;
+  }
+  return fields;
+}
+constexpr auto CheckedFlags = CheckedFields<FieldKind::Flag>();
+constexpr auto CheckedIntegers = CheckedFields<FieldKind::Integer>();
+constexpr auto CheckedPaths = CheckedFields<FieldKind::Path>();
+constexpr auto CheckedDates = CheckedFields<FieldKind::Date>();
+constexpr const ForumField& MessageFileField = *FindFieldNamed("MessageFileName");
+static_assert(MessageFileField.changeable);
+
 class Checker {
  public:
   Checker(RecordReader& records, int32_t forumCount, const FileOperations& files)
@@ -236,27 +262,6 @@ class Checker {
   }
 
   std::vector<Finding> Run() {
-    // The fields with a rule to check (those a sysop can change), by kind:
-    // each kind checked in a loop of its own, as the largest board has
-    // millions of fields, and most fields pass their test.
-    for (const ForumField& field : ForumFields) {
-      if (!field.changeable) continue;
-      switch (field.kind) {
-        case FieldKind::Flag:
-          flags_.push_back(&field);
-          flagOffsets_.push_back(static_cast<size_t>(field.offset));
-          break;
-        case FieldKind::Integer:
-          integers_.push_back(&field);
-          integerBounds_.push_back({static_cast<size_t>(field.offset), field.bound});
-          break;
-        case FieldKind::Path: paths_.push_back(&field); break;
-        case FieldKind::Date: dates_.push_back(&field); break;
-        case FieldKind::Text:
-          if (field.name == "MessageFileName") messageFiles_.push_back(&field);
-          break;
-      }
-    }
     for (int64_t forum = 1; forum <= count_ && records_.Next(record_); ++forum) {
       forum_ = forum;
       const size_t found = findings_.size();
@@ -298,39 +303,40 @@ class Checker {
 
  private:
   // Most records pass every test: the flags and the integers are each
-  // tested all at once, by their places in the record, without a branch for
-  // each, and looked at field by field only when one of them fails.
+  // tested all at once, without a branch for each, and looked at field by
+  // field only when one of them fails.
   void CheckRecord() {
     const char* bytes = record_.data();
     CheckName(ForumFields[0]);
     bool flagFails = false;
-    for (const size_t offset : flagOffsets_) {
-      flagFails |= (bytes[offset] != 'Y') & (bytes[offset] != 'N');
+    for (const ForumField* field : CheckedFlags) {
+      flagFails |= (bytes[field->offset] != 'Y') & (bytes[field->offset] != 'N');
     }
     if (flagFails) {
-      for (const ForumField* field : flags_) {
+      for (const ForumField* field : CheckedFlags) {
         const char byte = bytes[field->offset];
         if (byte != 'Y' && byte != 'N') BadFlag(*field, byte);
       }
     }
     bool integerFails = false;
     // A negative value, read without its sign, lies past any bound.
-    for (const auto& [offset, bound] : integerBounds_)
-      integerFails |= ReadUint16(record_, offset) > bound;
+    for (const ForumField* field : CheckedIntegers) {
+      integerFails |= ReadUint16(record_, static_cast<size_t>(field->offset)) > field->bound;
+    }
     if (integerFails) {
-      for (const ForumField* field : integers_) {
+      for (const ForumField* field : CheckedIntegers) {
         if (!InRange(*field)) OutOfRange(*field);
       }
     }
-    for (const ForumField* field : paths_) {
+    for (const ForumField* field : CheckedPaths) {
       const std::string_view text = SetText(*field, record_);
       if (!text.empty()) CheckPath(*field, text);
     }
-    for (const ForumField* field : dates_) {
+    for (const ForumField* field : CheckedDates) {
       const std::string_view text = SetText(*field, record_);
       if (!text.empty() && !IsValidDate(text)) InvalidDate(*field);
     }
-    for (const ForumField* field : messageFiles_) CheckMessageFile(*field);
+    CheckMessageFile(MessageFileField);
   }
 
   int16_t IntegerOf(const ForumField& field) const {
@@ -483,9 +489,6 @@ class Checker {
   int32_t count_;
   const FileOperations& files_;
   const ForumField& directoryField_ = *FindFieldNamed("ForumDirPath");
-  std::vector<const ForumField*> flags_, integers_, paths_, dates_, messageFiles_;
-  std::vector<size_t> flagOffsets_;
-  std::vector<std::pair<size_t, int>> integerBounds_;  // offset and bound
   std::vector<Finding> findings_;
   int64_t forum_ = 0;
   std::string_view record_;

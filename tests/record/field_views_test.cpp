@@ -152,19 +152,26 @@ std::string DefinedView(const ForumField& field, std::string_view record) {
 
 // Every view of a record as the one-pass writer makes them, each in its own
 // place, the frame's marks around it left where the pass put them.
+std::string Mark(size_t field) {
+  std::string mark = "<";
+  mark += std::to_string(field);
+  mark += '>';
+  return mark;
+}
+
 std::vector<std::string> ViewsInOnePass(std::string_view record) {
   struct Frame {
     std::vector<std::string> views;
     std::vector<bool> marksKept;
     char* Before(size_t field, char* out) {
       // Text of the frame's own before each view, as a writer puts its separators.
-      const std::string mark = "<" + std::to_string(field) + ">";
+      const std::string mark = Mark(field);
       mark.copy(out, mark.size());
       return out + mark.size();
     }
     char* After(size_t field, char* view, char* end) {
       views.emplace_back(view, end);
-      const std::string mark = "<" + std::to_string(field) + ">";
+      const std::string mark = Mark(field);
       marksKept.push_back(std::string_view(view - mark.size(), mark.size()) == mark);
       return end;
     }
