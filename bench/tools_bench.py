@@ -1,7 +1,10 @@
 """The command-line tools on the board of 65,535 forums, each run as the
 installed program runs, against reading the forum data file once
 (`cat FORUM.DAT > /dev/null`) as the baseline: the median of interleaved
-runs, so that a busy machine weighs on both alike."""
+runs, so that a busy machine weighs on both alike. The program's start and
+end alone (`quorbis --version`) stand beside /bin/true's, and the commands'
+work inside one process (quorbis_bench) beside one read of the file there,
+so that the figures can be taken apart."""
 
 import os
 import statistics
@@ -21,16 +24,21 @@ def tool_rows(quorbis, board, medians):
     """Rows for print_figures: (label, ours, baseline, target, unit)."""
     forum_data = os.path.join(board, "FORUM.DAT")
     unchanged = os.path.join(board, "unchanged.csv")
+    unchanged_json = os.path.join(board, "unchanged.json")
     changed = os.path.join(board, "changed.csv")
     subprocess.run([quorbis, "export", "--output", unchanged], cwd=board, check=True)
+    subprocess.run([quorbis, "export", "--output", unchanged_json], cwd=board, check=True)
     with open(changed, "w") as out:
         out.write("Number,AllowHandles\r\n1,Y\r\n")
     commands = {
         "cat": ["cat", forum_data],
+        "true": ["true"],
+        "version": [quorbis, "--version"],
         "check": [quorbis, "check"],
         "export csv": [quorbis, "export"],
         "export json": [quorbis, "export", "--format", "json"],
         "import unchanged": [quorbis, "import", unchanged],
+        "import unchanged json": [quorbis, "import", unchanged_json],
         "import one change": [quorbis, "import", changed],
         "set one change": [quorbis, "set", "2", "AllowHandles=Y"],
     }
@@ -48,9 +56,23 @@ def tool_rows(quorbis, board, medians):
         ("export, CSV to /dev/null (ms)", median["export csv"], cat, 3.0, "x"),
         ("export, JSON to /dev/null (ms)", median["export json"], cat, None, "x"),
         ("import of the unchanged export: 0 changes (ms)", median["import unchanged"], cat, None, "x"),
+        ("import of the unchanged JSON export (ms)", median["import unchanged json"], cat, None,
+         "x"),
         ("import of one change, with the save (ms)", median["import one change"], cat, None, "x"),
         ("set of one change, with the save (ms)", median["set one change"], cat, None, "x"),
     ]
+    # Taken apart: the start and end alone, and the work inside one process
+    # against one read of the file there.
+    rows.append(("  start and end alone: --version vs true (ms)", median["version"],
+                 median["true"], None, "x"))
+    inside = [("  check inside the process vs one read (ms)", "BM_ToolsCheck"),
+              ("  export CSV inside the process (ms)", "BM_ToolsExport/0"),
+              ("  export JSON inside the process (ms)", "BM_ToolsExport/1"),
+              ("  import unchanged CSV inside the process (ms)", "BM_ToolsImportUnchanged/0"),
+              ("  import unchanged JSON inside the process (ms)", "BM_ToolsImportUnchanged/1")]
+    for label, name in inside:
+        if name in medians and "BM_ToolsReadBaseline" in medians:
+            rows.append((label, medians[name], medians["BM_ToolsReadBaseline"], None, "x"))
     if "BM_ToolsSave" in medians and "BM_EditorSave" in medians:
         rows.append(("the tools' save against the editor's (ms)", medians["BM_ToolsSave"],
                      medians["BM_EditorSave"], 1.3, "x"))

@@ -1,9 +1,10 @@
 #include "record/field_views.h"
 
-#include <charconv>
+#include <algorithm>
+#include <stdexcept>
 
 #include "record/encoding.h"
-#include "support/cp437.h"
+#include "record/value_pass.h"
 #include "support/text.h"
 
 namespace quorbis {
@@ -11,6 +12,12 @@ namespace quorbis {
 namespace {
 
 constexpr size_t IntegerColumns = 3;
+// The room of the widest field's view, for a view made on the stack.
+constexpr size_t MostValueViewRoom = [] {
+  size_t most = 0;
+  for (const ForumField& field : ForumFields) most = std::max(most, ValueViewRoom(field));
+  return most;
+}();
 
 int16_t StoredInteger(const ForumField& field, std::string_view record) {
   return static_cast<int16_t>(ReadUint16(FieldBytes(field, record), 0));
@@ -19,11 +26,6 @@ int16_t StoredInteger(const ForumField& field, std::string_view record) {
 // The significant bytes: a text without its NUL, a flag without its NUL.
 std::string_view StoredText(const ForumField& field, std::string_view record) {
   return FieldBytes(field, record).substr(0, static_cast<size_t>(field.width));
-}
-
-// A text's bytes without the trailing blanks and NULs.
-std::string_view TrimmedText(const ForumField& field, std::string_view record) {
-  return TrimTrailingPadding(StoredText(field, record));
 }
 
 }  // namespace
@@ -42,34 +44,21 @@ std::string ValueView(const ForumField& field, std::string_view record) {
 }
 
 void AppendValueView(std::string& out, const ForumField& field, std::string_view record) {
-  if (field.kind == FieldKind::Integer) {
-    char digits[8];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, StoredInteger(field, record));
-    out.append(digits, end.ptr);
-  } else {
-    cp437::AppendAsUtf8(out, TrimmedText(field, record));
-  }
+  char view[MostValueViewRoom];
+  out.append(view, WriteValueView(view, field, record));
 }
 
-// Compared glyph by glyph, without making the view: an import compares
-// every value of a file.
-bool EqualsValueView(const ForumField& field, std::string_view record, std::string_view value) {
-  if (field.kind == FieldKind::Integer) return IntToText(StoredInteger(field, record)) == value;
-  size_t at = 0;
-  std::string glyph;
-  for (const char byte : TrimmedText(field, record)) {
-    if (byte >= 0x20 && byte < 0x7F) {
-      if (at >= value.size() || value[at] != byte) return false;
-      ++at;
-      continue;
-    }
-    glyph.clear();
-    cp437::AppendUtf8Glyph(glyph, static_cast<uint8_t>(byte));
-    if (value.substr(at, glyph.size()) != glyph) return false;
-    at += glyph.size();
+char* WriteValueView(char* out, const ForumField& field, std::string_view record) {
+  if (record.size() < static_cast<size_t>(RecordSize)) {
+    throw std::out_of_range("a record shorter than a forum record");
   }
-  return at == value.size();
+  return value_pass::WriteView(out, field, record.data());
+}
+
+bool EqualsValueView(const ForumField& field, std::string_view record, std::string_view value) {
+  char view[MostValueViewRoom];
+  const char* end = WriteValueView(view, field, record);
+  return value == std::string_view(view, static_cast<size_t>(end - view));
 }
 
 }  // namespace quorbis

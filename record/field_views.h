@@ -3,6 +3,7 @@
 // bytes) and throw std::out_of_range when it is shorter.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,19 @@ std::string ListView(const ForumField& field, std::string_view record);
 std::string ValueView(const ForumField& field, std::string_view record);
 // The same appended to `out`, for a caller that writes many.
 void AppendValueView(std::string& out, const ForumField& field, std::string_view record);
+
+// The most bytes WriteValueView writes for the field: a sign and five digits
+// for an integer; for a text or a flag, three for each stored byte (its glyph
+// in UTF-8) and one more, as each glyph is copied four bytes at a time.
+constexpr size_t ValueViewRoom(const ForumField& field) {
+  return field.kind == FieldKind::Integer ? 6 : 3 * static_cast<size_t>(field.width) + 1;
+}
+
+// The value view written straight into memory, for a writer of millions of
+// values (the export): the text AppendValueView appends, at `out`, which has
+// room for ValueViewRoom(field) bytes. Returns the end of the text; the
+// bytes after it, within the room, are left undefined.
+char* WriteValueView(char* out, const ForumField& field, std::string_view record);
 
 // True when `value` is the field's value view: such a value is no change.
 bool EqualsValueView(const ForumField& field, std::string_view record, std::string_view value);

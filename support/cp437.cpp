@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "support/utf8.h"
-
 namespace quorbis::cp437 {
 
 namespace {
@@ -54,13 +52,36 @@ struct Alias {
 };
 constexpr std::array<Alias, 3> kAliases = {{{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}}};
 
-}  // namespace
-
-char32_t ToUnicode(uint8_t byte) {
+constexpr char32_t GlyphOf(uint8_t byte) {
   if (byte < 0x20) return kLow[byte];
   if (byte < 0x7F) return byte;
   return kHigh[byte - 0x7F];
 }
+
+// The glyphs lie below U+10000: one to three bytes each.
+constexpr Utf8Glyph Utf8Of(char32_t c) {
+  if (c < 0x80) return {{static_cast<char>(c), 0, 0, 0}, 1};
+  if (c < 0x800) {
+    return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0, 0}, 2};
+  }
+  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F)), 0},
+          3};
+}
+
+constexpr std::array<Utf8Glyph, 256> MakeUtf8Glyphs() {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphs[static_cast<size_t>(byte)] = Utf8Of(GlyphOf(static_cast<uint8_t>(byte)));
+  }
+  return glyphs;
+}
+
+}  // namespace
+
+constexpr std::array<Utf8Glyph, 256> Utf8Glyphs = MakeUtf8Glyphs();
+
+char32_t ToUnicode(uint8_t byte) { return GlyphOf(byte); }
 
 char AsciiStandIn(uint8_t byte) {
   if (byte < 0x20) return kLowStandIn[byte];
@@ -80,7 +101,10 @@ std::optional<uint8_t> FromUnicode(char32_t glyph) {
   return std::nullopt;
 }
 
-void AppendUtf8Glyph(std::string& out, uint8_t byte) { AppendUtf8(out, ToUnicode(byte)); }
+void AppendUtf8Glyph(std::string& out, uint8_t byte) {
+  const Utf8Glyph& glyph = Utf8Glyphs[byte];
+  out.append(glyph.bytes, glyph.length);
+}
 
 void AppendAsUtf8(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());

@@ -2,6 +2,7 @@
 // byte a typed character stands for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ char AsciiStandIn(uint8_t byte);
 // 0x20, never 0x00. A few look-alike code points (Greek small beta, micro,
 // ohm) give the byte of their twin.
 std::optional<uint8_t> FromUnicode(char32_t glyph);
+
+// The UTF-8 form of a byte's glyph as a writer of millions of them takes it:
+// its `length` (1 to 3) bytes first in `bytes`, the rest of the four zero, so
+// that the four are copied at once and the writer moves on by `length`.
+struct Utf8Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+// Every byte's, by the byte; made when the program is compiled.
+extern const std::array<Utf8Glyph, 256> Utf8Glyphs;
 
 // Appends the UTF-8 form of a byte's glyph to `out`.
 void AppendUtf8Glyph(std::string& out, uint8_t byte);

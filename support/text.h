@@ -2,6 +2,7 @@
 // set. Positions count from 1 at every interface here.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -51,14 +52,24 @@ std::string_view TrimTrailingBlanks(std::string_view text);
 // record's text field once its padding is gone. Inline, as a check of the
 // largest board trims hundreds of thousands of fields.
 inline std::string_view TrimTrailingPadding(std::string_view text) {
-  // Eight bytes at a time while they are all blanks or NULs (0x20 or 0x00:
-  // no bit but 0x20 set in any of them), as most fields of a board are.
-  constexpr uint64_t OnlyBlankBits = 0x2020202020202020ULL;
-  while (text.size() >= 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + text.size() - 8, 8);
-    if ((word & ~OnlyBlankBits) != 0) break;
-    text.remove_suffix(8);
+  // Eight bytes at a time from the end: a byte is padding when no bit but
+  // 0x20 is set in it, and the last byte that is not lies where the word's
+  // highest bit left over does (the last eight bytes of a text shorter than
+  // a word's multiple overlap those already seen, which are padding).
+  constexpr uint64_t Significant = ~0x2020202020202020ULL;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (text.size() >= 8) {
+      for (size_t end = text.size();;) {
+        const size_t start = end >= 8 ? end - 8 : 0;
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + start, 8);
+        if (const uint64_t kept = word & Significant; kept != 0) {
+          return text.substr(0, start + 8 - static_cast<size_t>(std::countl_zero(kept)) / 8);
+        }
+        if (start == 0) return text.substr(0, 0);
+        end = start;
+      }
+    }
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
   return text;

@@ -1,7 +1,11 @@
 #include "tools/board_check.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "record/char_class.h"
@@ -19,6 +23,9 @@ namespace quorbis {
 namespace {
 
 constexpr size_t WholeValue = 1000;
+// The bytes of the name field, and the width of a message file name.
+constexpr auto RecordNameSize = static_cast<size_t>(ForumFields[0].size);
+constexpr auto MessageFileWidth = static_cast<size_t>(FindFieldNamed("MessageFileName")->width);
 
 std::string Counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -41,15 +48,19 @@ std::string_view SetText(const ForumField& field, std::string_view record) {
 // ASCII letters. The names are kept in one text as the records go by, and
 // sorted by their hash once all are there: a board may hold 65,535 of them,
 // and a table looked up at random for each costs a cache miss a name.
+// Only a name whose hash another has is compared.
 class NameList {
  public:
-  void Reserve(size_t names) {
-    entries_.reserve(names);
-    names_.reserve(names * 12);
+  void Reserve(size_t forums) {
+    keys_.reserve(forums);
+    starts_.reserve(forums);
+    names_.reserve(forums * 12);
   }
-  void Add(std::string_view name, int64_t forum) {
-    entries_.push_back({Hash(name), static_cast<int32_t>(forum),
-                        static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size())});
+  // The name of the next forum (1, 2, ... in turn); an unset name is empty
+  // and has no other name.
+  void Add(std::string_view name) {
+    if (!name.empty()) keys_.push_back(static_cast<uint64_t>(Hash(name)) << 32 | starts_.size());
+    starts_.push_back(static_cast<uint32_t>(names_.size()));
     names_ += name;
   }
 
@@ -60,24 +71,37 @@ class NameList {
     bool operator<(const Repeat& other) const { return forum < other.forum; }
   };
 
-  // Each forum whose name an earlier forum has, in forum order.
+  // Each forum whose name an earlier forum has, in forum order, once all
+  // names are there.
   std::vector<Repeat> Repeats() {
-    // Sorted as plain numbers, the hash above the entry's place (which is
-    // in forum order): the fastest sort there is for them.
-    std::vector<uint64_t> keys(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      keys[i] = static_cast<uint64_t>(entries_[i].hash) << 32 | i;
+    // Each key holds the hash above the forum's index. Only a name whose
+    // hash shares its low bits with another's can have another's name:
+    // those are found with two tables of a bit for each low value, and
+    // only they are sorted (equal hashes then stand in forum order).
+    constexpr size_t LowBits = 19;
+    constexpr uint64_t Low = (uint64_t{1} << LowBits) - 1;
+    std::vector<uint64_t> seen(size_t{1} << (LowBits - 6)), twice(seen.size());
+    const auto low = [&](uint64_t key) { return static_cast<size_t>(key >> 32 & Low); };
+    for (const uint64_t key : keys_) {
+      const size_t bit = low(key);
+      twice[bit >> 6] |= seen[bit >> 6] & uint64_t{1} << (bit & 63);
+      seen[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    std::vector<uint64_t> keys;
+    for (const uint64_t key : keys_) {
+      if (twice[low(key) >> 6] >> (low(key) & 63) & 1) keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
-    const auto entry = [&](size_t k) -> const Entry& { return entries_[keys[k] & 0xFFFFFFFF]; };
+    const auto index = [&](size_t k) { return static_cast<size_t>(keys[k] & 0xFFFFFFFF); };
     std::vector<Repeat> repeats;
     for (size_t group = 0; group < keys.size();) {
       size_t end = group + 1;
       while (end < keys.size() && (keys[end] >> 32) == (keys[group] >> 32)) ++end;
       for (size_t i = group + 1; i < end; ++i) {
         for (size_t first = group; first < i; ++first) {
-          if (EqualsIgnoringCase(NameOf(entry(first)), NameOf(entry(i)))) {
-            repeats.push_back({entry(i).forum, entry(first).forum, NameOf(entry(i))});
+          if (EqualsIgnoringCase(NameOf(index(first)), NameOf(index(i)))) {
+            repeats.push_back({static_cast<int64_t>(index(i)) + 1,
+                               static_cast<int64_t>(index(first)) + 1, NameOf(index(i))});
             break;
           }
         }
@@ -89,24 +113,104 @@ class NameList {
   }
 
  private:
-  struct Entry {
-    uint32_t hash;
-    int32_t forum;
-    uint32_t start;  // of the name in names_
-    uint32_t length;
-  };
+  // Of the name as LowerAscii makes it: eight bytes at a time (the capitals
+  // of a word made small at once), then the rest one by one.
   static uint32_t Hash(std::string_view name) {
+    constexpr uint64_t Ones = 0x0101010101010101ULL;
     uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : name)
-      hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ULL;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, name.data() + at, 8);
+      // Bytes from 'A' to 'Z' (their high bit clear) get the bit 0x20.
+      const uint64_t seven = word & 0x7F * Ones;
+      const uint64_t capitals =
+          (seven + (0x80 - 'A') * Ones) & ~(seven + (0x80 - 'Z' - 1) * Ones) & ~word & 0x80 * Ones;
+      hash = (hash ^ (word | capitals >> 2)) * 0x100000001b3ULL;
+      hash ^= hash >> 29;
+    }
+    for (; at < name.size(); ++at) {
+      hash = (hash ^ static_cast<unsigned char>(LowerAscii(name[at]))) * 0x100000001b3ULL;
+    }
     return static_cast<uint32_t>(hash ^ (hash >> 32));
   }
-  std::string_view NameOf(const Entry& entry) const {
-    return std::string_view(names_).substr(entry.start, entry.length);
+  // The name of the forum at `index` (0 for forum 1).
+  std::string_view NameOf(size_t index) const {
+    const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : names_.size();
+    return std::string_view(names_).substr(starts_[index], end - starts_[index]);
   }
-  std::vector<Entry> entries_;
+  std::vector<uint64_t> keys_;    // each set name's hash above its forum's index
+  std::vector<uint32_t> starts_;  // each forum's name in names_ ends where the next begins
   std::string names_;
 };
+
+// The first forum to have each key (a message base) among the forums so
+// far, for keys of up to MaxKey bytes: open addressing in one array, at most
+// half full and doubled when it would be more, so that a lookup is a probe
+// or two and nothing is allocated for a forum. A board without a key costs
+// no memory.
+template <typename Value>
+class FirstOfKey {
+ public:
+  static constexpr size_t MaxKey = 24;
+
+  // What was kept with the first equal key; nothing when `key` is new, and
+  // `value` is then kept with it.
+  const Value* FindOrAdd(std::string_view key, const Value& value) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    const auto tag = static_cast<uint32_t>(hash ^ (hash >> 32));
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    Slot* slot = &slots_[tag & (slots_.size() - 1)];
+    for (; slot->entry != 0; slot = Next(slot)) {
+      const Entry& entry = entries_[slot->entry - 1];
+      if (slot->tag == tag && std::string_view(entry.key, entry.length) == key) return &entry.value;
+    }
+    Entry& entry = entries_.emplace_back();
+    key.copy(entry.key, key.size());
+    entry.length = static_cast<uint8_t>(key.size());
+    entry.value = value;
+    *slot = {tag, static_cast<uint32_t>(entries_.size())};
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    char key[MaxKey];
+    uint8_t length;
+    Value value;
+  };
+  struct Slot {
+    uint32_t tag = 0;    // of the key's hash
+    uint32_t entry = 0;  // 1 + its index in entries_; 0 for a free slot
+  };
+
+  Slot* Next(Slot* slot) {
+    return slot + 1 == slots_.data() + slots_.size() ? slots_.data() : slot + 1;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& kept : old) {
+      if (kept.entry == 0) continue;
+      Slot* slot = &slots_[kept.tag & (slots_.size() - 1)];
+      while (slot->entry != 0) slot = Next(slot);
+      *slot = kept;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+};
+
+// Texts as keys of a table that is looked up by a view, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+template <typename Value>
+using TextTable = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // A name without the blanks and NULs around it.
 std::string_view TrimmedName(const ForumField& field, std::string_view record) {
@@ -125,41 +229,43 @@ std::string ShownByte(char byte) {
   return number;
 }
 
+// The fields with a rule to check (those a sysop can change), by kind, as
+// tables made when the program is compiled: a check of the largest board
+// tests millions of fields, each then at a place and with a bound that the
+// compiler knows.
+constexpr bool CheckedOfKind(const ForumField& field, FieldKind kind) {
+  return field.changeable && field.kind == kind;
+}
+template <FieldKind Kind>
+constexpr auto CheckedFields() {
+  constexpr size_t count = std::ranges::count_if(
+      ForumFields, [](const ForumField& field) { return CheckedOfKind(field, Kind); });
+  std::array<const ForumField*, count> fields{};
+  size_t n = 0;
+  for (const ForumField& field : ForumFields) {
+    if (CheckedOfKind(field, Kind)) fields[n++] = &field;
+  }
+  return fields;
+}
+constexpr auto CheckedFlags = CheckedFields<FieldKind::Flag>();
+constexpr auto CheckedIntegers = CheckedFields<FieldKind::Integer>();
+constexpr auto CheckedPaths = CheckedFields<FieldKind::Path>();
+constexpr auto CheckedDates = CheckedFields<FieldKind::Date>();
+constexpr const ForumField& MessageFileField = *FindFieldNamed("MessageFileName");
+static_assert(MessageFileField.changeable);
+
 class Checker {
  public:
   Checker(RecordReader& records, int32_t forumCount, const FileOperations& files)
-      : records_(records), count_(forumCount), files_(files) {}
+      : records_(records), count_(forumCount), files_(files) {
+    names_.Reserve(static_cast<size_t>(forumCount));
+  }
 
   std::vector<Finding> Run() {
-    // The fields with a rule to check (those a sysop can change), by kind:
-    // each kind checked in a loop of its own, as the largest board has
-    // millions of fields.
-    std::vector<const ForumField*> flags, integers, paths, texts;
-    for (const ForumField& field : ForumFields) {
-      if (!field.changeable) continue;
-      switch (field.kind) {
-        case FieldKind::Flag: flags.push_back(&field); break;
-        case FieldKind::Integer: integers.push_back(&field); break;
-        case FieldKind::Path: paths.push_back(&field); break;
-        case FieldKind::Date: texts.push_back(&field); break;
-        case FieldKind::Text:
-          if (field.name == "MessageFileName") texts.push_back(&field);
-          break;
-      }
-    }
-    const ForumField& name = ForumFields[0];
-    names_.Reserve(static_cast<size_t>(count_));
     for (int64_t forum = 1; forum <= count_ && records_.Next(record_); ++forum) {
       forum_ = forum;
       const size_t found = findings_.size();
-      CheckName(name);
-      for (const ForumField* field : flags) CheckFlag(*field);
-      for (const ForumField* field : integers) CheckInteger(*field);
-      for (const ForumField* field : paths) CheckPath(*field);
-      for (const ForumField* field : texts) {
-        if (field->kind == FieldKind::Date) CheckDate(*field);
-        if (field->name == "MessageFileName") CheckMessageFile(*field);
-      }
+      CheckRecord();
       // A forum's findings in the order of its fields.
       if (findings_.size() > found + 1) {
         std::stable_sort(findings_.begin() + static_cast<std::ptrdiff_t>(found), findings_.end(),
@@ -196,6 +302,51 @@ class Checker {
   }
 
  private:
+  // Most records pass every test: the flags and the integers are each
+  // tested all at once, without a branch for each, and looked at field by
+  // field only when one of them fails.
+  void CheckRecord() {
+    const char* bytes = record_.data();
+    CheckName(ForumFields[0]);
+    bool flagFails = false;
+    for (const ForumField* field : CheckedFlags) {
+      flagFails |= (bytes[field->offset] != 'Y') & (bytes[field->offset] != 'N');
+    }
+    if (flagFails) {
+      for (const ForumField* field : CheckedFlags) {
+        const char byte = bytes[field->offset];
+        if (byte != 'Y' && byte != 'N') BadFlag(*field, byte);
+      }
+    }
+    bool integerFails = false;
+    // A negative value, read without its sign, lies past any bound.
+    for (const ForumField* field : CheckedIntegers) {
+      integerFails |= ReadUint16(record_, static_cast<size_t>(field->offset)) > field->bound;
+    }
+    if (integerFails) {
+      for (const ForumField* field : CheckedIntegers) {
+        if (!InRange(*field)) OutOfRange(*field);
+      }
+    }
+    for (const ForumField* field : CheckedPaths) {
+      const std::string_view text = SetText(*field, record_);
+      if (!text.empty()) CheckPath(*field, text);
+    }
+    for (const ForumField* field : CheckedDates) {
+      const std::string_view text = SetText(*field, record_);
+      if (!text.empty() && !IsValidDate(text)) InvalidDate(*field);
+    }
+    CheckMessageFile(MessageFileField);
+  }
+
+  int16_t IntegerOf(const ForumField& field) const {
+    return static_cast<int16_t>(ReadUint16(record_, static_cast<size_t>(field.offset)));
+  }
+  bool InRange(const ForumField& field) const {
+    const int16_t value = IntegerOf(field);
+    return (value >= 0) & (value <= field.bound);
+  }
+
   void Add(Severity severity, FindingKind kind, std::string_view field, std::string message) {
     Finding finding{severity, kind, forum_, {}, field, std::move(message)};
     if (forum_ > 0) finding.forumLabel = ForumLabel(forum_, record_);
@@ -231,9 +382,8 @@ class Checker {
     return std::string(field.name) + " " + Quoted(ValueView(field, record_), WholeValue);
   }
 
-  void CheckPath(const ForumField& field) {
-    const std::string_view text = SetText(field, record_);
-    if (text.empty()) return;
+  // `text` is the path's set text.
+  void CheckPath(const ForumField& field, std::string_view text) {
     if (HasEmptyComponent(text)) {
       Add(Severity::Error, FindingKind::MalformedPath, field.name,
           Value(field) +
@@ -241,43 +391,60 @@ class Checker {
     } else if (text.find_first_of("?*") != std::string_view::npos) {
       Add(Severity::Error, FindingKind::MalformedPath, field.name,
           Value(field) + " is malformed: it holds a wildcard");
-    } else if (!DirectoryExists(text)) {
+    } else if (!LookUp(text).exists) {
       Add(Severity::Error, FindingKind::NoSuchDirectory, field.name,
           Value(field) + " does not exist");
     }
   }
 
-  // Boards share a few directories among many forums: each is looked up once.
-  bool DirectoryExists(std::string_view text) {
-    const auto [entry, inserted] = directories_.try_emplace(std::string(text), false);
-    if (inserted) entry->second = files_.TypedDirExists(text);
-    return entry->second;
+  // What is known of a directory a path names: whether it exists, and
+  // the number of the directory it is for a message base: the one it names
+  // where it exists, else its spelling (without regard to case, either
+  // separator).
+  struct Directory {
+    bool exists = false;
+    uint32_t base = 0;
+  };
+
+  // Boards share a few directories among many forums: each is looked up
+  // and resolved once.
+  const Directory& LookUp(std::string_view text) {
+    if (const auto known = directories_.find(text); known != directories_.end()) {
+      return known->second;
+    }
+    Directory directory;
+    directory.exists = files_.TypedDirExists(text);
+    std::optional<std::string> key;
+    if (directory.exists) key = ResolveDosName(text, files_.drives());
+    if (!key) {
+      key.emplace();
+      for (const char c : text) *key += c == '/' ? '\\' : LowerAscii(c);
+    }
+    directory.base =
+        baseDirectories_.try_emplace(*key, static_cast<uint32_t>(baseDirectories_.size()))
+            .first->second;
+    return directories_.emplace(std::string(text), directory).first->second;
   }
 
-  void CheckFlag(const ForumField& field) {
-    const char byte = record_[static_cast<size_t>(field.offset)];
-    if (byte == 'Y' || byte == 'N') return;
+  void BadFlag(const ForumField& field, char byte) {
     Add(Severity::Error, FindingKind::BadFlag, field.name,
         std::string(field.name) + " holds " + ShownByte(byte) + ", which is neither Y nor N");
   }
 
-  void CheckInteger(const ForumField& field) {
-    const auto value = static_cast<int16_t>(ReadUint16(record_, static_cast<size_t>(field.offset)));
-    if (value >= 0 && value <= field.bound) return;
+  void OutOfRange(const ForumField& field) {
     Add(Severity::Error, FindingKind::OutOfRange, field.name,
-        std::string(field.name) + " is " + std::to_string(value) + ", outside 0 to " +
+        std::string(field.name) + " is " + std::to_string(IntegerOf(field)) + ", outside 0 to " +
             std::to_string(field.bound));
   }
 
-  void CheckDate(const ForumField& field) {
-    const std::string_view text = SetText(field, record_);
-    if (text.empty() || IsValidDate(text)) return;
+  void InvalidDate(const ForumField& field) {
     Add(Severity::Error, FindingKind::InvalidDate, field.name,
         Value(field) + " is not a valid date (mm/dd/yy)");
   }
 
   void CheckMessageFile(const ForumField& field) {
     const std::string_view text = SetText(field, record_);
+    if (text.empty()) return;
     for (const char byte : text) {
       if (byte == ' ' || Typable(static_cast<uint8_t>(byte), field.classMask)) continue;
       Add(Severity::Error, FindingKind::UntypableFileName, field.name,
@@ -287,46 +454,47 @@ class Checker {
     CheckSharedMessageBase(field, text);
   }
 
-  // One message base written by two forums: the same directory and the
-  // same message file name. A directory is the one it names where it
-  // exists, else its spelling; names are compared as DOS compares them.
+  static_assert(sizeof(uint32_t) + MessageFileWidth <= FirstOfKey<int64_t>::MaxKey);
+
+  // The first forum of a message base: its number and its stored name,
+  // for the label a later forum's finding names it by.
+  struct FirstForum {
+    int64_t forum;
+    char name[RecordNameSize];
+  };
+
+  // One message base written by two forums: the same directory (see
+  // Directory) and the same message file name, compared as DOS compares
+  // names.
   void CheckSharedMessageBase(const ForumField& file, std::string_view name) {
-    const ForumField& directoryField = *FindFieldNamed("ForumDirPath");
-    const std::string_view directory = SetText(directoryField, record_);
-    if (name.empty() || directory.empty()) return;
-    std::string key;
-    const std::optional<std::string> host =
-        DirectoryExists(directory) ? ResolveDosName(directory, files_.drives()) : std::nullopt;
-    if (host) {
-      key = *host;
-    } else {
-      for (const char c : directory) key += c == '/' ? '\\' : LowerAscii(c);
+    const std::string_view directory = SetText(directoryField_, record_);
+    if (directory.empty()) return;
+    char key[sizeof(uint32_t) + MessageFileWidth];
+    const uint32_t base = LookUp(directory).base;
+    std::memcpy(key, &base, sizeof base);
+    size_t size = sizeof base;
+    for (const char c : name) key[size++] = LowerAscii(c);
+    FirstForum forum{forum_, {}};
+    FieldBytes(ForumFields[0], record_).copy(forum.name, RecordNameSize);
+    if (const FirstForum* first = messageBases_.FindOrAdd({key, size}, forum)) {
+      Add(Severity::Error, FindingKind::SharedMessageBase, file.name,
+          "shares its message base (" + Value(directoryField_) + ", " + Value(file) + ") with " +
+              ForumLabelOfName(first->forum, {first->name, RecordNameSize}));
     }
-    key += '\0';
-    for (const char c : name) key += LowerAscii(c);
-    const auto [entry, inserted] = messageBases_.try_emplace(std::move(key), std::string());
-    if (inserted) {
-      entry->second = ForumLabel(forum_, record_);
-      return;
-    }
-    Add(Severity::Error, FindingKind::SharedMessageBase, file.name,
-        "shares its message base (" + Value(directoryField) + ", " + Value(file) + ") with " +
-            entry->second);
   }
 
-  void CheckName(const ForumField& field) {
-    const std::string_view name = TrimmedName(field, record_);
-    if (!name.empty()) names_.Add(name, forum_);
-  }
+  void CheckName(const ForumField& field) { names_.Add(TrimmedName(field, record_)); }
 
   RecordReader& records_;
   int32_t count_;
   const FileOperations& files_;
+  const ForumField& directoryField_ = *FindFieldNamed("ForumDirPath");
   std::vector<Finding> findings_;
   int64_t forum_ = 0;
   std::string_view record_;
-  std::unordered_map<std::string, bool> directories_;
-  std::unordered_map<std::string, std::string> messageBases_;  // the first forum's label
+  TextTable<Directory> directories_;
+  TextTable<uint32_t> baseDirectories_;  // the number of each directory of a message base
+  FirstOfKey<FirstForum> messageBases_;
   NameList names_;
 };
 

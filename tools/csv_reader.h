@@ -54,6 +54,11 @@ class CsvReader {
   bool Step(char byte, const TextPosition& at, const RecordHandler& onRecord);
   bool BeginField(const TextPosition& at);
   bool Append(char byte, const TextPosition& at);
+  size_t TakePlain(std::string_view ahead, const TextPosition& at);
+  size_t TakePlainLine(std::string_view ahead, const TextPosition& at);
+  size_t TakePlainBytes(std::string_view ahead);
+  CsvField& NextField(const TextPosition& at);
+  CsvField& CurrentField() { return record_.fields[fieldCount_ - 1]; }
   bool EndRecord(const TextPosition& at, const RecordHandler& onRecord);
   bool TakeHeader();
 
@@ -61,7 +66,9 @@ class CsvReader {
   TextInput input_;
   State state_ = State::RecordStart;
   CsvRecord header_;
-  CsvRecord record_;
+  CsvRecord record_;                 // its fields are kept from record to record, the first
+  size_t fieldCount_ = 0;            // of them the current record's
+  std::vector<size_t> fieldStarts_;  // of each field of a plain line
   size_t recordBytes_ = 0;
   bool recordOpen_ = false;      // a byte of the current record other than a line end was read
   TextPosition carriageReturn_;  // the CR awaiting its LF

@@ -2,22 +2,6 @@
 
 namespace quorbis {
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-}  // namespace
-
-bool CsvNeedsQuotes(std::string_view field) {
-  if (field.empty()) return false;
-  if (IsBlank(field.front()) || IsBlank(field.back())) return true;
-  // U+FEFF first in a file would be read as a byte order mark and dropped.
-  if (field.starts_with("\xEF\xBB\xBF")) return true;
-  // One pass, as an export writes millions of fields.
-  for (const char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return false;
-}
-
 void CsvWriter::Field(std::string_view value) {
   if (fields_++ > 0) out_ += ',';
   lastEmpty_ = value.empty();
@@ -37,10 +21,19 @@ void CsvWriter::AppendQuoted(std::string_view value) {
   out_ += '"';
 }
 
-void CsvWriter::QuoteFrom(size_t start) {
-  const std::string value = out_.substr(start);
-  out_.resize(start);
-  AppendQuoted(value);
+char* QuoteInPlace(char* start, char* end) {
+  size_t quotes = 0;
+  for (const char* c = start; c != end; ++c) quotes += *c == '"';
+  // From the back, so that no byte is overwritten before it is moved.
+  char* const quotedEnd = end + quotes + 2;
+  char* to = quotedEnd;
+  *--to = '"';
+  for (const char* from = end; from != start;) {
+    *--to = *--from;
+    if (*from == '"') *--to = '"';
+  }
+  *--to = '"';
+  return quotedEnd;
 }
 
 void CsvWriter::EndRecord() {

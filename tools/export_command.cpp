@@ -2,11 +2,14 @@
 // JSON, to standard output or, whole or not at all, to a file.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "record/field_views.h"
+#include "record/value_pass.h"
 #include "support/atomic_output.h"
 #include "tools/ascii_case.h"
 #include "tools/commands.h"
@@ -14,6 +17,7 @@
 #include "tools/json_writer.h"
 #include "tools/message_text.h"
 #include "tools/record_reader.h"
+#include "tools/text_chunk.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
@@ -58,31 +62,112 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
   }
 }
 
-void WriteCsvRow(CsvWriter& csv, int64_t forum, std::string_view record) {
-  csv.Field(std::to_string(forum));
-  for (const ForumField& field : ForumFields) {
-    csv.FieldFrom([&](std::string& out) { AppendValueView(out, field, record); });
-  }
-  csv.EndRecord();
+// The room a forum's number takes.
+constexpr size_t NumberRoom = 20;
+
+// The most a CSV row takes: the number, then each field after its comma,
+// quoted.
+constexpr size_t CsvRowRoom = [] {
+  size_t room = NumberRoom + 2;
+  for (const ForumField& field : ForumFields) room += 1 + CsvQuotedRoom(ValueViewRoom(field));
+  return room;
+}();
+
+char* WriteNumber(char* out, int64_t number) {
+  return std::to_chars(out, out + NumberRoom, number).ptr;
 }
 
-// `value` is room for one value at a time, kept from row to row.
-void WriteJsonRow(JsonWriter& json, int64_t forum, std::string_view record, std::string& value) {
-  json.BeginObject();
-  json.Key("Number");
-  json.Integer(forum);
-  for (const ForumField& field : ForumFields) {
-    json.Key(field.name);
-    value.clear();
-    AppendValueView(value, field, record);
-    if (field.kind == FieldKind::Integer) {
-      json.Number(value);
-    } else {
-      json.String(value);
+// One row as CsvWriter writes it, each value view made straight into the
+// text and quoted there where it must be (an integer never must).
+void WriteCsvRow(TextChunk& text, int64_t forum, std::string_view record) {
+  struct Frame {
+    static char* Before(size_t, char* out) {
+      *out = ',';
+      return out + 1;
     }
-  }
-  json.EndObject();
+    static char* After(size_t field, char* view, char* end) {
+      if (ForumFields[field].kind == FieldKind::Integer) return end;
+      return QuoteCsvFieldInPlace(view, end);
+    }
+  } frame;
+  char* out = WriteValueViews(WriteNumber(text.Room(CsvRowRoom), forum), record, frame);
+  *out++ = '\r';
+  *out++ = '\n';
+  text.Commit(out);
 }
+
+// The rows of the JSON export as JsonWriter writes them (one array of
+// objects, one member per line), with the text before each value (the line's
+// start and the key) made once.
+class JsonRows {
+ public:
+  JsonRows() {
+    JsonWriter json(open_);
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("Number");
+    open_.erase(0, 1);  // the array's '[', written once
+    rowRoom_ = 1 + open_.size() + NumberRoom;
+    for (const ForumField& field : ForumFields) {
+      std::string before = ",\n    ";
+      AppendJsonString(before, field.name);
+      before += ": ";
+      if (field.kind != FieldKind::Integer) before += '"';
+      Lead& slot = before_[static_cast<size_t>(&field - ForumFields)];
+      before.copy(slot.text, before.size());
+      slot.size = before.size();
+      rowRoom_ += Slot + JsonEscapedRoom(ValueViewRoom(field)) + 1;
+    }
+    rowRoom_ += RowEnd.size();
+  }
+
+  void Begin(TextChunk& text) const { text.Append("["); }
+
+  void Row(TextChunk& text, int64_t forum, std::string_view record) {
+    char* out = text.Room(rowRoom_);
+    if (rows_++ > 0) *out++ = ',';
+    out = WriteNumber(Copy(out, open_), forum);
+    text.Commit(Copy(WriteValueViews(out, record, *this), RowEnd));
+  }
+
+  void End(TextChunk& text) const { text.Append(rows_ > 0 ? "\n]\n" : "]\n"); }
+
+  // The frame of each value for WriteValueViews: the slot is copied whole,
+  // a copy of one size for every field, and the view written after its text.
+  char* Before(size_t field, char* out) const {
+    std::memcpy(out, before_[field].text, Slot);
+    return out + before_[field].size;
+  }
+  static char* After(size_t field, char* view, char* end) {
+    if (ForumFields[field].kind == FieldKind::Integer) return end;
+    end = EscapeJsonInPlace(view, end);
+    *end = '"';
+    return end + 1;
+  }
+
+ private:
+  static constexpr std::string_view RowEnd = "\n  }";
+  // Room for the text before any value: the longest name, its quotes, the
+  // line's start and ": \"".
+  static constexpr size_t Slot = 48;
+  static_assert(std::ranges::all_of(ForumFields, [](const ForumField& field) {
+    return field.name.size() + 11 <= Slot;
+  }));
+
+  static char* Copy(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+
+  struct Lead {
+    char text[Slot] = {};
+    size_t size = 0;
+  };
+  std::string open_;  // a row's start up to its number's value
+  Lead before_[std::size(ForumFields)];
+  size_t rowRoom_ = 0;
+  int64_t rows_ = 0;
+};
 
 // Writes the rows of forums 1..count, a chunk at a time, through `send`;
 // false when a chunk could not be sent. `records` is read to the end of the
@@ -90,19 +175,19 @@ void WriteJsonRow(JsonWriter& json, int64_t forum, std::string_view record, std:
 // bytes the file still holds, then NULs.
 template <typename Send>
 bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&& send) {
-  std::string text;
-  text.reserve(ChunkSize + 4096);
-  CsvWriter csv(text);
-  JsonWriter json(text);
+  TextChunk text(ChunkSize + 64 * 1024);
+  JsonRows json;
   if (format == ExportFormat::Csv) {
+    std::string header;
+    CsvWriter csv(header);
     csv.Field("Number");
     for (const ForumField& field : ForumFields) csv.Field(field.name);
     csv.EndRecord();
+    text.Append(header);
   } else {
-    json.BeginArray();
+    json.Begin(text);
   }
   std::string missing;
-  std::string value;
   bool ended = false;
   for (int64_t forum = 1; forum <= count; ++forum) {
     std::string_view record;
@@ -113,20 +198,20 @@ bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&&
       record = missing;
     }
     if (format == ExportFormat::Csv) {
-      WriteCsvRow(csv, forum, record);
+      WriteCsvRow(text, forum, record);
     } else {
-      WriteJsonRow(json, forum, record, value);
+      json.Row(text, forum, record);
     }
     if (text.size() >= ChunkSize) {
-      if (!send(text)) return false;
-      text.clear();
+      if (!send(text.text())) return false;
+      text.Clear();
     }
   }
-  if (format == ExportFormat::Json) json.EndArray();
+  if (format == ExportFormat::Json) json.End(text);
   std::string_view beyond;
   while (!ended && records.Next(beyond)) {
   }
-  return send(text);
+  return send(text.text());
 }
 
 // Refuses an output file that is the board's own forum data file or
@@ -151,9 +236,8 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   const ExportFormat format = FormatOf(arguments);
 
   if (!arguments.output) {
-    const bool written =
-        WriteRows(records, board->forumCount(), format,
-                  [&](const std::string& text) { return context.out.Write(text); });
+    const bool written = WriteRows(records, board->forumCount(), format,
+                                   [&](std::string_view text) { return context.out.Write(text); });
     if (records.error() != 0) {
       board->CannotRead(records.error());
       return ToolCannotRead;
@@ -172,7 +256,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   }
   if (output) {
     const bool written =
-        WriteRows(records, board->forumCount(), format, [&](const std::string& text) {
+        WriteRows(records, board->forumCount(), format, [&](std::string_view text) {
           error = output->Write(text);
           return error == 0;
         });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record/field_views.h"
+#include "record/value_pass.h"
 #include "support/file_reading.h"
 #include "tools/ascii_case.h"
 #include "tools/change_lines.h"
@@ -26,6 +27,9 @@ constexpr size_t ReadSize = 64 * 1024;
 constexpr int NumberColumn = -1;
 constexpr int NoColumn = -2;
 constexpr std::string_view NumberName = "Number";
+// Values in a row from which on they are compared with the views of the
+// whole record, made in one pass.
+constexpr size_t ManyValues = 4;
 
 // The column a name stands for, without regard to case: NumberColumn, the
 // index of a field in ForumFields, or NoColumn.
@@ -203,12 +207,19 @@ class Importer {
     first = numberPosition.line;
 
     BoardData& data = board_.data();
-    const std::string before(data.Record(forum, scratch_));
+    before_.assign(data.Record(forum, scratch_));
+    const std::string& before = before_;
+    // A row of many values is compared with the views of the whole record.
+    const bool many = values_.size() >= ManyValues;
+    if (many) views_.Make(before);
     bool changed = false;
     for (const RowValue& value : values_) {
       const ForumField& field = ForumFields[value.column];
       // The value as the export wrote it is no change, and is not checked.
-      if (EqualsValueView(field, before, value.text)) continue;
+      if (many ? views_[static_cast<size_t>(value.column)] == value.text
+               : EqualsValueView(field, before, value.text)) {
+        continue;
+      }
       if (!field.changeable) {
         Refuse(value.position, field,
                Quoted(value.text) + " differs from the stored " + Quoted(ValueView(field, before)) +
@@ -254,6 +265,8 @@ class Importer {
   std::vector<std::pair<std::string, int>> jsonNames_;
   std::vector<RowValue> values_;
   std::string scratch_;
+  std::string before_;  // the row's record as it was
+  RecordValueViews views_;
 };
 
 // Reads the input through the reader its first character calls for: '['

@@ -1,5 +1,7 @@
 #include "tools/json_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "support/utf8.h"
@@ -38,6 +40,16 @@ std::string Describe(char byte) {
   return std::string("'") + byte + "'";
 }
 
+// The bytes a string holds as they are: ASCII but a quote, a backslash and
+// the control characters. By a table, as a reader looks at millions.
+constexpr auto PlainTextBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<size_t>(byte)] = true;
+  plain['"'] = plain['\\'] = false;
+  return plain;
+}();
+bool PlainText(char c) { return PlainTextBytes[static_cast<unsigned char>(c)]; }
+
 constexpr std::string_view ValueKinds = "each value must be a string or an integer";
 constexpr std::string_view BareWord = "a bare word is not a value; a text must be in double quotes";
 constexpr std::string_view ObjectOpen = "the file ends inside an object; a '}' is missing";
@@ -45,8 +57,100 @@ constexpr std::string_view ObjectOpen = "the file ends inside an object; a '}' i
 }  // namespace
 
 bool JsonReader::Feed(std::string_view chunk, const RowHandler& onRow) {
-  return input_.Feed(chunk,
-                     [&](char byte, const TextPosition& at) { return Step(byte, at, onRow); });
+  return input_.Feed(
+      chunk, [&](char byte, const TextPosition& at) { return Step(byte, at, onRow); },
+      [&](std::string_view ahead, const TextPosition& at) { return TakePlain(ahead, at); });
+}
+
+// What can be taken at once, as Step would take it byte by byte: blanks,
+// tabs and CRs between the tokens (an LF counts a line, and goes by
+// itself), and the plain text of a string (ASCII but a quote, a backslash or
+// a control character), as much of it as the row's limit leaves room for.
+size_t JsonReader::TakePlain(std::string_view ahead, const TextPosition& at) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t size = 0;
+  switch (state_) {
+    case State::InNumber:
+    case State::InWord: return 0;
+    case State::BeforeFirstKey:
+    case State::BeforeKey:
+      if (ahead[0] == '"') return TakePlainMember(ahead, at);
+      break;
+    case State::InString: {
+      if (stringPart_ != StringPart::Plain || !PlainText(ahead[0])) return 0;
+      const size_t most = std::min(ahead.size(), limits_.maxRowBytes - rowBytes_);
+      while (size < most && PlainText(ahead[size])) ++size;
+      (inKey_ ? Member().name : Member().value).append(ahead.data(), size);
+      rowBytes_ += size;
+      return size;
+    }
+    default: break;
+  }
+  while (size < ahead.size() && blank(ahead[size])) ++size;
+  return size;
+}
+
+// A member on one line whose key and value are plain: a key of plain text,
+// then a string of plain text or an integer (blanks around the colon), that
+// is new in the object and fits the object's limits, and whose end is
+// there: the integer's next byte, which ends it, is in `ahead` and no point
+// or exponent. It is taken at once, up to the value's last byte, positions
+// and all, as Step takes it byte by byte; any other member is read byte by
+// byte, which also finds what is wrong with it.
+size_t JsonReader::TakePlainMember(std::string_view ahead, const TextPosition& at) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t size = 1;  // the key's opening quote
+  while (size < ahead.size() && PlainText(ahead[size])) ++size;
+  if (size == ahead.size() || ahead[size] != '"') return 0;
+  const std::string_view key = ahead.substr(1, size - 1);
+  ++size;
+  while (size < ahead.size() && blank(ahead[size])) ++size;
+  if (size == ahead.size() || ahead[size] != ':') return 0;
+  ++size;
+  while (size < ahead.size() && blank(ahead[size])) ++size;
+  if (size == ahead.size()) return 0;
+  const size_t valueStart = size;
+  std::string_view value;
+  bool number = false;
+  if (ahead[size] == '"') {
+    ++size;
+    while (size < ahead.size() && PlainText(ahead[size])) ++size;
+    if (size == ahead.size() || ahead[size] != '"') return 0;
+    value = ahead.substr(valueStart + 1, size - valueStart - 1);
+    ++size;
+  } else {
+    // An integer: a minus sign, then 0 or digits that begin with another.
+    if (ahead[size] == '-') ++size;
+    const size_t digits = size;
+    while (size < ahead.size() && IsDigit(ahead[size])) ++size;
+    if (size == digits || size == ahead.size() || (ahead[digits] == '0' && size > digits + 1)) {
+      return 0;
+    }
+    if (ahead[size] == '.' || ahead[size] == 'e' || ahead[size] == 'E') return 0;
+    value = ahead.substr(valueStart, size - valueStart);
+    number = true;
+  }
+  if (memberCount_ == limits_.maxValues ||
+      rowBytes_ + key.size() + value.size() > limits_.maxRowBytes) {
+    return 0;
+  }
+  // The last object's member in this place, before it is taken over.
+  const bool sameAsLast =
+      memberCount_ < row_.members.size() && row_.members[memberCount_].name == key;
+  JsonMember& member = NewMember(at);
+  if (!sameAsLast) member.name.assign(key);
+  if (!keys_.Insert(row_.members, memberCount_ - 1, sameAsLast)) {
+    --memberCount_;  // given twice: byte by byte, to be refused
+    return 0;
+  }
+  member.value.assign(value);
+  member.isNumber = number;
+  member.position = {at.offset + valueStart, at.line, at.column + static_cast<int64_t>(valueStart)};
+  tokenStart_ = member.position;
+  rowBytes_ += key.size() + value.size();
+  inKey_ = false;
+  state_ = State::AfterValue;
+  return size;
 }
 
 bool JsonReader::Finish(const RowHandler& onRow) {
@@ -192,23 +296,71 @@ bool JsonReader::Step(char byte, const TextPosition& at, const RowHandler& onRow
   return true;
 }
 
+bool JsonReader::KeyTable::Insert(const std::vector<JsonMember>& members, size_t index,
+                                  bool sameAsLast) {
+  if (lastShape_ && sameAsLast) return true;
+  lastShape_ = false;
+  // The members before, which are known to differ, then this one.
+  for (; put_ < index; ++put_) Put(members, put_);
+  ++put_;
+  return Put(members, index);
+}
+
+size_t JsonReader::KeyTable::Hash(std::string_view name) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return static_cast<size_t>(hash ^ hash >> 32);
+}
+
+bool JsonReader::KeyTable::Put(const std::vector<JsonMember>& members, size_t index) {
+  // At most half full: room for twice the members, a power of two.
+  if (2 * (used_.size() + 1) > slots_.size()) {
+    std::vector<uint32_t> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    used_.clear();
+    for (const uint32_t member : old) {
+      if (member == 0) continue;
+      size_t at = Hash(members[member - 1].name) & (slots_.size() - 1);
+      while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = member;
+      used_.push_back(at);
+    }
+  }
+  const std::string_view name = members[index].name;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
+    if (slots_[at] == 0) {
+      slots_[at] = static_cast<uint32_t>(index + 1);
+      used_.push_back(at);
+      return true;
+    }
+    if (members[slots_[at] - 1].name == name) return false;
+  }
+}
+
+void JsonReader::KeyTable::Clear() {
+  for (const size_t at : used_) slots_[at] = 0;
+  used_.clear();
+  lastShape_ = true;
+  put_ = 0;
+}
+
 bool JsonReader::StartRow(const TextPosition& at) {
-  row_.members.clear();
+  memberCount_ = 0;
   row_.position = at;
   row_.number = ++elements_;
-  names_.clear();
+  keys_.Clear();
   rowBytes_ = 0;
   state_ = State::BeforeFirstKey;
   return true;
 }
 
 bool JsonReader::StartKey(const TextPosition& at) {
-  if (row_.members.size() == limits_.maxValues) {
+  if (memberCount_ == limits_.maxValues) {
     return input_.Fail(
         at, "this object has more than " + std::to_string(limits_.maxValues) + " members");
   }
-  row_.members.emplace_back();
-  Member().namePosition = at;
+  NewMember(at).name.clear();
   tokenStart_ = at;
   inKey_ = true;
   stringPart_ = StringPart::Plain;
@@ -216,7 +368,20 @@ bool JsonReader::StartKey(const TextPosition& at) {
   return true;
 }
 
+// The next member of the object, its name beginning at `at`, in the place
+// of the last object's where there is one, so that its texts keep their
+// memory (and its name is still there to compare).
+JsonMember& JsonReader::NewMember(const TextPosition& at) {
+  if (memberCount_ == row_.members.size()) row_.members.emplace_back();
+  JsonMember& member = row_.members[memberCount_++];
+  member.value.clear();
+  member.isNumber = false;
+  member.namePosition = at;
+  return member;
+}
+
 bool JsonReader::EndRow(const RowHandler& onRow) {
+  row_.members.resize(memberCount_);
   onRow(row_);
   state_ = State::AfterRow;
   return true;
@@ -351,7 +516,7 @@ bool JsonReader::EndString() {
     state_ = State::AfterValue;
     return true;
   }
-  if (!names_.insert(Member().name).second) {
+  if (!keys_.Insert(row_.members, memberCount_ - 1, false)) {
     return input_.Fail(Member().namePosition,
                        "the key " + Quoted(Member().name) + " appears twice in this object");
   }

@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "tools/text_input.h"
@@ -92,6 +91,7 @@ class JsonReader {
   bool StepWord(char byte);
   bool StartRow(const TextPosition& at);
   bool StartKey(const TextPosition& at);
+  JsonMember& NewMember(const TextPosition& at);
   bool EndRow(const RowHandler& onRow);
   bool EndString();
   bool EndNumber();
@@ -99,15 +99,41 @@ class JsonReader {
   bool AppendCodePoint(char32_t code, const TextPosition& at);
   bool RefuseElement(const TextPosition& at);
   bool FailFound(const TextPosition& at, char byte, const std::string& expected);
-  JsonMember& Member() { return row_.members.back(); }
+  size_t TakePlain(std::string_view ahead, const TextPosition& at);
+  size_t TakePlainMember(std::string_view ahead, const TextPosition& at);
+  JsonMember& Member() { return row_.members[memberCount_ - 1]; }
+
+  // The keys of the object being read, to find one given twice. Objects of
+  // one shape (the last object's keys, in its order) are the rule: while an
+  // object's keys are the last one's, place by place, each is new without a
+  // look. Else open addressing over the members' places, those before put in
+  // first; the slots an object used are emptied when the next begins, so
+  // that an object costs no memory of its own.
+  class KeyTable {
+   public:
+    // False when a member before members[index] has its name. `sameAsLast`:
+    // its name is that of the last object's member in its place.
+    bool Insert(const std::vector<JsonMember>& members, size_t index, bool sameAsLast);
+    void Clear();
+
+   private:
+    bool Put(const std::vector<JsonMember>& members, size_t index);
+    static size_t Hash(std::string_view name);
+
+    std::vector<uint32_t> slots_;  // 1 + a member's place; 0 for a free slot
+    std::vector<size_t> used_;     // the slots taken since Clear
+    bool lastShape_ = true;        // the keys so far are the last object's, place by place
+    size_t put_ = 0;               // the object's members in the table
+  };
 
   RowLimits limits_;
   TextInput input_;
   State state_ = State::BeforeArray;
-  JsonRow row_;
+  JsonRow row_;             // its members are kept from object to object, the first
+  size_t memberCount_ = 0;  // of them the current object's
   int64_t elements_ = 0;
   size_t rowBytes_ = 0;
-  std::unordered_set<std::string> names_;  // the current object's keys
+  KeyTable keys_;  // the current object's keys
 
   bool inKey_ = false;       // the string being read is a key, not a value
   TextPosition tokenStart_;  // of the string, number or word being read

@@ -4,8 +4,9 @@
 
 namespace quorbis {
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -18,7 +19,23 @@ void AppendJsonString(std::string& out, std::string_view text) {
       out += c;
     }
   }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
+  AppendEscaped(out, text);
+  out += '"';
+}
+
+// Rare (no value view holds a control character): the rest is escaped
+// through a copy.
+char* EscapeJsonFrom(char* first, char* end) {
+  std::string escaped;
+  AppendEscaped(escaped, std::string_view(first, static_cast<size_t>(end - first)));
+  escaped.copy(first, escaped.size());
+  return first + escaped.size();
 }
 
 void JsonWriter::BeforeElement() {

@@ -14,6 +14,29 @@ namespace quorbis {
 // Appends `text` as a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// The room a text of `bytes` bytes may take once escaped: every byte a
+// control character written \u001b.
+constexpr size_t JsonEscapedRoom(size_t bytes) { return 6 * bytes; }
+
+// Whether AppendJsonString writes the byte as an escape.
+constexpr bool JsonEscapes(char c) {
+  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
+// A text already written at [start, end), escaped in place from `first` on
+// as AppendJsonString escapes it: there is room for JsonEscapedRoom(end -
+// start) bytes from `start`. Returns the text's end.
+char* EscapeJsonFrom(char* first, char* end);
+
+// The same for the whole text, for a writer of millions of values: inline,
+// as almost no value holds a byte to escape.
+inline char* EscapeJsonInPlace(char* start, char* end) {
+  for (char* c = start; c != end; ++c) {
+    if (JsonEscapes(*c)) return EscapeJsonFrom(c, end);
+  }
+  return end;
+}
+
 // Appends a JSON text to a string that the caller sends on when it likes.
 // Calls must nest: a Key before each value inside an object, every Begin
 // matched by its End. The outermost End ends the text with a line feed.

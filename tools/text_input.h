@@ -51,6 +51,14 @@ class TextInput {
   // Returns false once the input is found bad.
   template <typename Step>
   bool Feed(std::string_view chunk, Step&& step);
+  // The same for a reader that takes runs of plain bytes at once: before
+  // each character, `plain(std::string_view ahead, const TextPosition& at)`
+  // says how many of the bytes ahead (the first standing at `at`) it has
+  // taken as they are. They must be ASCII bytes other than a line feed, each
+  // a character of its own, that it would have taken one by one through
+  // `step` without a fault; they are counted as if it had.
+  template <typename Step, typename Plain>
+  bool Feed(std::string_view chunk, Step&& step, Plain&& plain);
   // The end of the text: a partial byte order mark is data after all, and a
   // character begun but not completed is a fault.
   template <typename Step>
@@ -69,6 +77,8 @@ class TextInput {
  private:
   template <typename Step>
   bool Pass(char byte, Step& step);
+  // Counts the `size` plain bytes that end with `last` as passed.
+  void PassPlain(size_t size, char last);
   template <typename Step>
   bool DecideMark(Step& step);
   bool FailNotUtf8(const TextPosition& at, unsigned char byte);
@@ -103,6 +113,29 @@ bool TextInput::Feed(std::string_view chunk, Step&& step) {
   return true;
 }
 
+template <typename Step, typename Plain>
+bool TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain) {
+  if (error_) return false;
+  if (!markDecided_) {
+    // The first bytes, and those a byte order mark may still begin, one by one.
+    const size_t take = std::min(chunk.size(), ByteOrderMark.size());
+    if (!Feed(chunk.substr(0, take), step)) return false;
+    chunk.remove_prefix(take);
+  }
+  for (size_t at = 0; at < chunk.size();) {
+    if (!validator_.InsideCharacter()) {
+      if (const size_t taken = plain(chunk.substr(at), Next()); taken > 0) {
+        PassPlain(taken, chunk[at + taken - 1]);
+        at += taken;
+        continue;
+      }
+    }
+    if (!Pass(chunk[at], step)) return false;
+    ++at;
+  }
+  return true;
+}
+
 template <typename Step>
 bool TextInput::Finish(Step&& step) {
   if (error_) return false;
@@ -127,24 +160,43 @@ bool TextInput::DecideMark(Step& step) {
 template <typename Step>
 bool TextInput::Pass(char byte, Step& step) {
   const auto code = static_cast<unsigned char>(byte);
-  const bool begins = !validator_.InsideCharacter();
-  // A byte after the first of its character stands where the character does.
-  TextPosition at = characterStart_;
-  if (begins) at = Next();
-  // An ASCII byte that begins a character is one by itself; the validator
-  // is asked about every other byte.
-  if ((code >= 0x80 || !begins) && validator_.Feed(code) == Utf8Validator::Step::Invalid) {
-    return FailNotUtf8(at, begins ? code : leadByte_);
+  if (validator_.InsideCharacter()) {
+    // A byte after the first of its character stands where the character does.
+    if (validator_.Feed(code) == Utf8Validator::Step::Invalid) {
+      return FailNotUtf8(characterStart_, leadByte_);
+    }
+    ++offset_;
+    return step(byte, characterStart_);
   }
-  if (begins) {
-    line_ = at.line;
-    column_ = at.column;
-    afterLineFeed_ = code == '\n';
-    characterStart_ = at;
-    leadByte_ = code;
+  // An ASCII byte is a character by itself; the validator is asked about
+  // every other byte. The position is made in place, field by field: one
+  // made elsewhere and copied whole would cost the processor a stall a byte
+  // (a wide read of narrower writes just made).
+  const int64_t line = afterLineFeed_ ? line_ + 1 : line_;
+  const int64_t column = afterLineFeed_ ? 1 : column_ + 1;
+  if (code >= 0x80 && validator_.Feed(code) == Utf8Validator::Step::Invalid) {
+    return FailNotUtf8({offset_, line, column}, code);
   }
+  line_ = line;
+  column_ = column;
+  afterLineFeed_ = code == '\n';
+  characterStart_.offset = offset_;
+  characterStart_.line = line;
+  characterStart_.column = column;
+  leadByte_ = code;
   ++offset_;
-  return step(byte, at);
+  return step(byte, characterStart_);
+}
+
+inline void TextInput::PassPlain(size_t size, char last) {
+  // As Pass leaves it after the last of them, each one column on.
+  const TextPosition first = Next();
+  line_ = first.line;
+  column_ = first.column + static_cast<int64_t>(size) - 1;
+  afterLineFeed_ = false;
+  characterStart_ = {offset_ + size - 1, line_, column_};
+  leadByte_ = static_cast<unsigned char>(last);
+  offset_ += size;
 }
 
 }  // namespace quorbis

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <set>
 
+#include "support/utf8.h"
+
 namespace quorbis {
 namespace {
 
@@ -41,6 +43,21 @@ TEST(Cp437Test, EveryByteShowsAsOnePrintableCell) {
     EXPECT_TRUE(standIn >= 0x20 && standIn < 0x7F) << byte;
   }
   EXPECT_EQ(glyphs.size(), 255u) << "only 0x00 and 0x20 share a glyph";
+}
+
+// The table a writer copies four bytes at a time from: each byte's glyph in
+// UTF-8, then zeros.
+TEST(Cp437Test, TheGlyphTableHoldsEachGlyphInUtf8) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string expected;
+    AppendUtf8(expected, cp437::ToUnicode(static_cast<uint8_t>(byte)));
+    const cp437::Utf8Glyph& glyph = cp437::Utf8Glyphs[static_cast<size_t>(byte)];
+    ASSERT_LE(glyph.length, 3) << byte;
+    EXPECT_EQ(std::string(glyph.bytes, glyph.length), expected) << byte;
+    for (size_t rest = glyph.length; rest < sizeof glyph.bytes; ++rest) {
+      EXPECT_EQ(glyph.bytes[rest], '\0') << byte;
+    }
+  }
 }
 
 TEST(Cp437Test, TypedGlyphsRoundTrip) {

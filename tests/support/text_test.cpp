@@ -113,12 +113,16 @@ TEST(Trim, PaddingIsBlanksAndNulsInAnyMixAtTheEnd) {
   EXPECT_EQ(TrimTrailingPadding(""), "");
   EXPECT_EQ(TrimTrailingPadding(" \0 \0"s), "");
   EXPECT_EQ(TrimTrailingPadding("a\0b"s + std::string(17, ' ')), "a\0b"s);
-  // Every length around the eight-byte steps, the text's last byte anywhere.
-  for (size_t text = 0; text <= 20; ++text) {
-    for (size_t padding = 0; padding <= 20; ++padding) {
-      std::string field(text, 'x');
-      for (size_t i = 0; i < padding; ++i) field += i % 3 == 0 ? '\0' : ' ';
-      EXPECT_EQ(TrimTrailingPadding(field).size(), text) << text << " + " << padding;
+  // Every length around the eight-byte steps, the text's last byte anywhere
+  // and any byte that is not padding, even one with the blank's bit.
+  for (const char last : {'x', '\x01', '\x21', '\x60', '\xA0', '\xFF'}) {
+    for (size_t text = 0; text <= 20; ++text) {
+      for (size_t padding = 0; padding <= 20; ++padding) {
+        std::string field(text, 'x');
+        if (text > 0) field.back() = last;
+        for (size_t i = 0; i < padding; ++i) field += i % 3 == 0 ? '\0' : ' ';
+        EXPECT_EQ(TrimTrailingPadding(field).size(), text) << text << " + " << padding;
+      }
     }
   }
   // Bytes with the blank's bit and others are text, not padding.

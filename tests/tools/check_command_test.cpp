@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
+#include <sstream>
 
 #include "tool_fixture.h"
 
@@ -216,6 +219,93 @@ TEST_F(CheckTest, FindingsComeFileFirstThenForumByForumAndJsonCarriesThemAll) {
           "    }\n"
           "  ]\n"
           "}\n");
+}
+
+// The names and message bases of thousands of forums, drawn from a few that
+// differ in case, blanks, NULs and separators: every repeat is found, with
+// the earliest forum it repeats, as a plain search over the forums before
+// it finds them.
+TEST_F(CheckTest, EveryRepeatedNameAndMessageBaseOfALargeBoardIsFoundWithItsFirstForum) {
+  const std::vector<std::string> names = {
+      "General", "GENERAL", std::string("\0general", 8), " general ", "Gen\0ral", "Pascal",
+      "pascal", "Caf\x82", "CAF\x82", "caf\x90", "", std::string(1, '\0'),
+      // Longer than a word of eight bytes, capitals at either end of the letters.
+      "Pascal Corner", "PASCAL CORNER", "AZAZAZAZAZ", "azazazazaz", "@[`{@[`{@[",
+      "\xC1Z\xDAz\xC1Z\xDAz\xC1Z", "\xC1z\xDAZ\xC1z\xDAZ\xC1z"};
+  const std::vector<std::string> directories = {"C:\\ORV\\MSGS", "c:\\orv\\msgs",
+                                                "C:\\ORV\\MSGS\\GENERAL", "C:/ORV/MSGS", ""};
+  const std::vector<std::string> files = {"MAIN", "main", "OTHER", ""};
+  std::mt19937 random(15);
+  std::string data;
+  std::vector<std::string> lines;  // the expected findings, forum by forum
+  std::map<std::string, int> firstOfName, firstOfBase;
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+  };
+  constexpr int Forums = 3000;
+  for (int forum = 1; forum <= Forums; ++forum) {
+    // Half of them named once only.
+    const std::string name =
+        random() % 2 == 0 ? names[random() % names.size()] : "Unique " + std::to_string(forum);
+    const std::string directory = directories[random() % directories.size()];
+    // And half of the message files, so that the table of message bases grows.
+    const std::string file =
+        random() % 2 == 0 ? files[random() % files.size()] : "F" + std::to_string(forum);
+    RecordBuilder record(forum);
+    record.Raw(0, std::string(20, ' ')).Raw(0, name);
+    record.Text("ForumDirPath", directory).Text("MessageFileName", file);
+    data += record.bytes();
+
+    // The name as a sysop reads it: without the blanks and NULs around it.
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\0'))
+      trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\0')) {
+      trimmed.erase(0, 1);
+    }
+    if (!trimmed.empty()) {
+      const auto [first, isNew] = firstOfName.try_emplace(lower(trimmed), forum);
+      if (!isNew) {
+        lines.push_back("warning: @" + std::to_string(forum) + ": has the same name as forum " +
+                        std::to_string(first->second));
+      }
+    }
+    if (!directory.empty() && !file.empty()) {
+      // Both spellings of the existing directory are the one directory.
+      const std::string where = directory == "C:\\ORV\\MSGS\\GENERAL" ? "general" : "msgs";
+      const auto [first, isNew] = firstOfBase.try_emplace(where + "|" + lower(file), forum);
+      if (!isNew) {
+        lines.push_back("error: @" + std::to_string(forum) + ": shares its message base with " +
+                        std::to_string(first->second));
+      }
+    }
+  }
+  std::filesystem::create_directories(root_ / "C/ORV/MSGS/GENERAL");
+  WriteBoard(data);
+  const ToolRun run = Run({"check"});
+  // Each finding of these two kinds, its forum and first forum by number.
+  std::vector<std::string> found;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    // "error: forum 12 (Name): message", or "forum 12: message" for a forum without a name.
+    const size_t forum = line.find(": forum ");
+    if (forum == std::string::npos) continue;
+    const size_t numberEnd = line.find_first_not_of("0123456789", forum + 8);
+    const size_t label = line[numberEnd] == ':' ? numberEnd : line.find("): ", numberEnd) + 1;
+    const std::string severity = line.substr(0, forum);
+    const std::string number = line.substr(forum + 8, numberEnd - forum - 8);
+    const std::string message = line.substr(label + 2);
+    if (message.starts_with("has the same name as forum ")) {
+      found.push_back(severity + ": @" + number + ": " + message);
+    } else if (message.starts_with("shares its message base")) {
+      const size_t with = message.rfind(") with forum ");
+      const std::string first = message.substr(with + 13, message.find(' ', with + 13) - with - 13);
+      found.push_back(severity + ": @" + number + ": shares its message base with " + first);
+    }
+  }
+  EXPECT_EQ(found, lines);
+  EXPECT_GT(lines.size(), 1000u);
 }
 
 TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -173,6 +175,74 @@ TEST(CsvReader, AMegabyteFieldIsReadWholeAndTheRowLimitHolds) {
   ASSERT_TRUE(wideHeader.error);
   EXPECT_EQ(wideHeader.error->message, "this row has more than 3 fields");
   EXPECT_EQ(wideHeader.error->position.column, 7);
+}
+
+// Everything a record and its fields say, and the fault, as one text.
+std::string Described(const testing::CsvResult& read) {
+  std::string text;
+  const auto at = [&](const TextPosition& p) {
+    text += "@" + std::to_string(p.offset) + ":" + std::to_string(p.line) + ":" +
+            std::to_string(p.column) + " ";
+  };
+  for (const CsvRecord& record : read.full) {
+    at(record.position);
+    for (const CsvField& field : record.fields) {
+      at(field.position);
+      text += field.value + "|";
+    }
+    text += "\n";
+  }
+  if (read.error) {
+    at(read.error->position);
+    text += read.error->message;
+  }
+  return text;
+}
+
+// Whole lines and fields are taken at once where they are plain; read byte
+// by byte, where nothing is, every text must read the same: each record,
+// each field's value and place, and the first fault and its place. Texts of
+// lines from pieces a reader must look at closely: quotes, commas, CRs
+// without LFs, blank lines, UTF-8 and bytes that are not, rows short or
+// long, under limits small enough to be met.
+TEST(CsvReader, WhatIsTakenAtOnceReadsAsItDoesByteByByte) {
+  const std::string_view pieces[] = {"a",
+                                     "bc",
+                                     "Forum 1",
+                                     ",",
+                                     ",",
+                                     ",",
+                                     "\"",
+                                     "\"\"",
+                                     "\r\n",
+                                     "\n",
+                                     "\r",
+                                     " ",
+                                     "\xC3\xA9",
+                                     "\xE2\x94",
+                                     "\x80",
+                                     "\xFF",
+                                     "\t",
+                                     "12345678901234567890",
+                                     "a long field of plain text, forty bytes"};
+  std::mt19937 random(15);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text = "Number,Name,Other\r\n";
+    const int lines = 1 + static_cast<int>(random() % 6);
+    for (int line = 0; line < lines; ++line) {
+      // Mostly plain rows of the header's width, now and then something else.
+      if (random() % 3 != 0) {
+        text += std::to_string(line) + ",x" + std::to_string(random() % 100) + ",";
+      }
+      const int extra = static_cast<int>(random() % 8);
+      for (int i = 0; i < extra; ++i) text += pieces[random() % std::size(pieces)];
+      text += random() % 5 == 0 ? "\n" : "\r\n";
+    }
+    const RowLimits limits =
+        random() % 3 == 0 ? RowLimits{1 + random() % 24, 1 + random() % 5} : RowLimits{};
+    const std::string whole = Described(ReadCsvText(text, 0, limits));
+    ASSERT_EQ(Described(ReadCsvText(text, 1, limits)), whole) << ::testing::PrintToString(text);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,17 @@ TEST(CsvWriter, QuotesOnlyWhereAReaderCouldMisread) {
   };
   for (const auto& [value, written] : cases) {
     EXPECT_EQ(RecordBuilder({"1", value}), "1," + std::string(written) + "\r\n") << value;
+    // Quoted in place, within its room, the same; nothing after the room is touched.
+    std::string room(CsvQuotedRoom(value.size()) + 8, '#');
+    value.copy(room.data(), value.size());
+    char* end = QuoteCsvFieldInPlace(room.data(), room.data() + value.size());
+    EXPECT_EQ(std::string(room.data(), end), written) << value;
+    EXPECT_EQ(room.substr(room.size() - 8), "########") << value;
   }
+  // A field of nothing but quotes takes all of its room.
+  std::string quotes(CsvQuotedRoom(3), '"');
+  EXPECT_EQ(std::string(quotes.data(), QuoteCsvFieldInPlace(quotes.data(), quotes.data() + 3)),
+            "\"\"\"\"\"\"\"\"");
 }
 
 TEST(CsvWriter, ARecordOfOneEmptyFieldIsNotABlankLine) {

@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 
+#include "record/field_views.h"
 #include "tool_fixture.h"
 #include "tools/csv_writer.h"
+#include "tools/json_writer.h"
 
 namespace quorbis::testing {
 namespace {
@@ -102,6 +105,57 @@ TEST_F(ExportTest, OddBytesAreWrittenAsTheirGlyphsWithoutTrailingBlanksOrNuls) {
     EXPECT_NE(out.find(member), std::string::npos) << member;
   }
   EXPECT_TRUE(out.ends_with("    \"AssistantSysopLevel\": 0\n  }\n]\n"));
+}
+
+// The export writes its rows straight into its text; they must be what the
+// writers make of each field's value view, on a board of random bytes (odd
+// glyphs, quotes, commas, blanks and NULs in every field), the rows spread
+// over several of the chunks the export hands on.
+TEST_F(ExportTest, EveryRowIsWhatTheWritersMakeOfEachFieldsValueView) {
+  std::mt19937 random(15);
+  const char alphabet[] = {' ', '\0', 'Y', 'N', ',', '"', '\\', '\x82', '\xC4', '\xFF', '\x1B'};
+  std::string data(6000 * RecordSize, '\0');
+  for (char& byte : data) {
+    byte = random() % 3 == 0 ? static_cast<char>(random()) : alphabet[random() % sizeof alphabet];
+  }
+  WriteBoard(data);
+
+  std::string csvText;
+  CsvWriter csv(csvText);
+  csv.Field("Number");
+  for (const ForumField& field : ForumFields) csv.Field(field.name);
+  csv.EndRecord();
+  std::string jsonText;
+  JsonWriter json(jsonText);
+  json.BeginArray();
+  for (size_t forum = 1; forum <= data.size() / RecordSize; ++forum) {
+    const std::string_view record =
+        std::string_view(data).substr((forum - 1) * RecordSize, RecordSize);
+    csv.Field(std::to_string(forum));
+    json.BeginObject();
+    json.Key("Number");
+    json.Integer(static_cast<int64_t>(forum));
+    for (const ForumField& field : ForumFields) {
+      const std::string value = ValueView(field, record);
+      csv.Field(value);
+      json.Key(field.name);
+      if (field.kind == FieldKind::Integer) {
+        json.Number(value);
+      } else {
+        json.String(value);
+      }
+    }
+    csv.EndRecord();
+    json.EndObject();
+  }
+  json.EndArray();
+
+  const ToolRun csvRun = Run({"export"});
+  EXPECT_EQ(csvRun.status, 0);
+  EXPECT_TRUE(csvRun.out == csvText) << "the CSV export differs from the writer's";
+  const ToolRun jsonRun = Run({"export", "--format", "json"});
+  EXPECT_EQ(jsonRun.status, 0);
+  EXPECT_TRUE(jsonRun.out == jsonText) << "the JSON export differs from the writer's";
 }
 
 TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -211,6 +213,72 @@ TEST(JsonReader, TheRowLimitsHold) {
   const auto megabyte = ReadJsonText("[{\"a\": \"" + big + "\"}]", 4096);
   ASSERT_FALSE(megabyte.error);
   EXPECT_EQ(megabyte.rows[0][0], "a=" + big);
+}
+
+// Everything a row and its members say, and the fault, as one text.
+std::string Described(const testing::JsonResult& read) {
+  std::string text;
+  const auto at = [&](const TextPosition& p) {
+    text += "@" + std::to_string(p.offset) + ":" + std::to_string(p.line) + ":" +
+            std::to_string(p.column) + " ";
+  };
+  for (const JsonRow& row : read.full) {
+    at(row.position);
+    text += std::to_string(row.number) + "{";
+    for (const JsonMember& member : row.members) {
+      at(member.namePosition);
+      at(member.position);
+      text += member.name + "=" + (member.isNumber ? "#" : "") + member.value + "|";
+    }
+    text += "}\n";
+  }
+  if (read.error) {
+    at(read.error->position);
+    text += read.error->message;
+  }
+  return text;
+}
+
+// Blanks, plain strings and whole plain members are taken at once; read
+// byte by byte, where nothing is, every text must read the same: each row,
+// each member's name, value and places, and the first fault and its place.
+// Texts of members in the export's shape, now and then one with a piece a
+// reader must look at closely: escapes, keys given twice, numbers that are
+// no integers, words, line ends, UTF-8 and bytes that are not, under
+// limits small enough to be met.
+TEST(JsonReader, WhatIsTakenAtOnceReadsAsItDoesByteByByte) {
+  const std::string_view keys[] = {"Number", "ForumName", "AllowHandles", "x", ""};
+  const std::string_view values[] = {"3",        "-12",         "0",     "01",   "1.5",
+                                     "2e3",      "-",           "\"N\"", "\"\"", "\"a b\"",
+                                     "\"\\n\"",  "\"\\u00e9\"", "true",  "null", "\"caf\xC3\xA9\"",
+                                     "\"\xFF\"", "\"tab\tin\"", "{}",    "[1]"};
+  const std::string_view blanks[] = {"", " ", "  ", "\n    ", "\r\n", "\t"};
+  std::mt19937 random(15);
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  for (int n = 0; n < 3000; ++n) {
+    std::string text = "[";
+    const int rows = static_cast<int>(random() % 4);
+    for (int row = 0; row < rows; ++row) {
+      text += row > 0 ? ",\n  {" : "\n  {";
+      const int members = static_cast<int>(random() % 5);
+      for (int member = 0; member < members; ++member) {
+        if (member > 0) text += ",";
+        text += pick(blanks);
+        text += "\"" + std::string(pick(keys)) + "\"";
+        text += pick(blanks);
+        text += ":";
+        text += pick(blanks);
+        text += pick(values);
+      }
+      text += pick(blanks);
+      text += "}";
+    }
+    text += random() % 8 == 0 ? "" : "\n]\n";
+    const RowLimits limits =
+        random() % 3 == 0 ? RowLimits{1 + random() % 24, 1 + random() % 5} : RowLimits{};
+    const std::string whole = Described(ReadJsonText(text, 0, limits));
+    ASSERT_EQ(Described(ReadJsonText(text, 1, limits)), whole) << ::testing::PrintToString(text);
+  }
 }
 
 }  // namespace

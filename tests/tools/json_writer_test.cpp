@@ -27,6 +27,13 @@ TEST(AppendJsonString, EscapesQuotesBackslashesAndControlsOnly) {
     std::string out;
     AppendJsonString(out, text);
     EXPECT_EQ(out, written);
+    // Escaped in place, within its room, the same text without the quotes;
+    // nothing after the room is touched.
+    std::string room(JsonEscapedRoom(text.size()) + 8, '#');
+    text.copy(room.data(), text.size());
+    char* end = EscapeJsonInPlace(room.data(), room.data() + text.size());
+    EXPECT_EQ(std::string(room.data(), end), written.substr(1, written.size() - 2));
+    EXPECT_EQ(room.substr(room.size() - 8), "########");
   }
 }
 
