@@ -11,8 +11,9 @@ namespace {
 
 bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
-// Appends the characters of `text` up to `maxCharacters`; true when all fitted.
-bool AppendPrintable(std::string& out, std::string_view text, size_t maxCharacters) {
+// Appends the characters of `text` up to `maxCharacters`, a double quote as
+// \" when `quotes` is set; true when all fitted.
+bool AppendPrintable(std::string& out, std::string_view text, size_t maxCharacters, bool quotes) {
   size_t characters = 0;
   for (size_t i = 0; i < text.size(); ++characters) {
     if (characters == maxCharacters) return false;
@@ -25,7 +26,9 @@ bool AppendPrintable(std::string& out, std::string_view text, size_t maxCharacte
       ++i;
       continue;
     }
-    if (IsControl(code)) {
+    if (quotes && code == '"') {
+      out += "\\\"";
+    } else if (IsControl(code)) {
       std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code));
       out += escape;
     } else {
@@ -40,13 +43,13 @@ bool AppendPrintable(std::string& out, std::string_view text, size_t maxCharacte
 
 std::string Printable(std::string_view text) {
   std::string out;
-  AppendPrintable(out, text, text.size());
+  AppendPrintable(out, text, text.size(), false);
   return out;
 }
 
 std::string Quoted(std::string_view text, size_t maxCharacters) {
   std::string out = "\"";
-  const bool whole = AppendPrintable(out, text, maxCharacters);
+  const bool whole = AppendPrintable(out, text, maxCharacters, true);
   out += '"';
   if (!whole) out += "...";
   return out;

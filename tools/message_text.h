@@ -13,8 +13,9 @@ namespace quorbis {
 // every byte that is not UTF-8 as \xFF; all else as it stands.
 std::string Printable(std::string_view text);
 
-// Printable(text) in double quotes, cut after `maxCharacters` characters with
-// "..." after the closing quote.
+// Printable(text) in double quotes, a double quote inside written \" so that
+// the closing one is the only bare one; cut after `maxCharacters` characters
+// with "..." after the closing quote.
 std::string Quoted(std::string_view text, size_t maxCharacters = 40);
 
 }  // namespace quorbis

@@ -45,6 +45,9 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
        RecordBuilder(1).Text("ForumDirPath", "C:\\ORV\\MSGS").Flag("NetForum", 'x').bytes(),
        "forum 1 (Forum 1): ForumDirPath \"C:\\ORV\" -> \"C:\\ORV\\MSGS\"\n"
        "forum 1 (Forum 1): NetForum \"\" -> x\n"},
+      {"a text holding quotes", RecordBuilder(1).Text("MessageFileName", "A\"B").bytes(),
+       RecordBuilder(1).Text("MessageFileName", "\" -> \"").bytes(),
+       "forum 1 (Forum 1): MessageFileName \"A\\\"B\" -> \"\\\" -> \\\"\"\n"},
       {"bytes that read the same", RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes(),
        RecordBuilder(1).Text("QuoteCharacter", ">").bytes(),
        "forum 1 (Forum 1): QuoteCharacter \">\" -> \">\" (bytes 3E 00 00 00 -> 3E 20 20 00)\n"},

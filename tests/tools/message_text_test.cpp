@@ -23,8 +23,10 @@ TEST(Printable, EscapesWhatCouldActOnATerminalAndNothingElse) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(Printable(text), expected);
 }
 
-TEST(Quoted, CutsLongTextsByCharacters) {
+TEST(Quoted, CutsLongTextsByCharactersAndEscapesTheQuotesInside) {
   EXPECT_EQ(Quoted("Pascal"), "\"Pascal\"");
+  EXPECT_EQ(Quoted("A\"B"), "\"A\\\"B\"");
+  EXPECT_EQ(Quoted("\"\x1B"), "\"\\\"\\u001B\"");
   EXPECT_EQ(Quoted(std::string(40, 'x')), "\"" + std::string(40, 'x') + "\"");
   EXPECT_EQ(Quoted(std::string(41, 'x')), "\"" + std::string(40, 'x') + "\"...");
   std::string accents;
