@@ -1,8 +1,9 @@
 #include "tools/forum_selection.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
-#include "support/text.h"
 #include "tools/ascii_case.h"
 #include "tools/message_text.h"
 
@@ -40,8 +41,15 @@ namespace {
 
 using Result = Parsed<ForumSelection>;
 
+// Why a selection is refused; `notANumber` when a number is not written in
+// digits alone.
+struct Fault {
+  std::string message;
+  bool notANumber = false;
+};
+using MaybeFault = std::optional<Fault>;
+
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string WithoutSkipped(std::string_view text) {
   std::string bare;
@@ -51,90 +59,74 @@ std::string WithoutSkipped(std::string_view text) {
   return bare;
 }
 
-// Whether the whole text is one number as TextToNumber reads it: blanks, tabs
-// and line feeds anywhere, a sign, digits with at most one point, and an
-// exponent (E or D) with digits. TextToNumber itself stops at the first
-// character that does not fit; here such a character makes it no number.
-bool IsWholeNumber(std::string_view text) {
-  const std::string bare = WithoutSkipped(text);
-  size_t i = 0;
-  if (i < bare.size() && (bare[i] == '+' || bare[i] == '-')) ++i;
-  size_t digits = 0;
-  for (; i < bare.size() && IsDigit(bare[i]); ++i) ++digits;
-  if (i < bare.size() && bare[i] == '.') {
-    for (++i; i < bare.size() && IsDigit(bare[i]); ++i) ++digits;
+// A forum number written in digits alone, as a script writes it; nothing for
+// a sign, a point, an exponent or a blank, which the list screen's command
+// line would read but which here most likely mean a slip. Very long numbers
+// are cut to a value past every forum.
+std::optional<int64_t> DigitsValue(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 40);
   }
-  if (digits == 0) return false;
-  if (i < bare.size() && std::string_view("EeDd").find(bare[i]) != std::string_view::npos) {
-    ++i;
-    if (i < bare.size() && (bare[i] == '+' || bare[i] == '-')) ++i;
-    size_t exponentDigits = 0;
-    for (; i < bare.size() && IsDigit(bare[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  return i == bare.size();
+  return value;
 }
 
-std::string Shown(std::string_view text) { return Printable(TrimBlanks(text)); }
-
-std::string NoSuchForum(std::string_view item, int32_t forumCount) {
-  std::string message = "there is no forum " + Shown(item) + "; ";
-  if (forumCount == 0) return message + "the board has no forums";
-  if (forumCount == 1) return message + "the board has only forum 1";
-  return message + "the board's forums are 1 to " + std::to_string(forumCount);
+Fault NoSuchForum(std::string_view item, int32_t forumCount) {
+  std::string message = "there is no forum " + Printable(item) + "; ";
+  if (forumCount == 0) return {message + "the board has no forums"};
+  if (forumCount == 1) return {message + "the board has only forum 1"};
+  return {message + "the board's forums are 1 to " + std::to_string(forumCount)};
 }
 
-std::string NotANumber(std::string_view item) { return Quoted(item) + " is not a forum number"; }
-
-// One forum of a list, or the whole selection when it has no separator:
-// in range before rounding, as the command line compares it.
-std::optional<std::string> AddOne(std::string_view item, ForumSelection& selection) {
-  if (!IsWholeNumber(item)) return NotANumber(item);
-  const double value = TextToNumber(item);
-  if (!(value >= 1 && value <= selection.forumCount())) {
-    return NoSuchForum(item, selection.forumCount());
-  }
-  selection.Add(*RoundToInt32(value));
+// One forum number of the selection: a list item, a range's end, or the
+// whole selection when it has no separator.
+MaybeFault ReadForum(std::string_view item, int32_t forumCount, int32_t& forum) {
+  const std::optional<int64_t> value = DigitsValue(item);
+  if (!value) return Fault{Quoted(item) + " is not a forum number; write it in digits", true};
+  if (*value < 1 || *value > forumCount) return NoSuchForum(item, forumCount);
+  forum = static_cast<int32_t>(*value);
   return std::nullopt;
 }
 
-std::optional<std::string> AddList(std::string_view text, ForumSelection& selection) {
+MaybeFault AddOne(std::string_view item, ForumSelection& selection) {
+  int32_t forum = 0;
+  if (MaybeFault fault = ReadForum(item, selection.forumCount(), forum)) return fault;
+  selection.Add(forum);
+  return std::nullopt;
+}
+
+MaybeFault AddList(std::string_view text, ForumSelection& selection) {
   size_t itemNumber = 1;
   for (size_t from = 0;; ++itemNumber) {
     const size_t comma = text.find(',', from);
     const std::string_view item =
         text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
     if (WithoutSkipped(item).empty()) {
-      return "item " + std::to_string(itemNumber) + " of the list " + Quoted(text) + " is empty";
+      return Fault{"item " + std::to_string(itemNumber) + " of the list " + Quoted(text) +
+                   " is empty"};
     }
-    if (auto error = AddOne(item, selection)) return error;
+    if (MaybeFault fault = AddOne(item, selection)) return fault;
     if (comma == std::string_view::npos) return std::nullopt;
     from = comma + 1;
   }
 }
 
-// A range's end: rounded first, then compared, as the command line does.
-std::optional<std::string> RangeEnd(std::string_view end, int32_t forumCount, int32_t& forum) {
-  if (!IsWholeNumber(end)) return NotANumber(end);
-  const auto rounded = RoundToInt32(TextToNumber(end));
-  if (!rounded || *rounded < 1 || *rounded > forumCount) return NoSuchForum(end, forumCount);
-  forum = *rounded;
-  return std::nullopt;
-}
-
-std::optional<std::string> AddRange(std::string_view text, ForumSelection& selection) {
+MaybeFault AddRange(std::string_view text, ForumSelection& selection) {
   const size_t dash = text.find('-');
   const std::string_view before = text.substr(0, dash);
   const std::string_view after = text.substr(dash + 1);
   const std::string range = "the range " + Quoted(text);
-  if (after.find('-') != std::string_view::npos) return range + " has more than one dash";
-  if (WithoutSkipped(before).empty()) return range + " has no first forum";
-  if (WithoutSkipped(after).empty()) return range + " has no last forum";
+  if (after.find('-') != std::string_view::npos) return Fault{range + " has more than one dash"};
+  if (WithoutSkipped(before).empty()) return Fault{range + " has no first forum"};
+  if (WithoutSkipped(after).empty()) return Fault{range + " has no last forum"};
   int32_t first = 0, last = 0;
-  if (auto error = RangeEnd(before, selection.forumCount(), first)) return error;
-  if (auto error = RangeEnd(after, selection.forumCount(), last)) return error;
+  if (MaybeFault fault = ReadForum(before, selection.forumCount(), first)) return fault;
+  if (MaybeFault fault = ReadForum(after, selection.forumCount(), last)) return fault;
   if (first > last) {
-    return range + " runs backwards; write " + std::to_string(last) + "-" + std::to_string(first);
+    return Fault{range + " runs backwards; write " + std::to_string(last) + "-" +
+                 std::to_string(first)};
   }
   selection.AddRange(first, last);
   return std::nullopt;
@@ -143,6 +135,13 @@ std::optional<std::string> AddRange(std::string_view text, ForumSelection& selec
 }  // namespace
 
 Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount) {
+  bool notANumber = false;
+  return ParseSelection(text, forumCount, notANumber);
+}
+
+Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
+                                      bool& notANumber) {
+  notANumber = false;
   ForumSelection selection(forumCount);
   if (EqualsIgnoringCase(text, "all")) {
     if (forumCount > 0) selection.AddRange(1, forumCount);
@@ -155,9 +154,9 @@ Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount)
   }
   const bool comma = text.find(',') != std::string_view::npos;
   const bool dash = text.find('-') != std::string_view::npos;
-  std::optional<std::string> error;
+  MaybeFault error;
   if (comma && dash) {
-    error = Quoted(text) + " is both a list and a range; give one or the other";
+    error = Fault{Quoted(text) + " is both a list and a range; give one or the other"};
   } else if (comma) {
     error = AddList(text, selection);
   } else if (dash) {
@@ -165,7 +164,10 @@ Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount)
   } else {
     error = AddOne(text, selection);
   }
-  if (error) return Result::Fail(std::move(*error));
+  if (error) {
+    notANumber = error->notANumber;
+    return Result::Fail(std::move(error->message));
+  }
   return Result::Ok(std::move(selection));
 }
 

@@ -1,8 +1,8 @@
 // The SELECTION of `quorbis set`: a forum number (7), a list (1,5,9), a range
-// (3-12) or `all`, numbers read and rounded as the list screen's command line
-// reads them. Unlike the command line, which drops them without a word, a
-// selection that names a forum the board does not have, or is malformed in
-// any way, is refused with a sentence saying why.
+// (3-12) or `all`, each number in digits alone. Unlike the list screen's
+// command line, which drops them without a word, a selection that names a
+// forum the board does not have, or is malformed in any way, is refused with
+// a sentence saying why.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +30,16 @@ class ForumSelection {
   int32_t count_ = 0;
 };
 
-// The forums `text` selects out of 1..forumCount. Numbers are read as the
-// command line reads them (2.5 is forum 2, 3.5 forum 4); a list item is
-// compared with the count before it is rounded, a range's ends after. A range
-// with equal ends (5-5) is that one forum. Refused: an empty selection, a
-// number outside 1..forumCount, text that is not a number, an empty list item,
-// a range empty at either end, reversed or with two dashes, and a list and a
-// range in one. `all` (in any case) is every forum.
+// The forums `text` selects out of 1..forumCount. A range with equal ends
+// (5-5) is that one forum. Refused: an empty selection, a number outside
+// 1..forumCount, a number not written in digits alone (a sign, a point, an
+// exponent or a blank, which the command line would read: 2.5, +3, 1e1, " 4"),
+// an empty list item, a range empty at either end, reversed or with two
+// dashes, and a list and a range in one. `all` (in any case) is every forum.
 Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount);
+// The same; `notANumber` tells a refused number not written in digits, which
+// makes the command line itself faulty, from the other refusals.
+Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
+                                      bool& notANumber);
 
 }  // namespace quorbis

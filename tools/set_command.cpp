@@ -38,8 +38,9 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   // Everything the command line says is checked, and every fault said,
   // before the board is locked or read.
   std::vector<std::string> faults;
+  bool notANumber = false;
   const Parsed<ForumSelection> selection =
-      ParseSelection(arguments.operands.at(0), board->location().config.forumCount);
+      ParseSelection(arguments.operands.at(0), board->location().config.forumCount, notANumber);
   if (!selection) faults.push_back(selection.error);
   const std::vector<std::string_view> names = FieldNames();
   const std::vector<std::string_view> given(arguments.operands.begin() + 1,
@@ -72,7 +73,9 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   if (!faults.empty()) {
     for (const std::string& fault : faults) context.err.Write("quorbis set: " + fault + "\n");
     context.err.Write("quorbis set: nothing was written\n");
-    return ToolRefused;
+    // A selection not written as one is a faulty command line; one that
+    // names forums the board does not have, or a refused value, is not.
+    return notANumber ? ToolCannotRead : ToolRefused;
   }
   // Applied, and shown, in the order of the record.
   std::sort(edits.begin(), edits.end(),

@@ -15,31 +15,17 @@ std::vector<int32_t> Span(int32_t first, int32_t last) {
   return numbers;
 }
 
-TEST(ParseSelection, ReadsNumbersListsAndRangesAsTheCommandLineDoes) {
+TEST(ParseSelection, ReadsNumbersListsAndRanges) {
   const std::pair<std::string_view, std::vector<int32_t>> cases[] = {
       {"3", {3}},
       {"25", {25}},
-      {" 7 ", {7}},
-      {"+4", {4}},
-      {"2.5", {2}},
-      {"3.5", {4}},
-      {"1 2", {12}},
-      {"1E1", {10}},
-      {"1d1", {10}},
-      {"5.", {5}},
-      {".9E1", {9}},
+      {"007", {7}},
       {"1,3,5", {1, 3, 5}},
       {"5,1", {1, 5}},
       {"3,3", {3}},
-      {"1, 3", {1, 3}},
-      {"1.5,24.5", {2, 24}},
       {"3-7", Span(3, 7)},
       {"1-25", Span(1, 25)},
       {"5-5", {5}},
-      {" 3 - 7 ", Span(3, 7)},
-      {"0.6-3", Span(1, 3)},
-      {"20-25.4", Span(20, 25)},
-      {"24.5-25", {24, 25}},
       {"all", Span(1, 25)},
       {"ALL", Span(1, 25)},
       {"All", Span(1, 25)},
@@ -60,23 +46,20 @@ TEST(ParseSelection, RefusesWhatTheCommandLineWouldDropSilently) {
        "the selection is empty; give a forum number (7), a list (1,5,9), a range (3-12) or all"},
       {"0", "there is no forum 0; the board's forums are 1 to 25"},
       {"26", "there is no forum 26; the board's forums are 1 to 25"},
-      {"0.5", "there is no forum 0.5; the board's forums are 1 to 25"},
-      {"25.2", "there is no forum 25.2; the board's forums are 1 to 25"},
-      {"1e400", "there is no forum 1e400; the board's forums are 1 to 25"},
-      {"X", "\"X\" is not a forum number"},
-      {"P5", "\"P5\" is not a forum number"},
-      {"5P", "\"5P\" is not a forum number"},
-      {"1E", "\"1E\" is not a forum number"},
-      {".", "\".\" is not a forum number"},
-      {"1..2", "\"1..2\" is not a forum number"},
-      {"alle", "\"alle\" is not a forum number"},
+      {"X", "\"X\" is not a forum number; write it in digits"},
+      {"P5", "\"P5\" is not a forum number; write it in digits"},
+      {"5P", "\"5P\" is not a forum number; write it in digits"},
+      {"1E", "\"1E\" is not a forum number; write it in digits"},
+      {".", "\".\" is not a forum number; write it in digits"},
+      {"1..2", "\"1..2\" is not a forum number; write it in digits"},
+      {"alle", "\"alle\" is not a forum number; write it in digits"},
       {"1,,3", "item 2 of the list \"1,,3\" is empty"},
       {",3", "item 1 of the list \",3\" is empty"},
       {"3,", "item 2 of the list \"3,\" is empty"},
       {"1, ,3", "item 2 of the list \"1, ,3\" is empty"},
       {",", "item 1 of the list \",\" is empty"},
       {"1,99", "there is no forum 99; the board's forums are 1 to 25"},
-      {"1,x", "\"x\" is not a forum number"},
+      {"1,x", "\"x\" is not a forum number; write it in digits"},
       {"7-3", "the range \"7-3\" runs backwards; write 3-7"},
       {"3-", "the range \"3-\" has no last forum"},
       {"-3", "the range \"-3\" has no first forum"},
@@ -84,17 +67,33 @@ TEST(ParseSelection, RefusesWhatTheCommandLineWouldDropSilently) {
       {"1-5-9", "the range \"1-5-9\" has more than one dash"},
       {"20-30", "there is no forum 30; the board's forums are 1 to 25"},
       {"0-3", "there is no forum 0; the board's forums are 1 to 25"},
-      {"0.4-3", "there is no forum 0.4; the board's forums are 1 to 25"},
-      {"A-3", "\"A\" is not a forum number"},
+      {"A-3", "\"A\" is not a forum number; write it in digits"},
       {"1-99999999999", "there is no forum 99999999999; the board's forums are 1 to 25"},
       {"1,2-5", "\"1,2-5\" is both a list and a range; give one or the other"},
-      {"\x1B[2J", "\"\\u001B[2J\" is not a forum number"},
+      {"\x1B[2J", "\"\\u001B[2J\" is not a forum number; write it in digits"},
   };
   for (const auto& [text, message] : cases) {
-    const auto parsed = ParseSelection(text, 25);
+    bool notANumber = true;
+    const auto parsed = ParseSelection(text, 25, notANumber);
     EXPECT_FALSE(parsed) << text;
     EXPECT_EQ(parsed.error, message);
+    EXPECT_EQ(notANumber, message.ends_with("in digits")) << text;
   }
+}
+
+// What the list screen's command line would read as a number (and round) is
+// most likely a slip in a script: only digits make a forum number here.
+TEST(ParseSelection, AForumNumberIsDigitsAlone) {
+  for (const std::string_view text :
+       {"1e1", "1E1", "1d1", "2.5", "3.5", "5.", ".9E1", "+3", " 4", "4 ", " 7 ", "1 2", "0.5",
+        "25.2", "1e400", "1, 3", "1.5,24.5", " 3 - 7 ", "0.6-3", "20-25.4", "24.5-25", "0x3"}) {
+    bool notANumber = false;
+    const auto parsed = ParseSelection(text, 25, notANumber);
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_TRUE(notANumber) << text;
+    EXPECT_TRUE(parsed.error.ends_with(" is not a forum number; write it in digits")) << text;
+  }
+  EXPECT_EQ(ParseSelection("1-+3", 25).error, "\"+3\" is not a forum number; write it in digits");
 }
 
 TEST(ParseSelection, TellsABoardOfNoneOrOneForumApart) {

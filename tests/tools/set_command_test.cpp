@@ -89,6 +89,17 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
     EXPECT_EQ(run.err, err + "quorbis set: nothing was written\n");
     EXPECT_EQ(ForumData(), before);
   }
+  // A forum number not written in digits is a faulty command line.
+  for (const char* selection : {"1e1", "2.5", "+3", " 4", "1,x"}) {
+    SCOPED_TRACE(selection);
+    const ToolRun run = Run({"set", selection, "AllowHandles=Y"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with(" is not a forum number; write it in digits\n"
+                                  "quorbis set: nothing was written\n"))
+        << run.err;
+    EXPECT_EQ(ForumData(), before);
+  }
 }
 
 TEST_F(SetTest, OneForumsMessageFileNameCanBeSet) {
