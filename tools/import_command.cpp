@@ -270,7 +270,8 @@ class Importer {
 };
 
 // Reads the input through the reader its first character calls for: '['
-// begins JSON, anything else CSV. False when the file is bad, with the
+// begins JSON, and so does '{', an object where the array should be, which
+// the JSON reader then refuses in its own words; anything else is CSV. False when the file is bad, with the
 // fault said; a read failure gives `error`.
 class InputFeeder {
  public:
@@ -312,7 +313,8 @@ class InputFeeder {
     }
     at = held_.find_first_not_of(" \t\r\n", at);
     if (at == std::string::npos && !ended) return false;
-    format_ = at != std::string::npos && held_[at] == '[' ? ExportFormat::Json : ExportFormat::Csv;
+    const bool json = at != std::string::npos && (held_[at] == '[' || held_[at] == '{');
+    format_ = json ? ExportFormat::Json : ExportFormat::Csv;
     return true;
   }
 

@@ -202,6 +202,9 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
        "missing"},
       {"a JSON syntax error", "[{\"Number\": 1,}]",
        "line 1, column 15: expected a key in double quotes after the comma, found '}'"},
+      {"a JSON object where the array should be", "\xEF\xBB\xBF {\"Number\": 1}",
+       "line 1, column 2: the file is not an array; it must be an array of objects, [{...}, "
+       "{...}], one per forum"},
       {"a JSON value of another kind", "[{\"Number\": 1, \"AllowHandles\": true}]",
        "line 1, column 32: the value of \"AllowHandles\" is true; each value must be a string or "
        "an "
