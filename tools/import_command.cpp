@@ -156,6 +156,26 @@ class Importer {
     TakeRow(number, numberPosition, row.position);
   }
 
+  // The changes of a dry run, one line per field, in the order of the rows.
+  void ShowChanges() {
+    std::string lines;
+    for (size_t i = 0; i < changedForums_.size(); ++i) {
+      const std::string_view before =
+          std::string_view(changedBefore_).substr(i * RecordSize, RecordSize);
+      const std::string_view after = board_.data().Record(changedForums_[i], scratch_);
+      for (const ForumField& field : ForumFields) {
+        if (FieldBytes(field, before) == FieldBytes(field, after)) continue;
+        lines += ForumLabel(changedForums_[i], after) + ": " + FieldChange(field, before, after) +
+                 "\n";
+      }
+      if (lines.size() > 64 * 1024) {
+        context_.out.Write(lines);
+        lines.clear();
+      }
+    }
+    context_.out.Write(lines);
+  }
+
  private:
   bool Stop(const TextPosition& at, const std::string& message) {
     Fault(at, message);
@@ -238,18 +258,15 @@ class Importer {
     }
     if (!changed) return;
     ++forumsChanged_;
-    if (dryRun_) ShowChanges(forum, before);
+    // Shown only once the whole file is accepted: a dry run that ends in a
+    // refusal prints no changes. Each forum is given once, so its record
+    // now is what the row made of it.
+    if (dryRun_) {
+      changedForums_.push_back(forum);
+      changedBefore_ += before;
+    }
   }
 
-  void ShowChanges(int64_t forum, const std::string& before) {
-    const std::string_view after = board_.data().Record(forum, scratch_);
-    std::string lines;
-    for (const ForumField& field : ForumFields) {
-      if (FieldBytes(field, before) == FieldBytes(field, after)) continue;
-      lines += ForumLabel(forum, after) + ": " + FieldChange(field, before, after) + "\n";
-    }
-    context_.out.Write(lines);
-  }
 
   ToolBoard& board_;
   ToolContext& context_;
@@ -260,6 +277,8 @@ class Importer {
   int64_t changes_ = 0;
   int64_t forumsChanged_ = 0;
   std::vector<int64_t> firstLine_;  // by forum: the line it was given on
+  std::vector<int64_t> changedForums_;  // a dry run's changed forums, in the order given
+  std::string changedBefore_;           // their records before the change, one after another
   int numberColumn_ = -1;
   std::vector<std::pair<int, size_t>> csvColumns_;  // field, then the CSV column
   std::vector<std::pair<std::string, int>> jsonNames_;
@@ -404,6 +423,7 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
     return ToolRefused;
   }
 
+  if (arguments.dryRun) importer.ShowChanges();
   return board->FinishEdit(importer.changes(), importer.forumsChanged(), arguments.dryRun);
 }
 

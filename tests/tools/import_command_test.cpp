@@ -246,6 +246,19 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
   }
 }
 
+// The change of the first row is not printed when a later row or the file
+// itself is refused: a dry run shows what would be saved, or nothing.
+TEST_F(ImportTest, ADryRunThatEndsInARefusalPrintsNoChange) {
+  for (const char* text : {"Number,AllowHandles\n1,Y\n2,X\n", "Number,AllowHandles\n1,Y\n2,\"Y\n",
+                           "[{\"Number\": 1, \"AllowHandles\": \"Y\"}, {\"Number\": 1}]"}) {
+    SCOPED_TRACE(text);
+    const ToolRun run = Import(text, {"--dry-run"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with("; nothing was written\n")) << run.err;
+  }
+}
+
 TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
   std::filesystem::create_directory(root_ / "dir");
   ToolRun run = Run({"import", root_ / "dir"});
