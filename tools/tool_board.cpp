@@ -63,7 +63,12 @@ void ToolBoard::CannotFind(int error) const {
   const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
   std::string where = ForumDataName();
   if (host && *host != location_.forumDataPath) where += " (" + Printable(*host) + ")";
-  Say("cannot find the forum data file " + where + ": " + std::strerror(error));
+  // A pipe, device or socket (ENODEV from the opening) is there, just not a file.
+  if (error == ENODEV) {
+    Say("the forum data file " + where + " is not a regular file");
+  } else {
+    Say("cannot find the forum data file " + where + ": " + std::strerror(error));
+  }
 }
 
 bool ToolBoard::Resolve() {

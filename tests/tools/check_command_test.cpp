@@ -340,6 +340,12 @@ TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
          std::filesystem::create_directory(forumData_);
        },
        "cannot find the forum data file C:\\ORV\\FORUM.DAT (" + forumData_ + "): Is a directory"},
+      {"a forum data file that is a pipe",
+       [&] {
+         std::filesystem::remove(forumData_);
+         ::mkfifo(forumData_.c_str(), 0644);
+       },
+       "the forum data file C:\\ORV\\FORUM.DAT (" + forumData_ + ") is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
