@@ -243,7 +243,8 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
       return ToolCannotRead;
     }
     NoteRecords(*board, records, context.err);
-    return written ? ToolSuccess : ToolRefused;
+    // Standard output that failed is said once it is flushed.
+    return written ? ToolSuccess : ToolCannotRead;
   }
 
   const std::string shown = Printable(*arguments.output);
@@ -252,7 +253,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (output && IsBoardFile(*output, *board)) {
     context.err.Write("quorbis export: " + shown +
                       " is a file of the board itself; nothing was written\n");
-    return ToolRefused;
+    return ToolCannotRead;
   }
   if (output) {
     const bool written =
@@ -271,7 +272,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (!output || error != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) +
                       "; it is unchanged\n");
-    return ToolRefused;
+    return ToolCannotRead;
   }
   return ToolSuccess;
 }

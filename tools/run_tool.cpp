@@ -1,6 +1,10 @@
 #include "tools/run_tool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -34,12 +38,13 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
       case ToolCommand::Restore: status = RunRestore(given, context); break;
     }
   }
-  // Output that never arrived is no success: a full disk behind a
-  // redirection must not pass for an export.
+  // Output that never arrived is no success, nor a finding or a difference:
+  // a full disk behind a redirection, or a reader that went away, must not
+  // pass for an export or a report.
   if (!context.out.Flush()) {
     context.err.Write("quorbis " + name +
                       ": cannot write to standard output: " + std::strerror(errno) + "\n");
-    if (status == ToolSuccess) status = ToolRefused;
+    status = ToolCannotRead;
   }
   context.err.Flush();
   return status;
@@ -47,6 +52,18 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
 
 int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments,
                      int backups) {
+  // A reader that goes away (quorbis export | head) is a failed write, said
+  // and given status 2, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor started closed (quorbis export >&-) is held by
+  // /dev/null read-only: no file a command opens can take its number and
+  // receive the command's text, and a write to it fails (EBADF) as it should.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int held = ::open("/dev/null", O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
+  }
   const std::string program = ProgramPath();
   const size_t slash = program.rfind('/');
   StreamSink out(stdout);

@@ -23,7 +23,9 @@ struct ToolContext {
 enum ToolExit : int {
   ToolSuccess = 0,     // done; check: no errors; diff: the files are equal
   ToolRefused = 1,     // nothing written; check: errors found; diff: the files differ
-  ToolCannotRead = 2,  // the board or a file could not be read, or the command line is wrong
+  // The board or a file could not be read, the output could not be written,
+  // or the command line is wrong.
+  ToolCannotRead = 2,
 };
 
 }  // namespace quorbis

@@ -47,8 +47,8 @@ constexpr Help Helps[] = {
      "  --format csv|json  the format (default: CSV, or JSON for --output *.json)\n"
      "  --output FILE      write FILE, whole or not at all, instead of standard\n"
      "                     output\n",
-     "  0 written, 1 the output could not be written, 2 the board cannot be read\n"
-     "  or the command line is wrong\n",
+     "  0 written, 2 the output cannot be written, the board cannot be read or\n"
+     "  the command line is wrong\n",
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
      "  quorbis export --format json --board /srv/bbs/C/ORV | jq '.[].ForumName'\n"},
     {ToolCommand::Import, "change forums from a CSV or JSON file in the export's shape",

@@ -2,6 +2,7 @@
 // program, a string for the tests.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,16 +31,31 @@ class StringSink : public TextSink {
   std::string text_;
 };
 
+// A stream of the process. The first failure (a full disk, a pipe nobody
+// reads, a closed descriptor) is kept: Flush fails with its errno even when
+// the stream's buffer was emptied since.
 class StreamSink : public TextSink {
  public:
   explicit StreamSink(std::FILE* stream) : stream_(stream) {}
   bool Write(std::string_view text) override {
-    return std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
+    if (std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) return true;
+    Fail();
+    return false;
   }
-  bool Flush() override { return std::fflush(stream_) == 0 && !std::ferror(stream_); }
+  bool Flush() override {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) Fail();
+    if (error_ == 0) return true;
+    errno = error_;
+    return false;
+  }
 
  private:
+  void Fail() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+
   std::FILE* stream_;
+  int error_ = 0;
 };
 
 }  // namespace quorbis

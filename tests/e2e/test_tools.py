@@ -194,6 +194,32 @@ class Tools(unittest.TestCase):
         self.assertEqual(err, "quorbis restore: there is no backup 5 of C:\\ORV\\FORUM.DAT "
                               "(FORUM.B05); the backups there are 1, 2, 3; nothing was written\n")
 
+    def test_output_that_cannot_be_written_is_exit_status_two(self):
+        board = self.ws.demo_board()
+
+        def run(args, stdout, **options):
+            result = subprocess.run([PROGRAM, *args, "--board", board], stdout=stdout,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60,
+                                    **options)
+            return result.returncode, result.stderr.decode("utf-8")
+
+        prefix = "quorbis %s: cannot write to standard output: "
+        with open("/dev/full", "wb") as full:
+            for args in (["export"], ["check"], ["check", "--json"]):
+                with self.subTest(args, to="a full disk"):
+                    self.assertEqual(run(args, full),
+                                     (2, prefix % args[0] + "No space left on device\n"))
+        # A reader that is gone: no death by SIGPIPE, the reason and status 2.
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            self.assertEqual(run(["export"], writer), (2, prefix % "export" + "Broken pipe\n"))
+        finally:
+            os.close(writer)
+        # Standard output closed: the text lands in no file the command opens.
+        self.assertEqual(run(["check"], None, preexec_fn=lambda: os.close(1)),
+                         (2, prefix % "check" + "Bad file descriptor\n"))
+
     def test_the_board_is_found_as_the_editor_finds_it(self):
         board = self.ws.demo_board()
         # An installed program started in the board directory.

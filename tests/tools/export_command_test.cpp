@@ -230,7 +230,7 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ToolRun run = Run({"export", "--output", c.output});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("quorbis export: ")) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;

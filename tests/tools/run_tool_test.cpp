@@ -45,5 +45,43 @@ TEST_F(RunToolTest, AFaultyCommandLineShowsTheUsageAndIsExitStatusTwo) {
             "quorbis check: check does not take --dry");
 }
 
+// Standard output on a full disk: nothing arrives, so no command may end as
+// if its text had, whatever it found.
+class FullSink : public TextSink {
+ public:
+  bool Write(std::string_view) override {
+    errno = ENOSPC;
+    return false;
+  }
+  bool Flush() override {
+    errno = ENOSPC;
+    return false;
+  }
+};
+
+TEST_F(RunToolTest, OutputThatCannotBeWrittenIsExitStatusTwoWithTheReason) {
+  WriteBoard(RecordBuilder(1).Flag("NetForum", 'x').bytes() + RecordBuilder(2).bytes());
+  WriteWholeFile(root_ / "other.dat", MakeForumData(1));
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "--board", boardDir_},
+      {"export", "--format", "json", "--board", boardDir_},
+      {"check", "--board", boardDir_},  // an error found: 1 had the text arrived
+      {"check", "--json", "--board", boardDir_},
+      {"diff", forumData_, root_ / "other.dat"},  // the files differ: 1
+      {"set", "1", "AllowHandles=Y", "--dry-run", "--board", boardDir_},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    FullSink out;
+    StringSink err;
+    ToolContext context{programDir_, drives_, out, err};
+    const std::vector<std::string_view> words(command.begin() + 1, command.end());
+    EXPECT_EQ(RunTool(*FindToolCommand(std::vector<std::string_view>{command[0]}), words, context),
+              2);
+    EXPECT_EQ(err.text(), "quorbis " + command[0] +
+                              ": cannot write to standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace quorbis::testing
