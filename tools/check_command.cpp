@@ -1,5 +1,7 @@
 // quorbis check: every finding, one line each, and a summary.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tools/board_check.h"
 #include "tools/commands.h"
@@ -79,11 +81,58 @@ std::string Report(const std::vector<Finding>& findings, const ToolBoard& board,
   return text;
 }
 
-}  // namespace
+// The error stream, its text kept as well: --json says on standard output,
+// too, why the board cannot be read, so that a script that keeps the report
+// keeps the reason.
+class KeptSink : public TextSink {
+ public:
+  explicit KeptSink(TextSink& next) : next_(next) {}
+  bool Write(std::string_view text) override {
+    text_ += text;
+    return next_.Write(text);
+  }
+  bool Flush() override { return next_.Flush(); }
+  const std::string& text() const { return text_; }
 
-int RunCheck(const ToolArguments& arguments, ToolContext& context) {
+ private:
+  TextSink& next_;
+  std::string text_;
+};
+
+// {"board": ..., "error": "the sentences said on the error stream"}.
+std::string ErrorReport(const std::optional<std::string>& directory, std::string_view said) {
+  std::string error;
+  const std::string_view prefix = "quorbis check: ";
+  for (size_t start = 0; start < said.size();) {
+    size_t end = said.find('\n', start);
+    if (end == std::string_view::npos) end = said.size();
+    std::string_view line = said.substr(start, end - start);
+    if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
+    if (!line.empty()) error += (error.empty() ? "" : " ") + std::string(line);
+    start = end + 1;
+  }
+  std::string text;
+  JsonWriter json(text);
+  json.BeginObject();
+  json.Key("board");
+  if (directory) {
+    json.String(Printable(*directory));
+  } else {
+    json.Null();
+  }
+  json.Key("error");
+  json.String(error);
+  json.EndObject();
+  return text;
+}
+
+// The check itself; `directory` is set to the board directory once it is
+// found.
+int CheckAndReport(const ToolArguments& arguments, ToolContext& context,
+                   std::optional<std::string>& directory) {
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
   if (!board) return ToolCannotRead;
+  directory = board->location().directory;
   const FileDescriptor file = board->OpenData();
   if (!file.ok()) return ToolCannotRead;
   RecordReader records(file.get());
@@ -98,6 +147,19 @@ int RunCheck(const ToolArguments& arguments, ToolContext& context) {
   context.out.Write(arguments.json ? Report(findings, *board, errors, warnings)
                                    : Lines(findings, *board, errors, warnings));
   return errors > 0 ? ToolRefused : ToolSuccess;
+}
+
+}  // namespace
+
+int RunCheck(const ToolArguments& arguments, ToolContext& context) {
+  std::optional<std::string> directory = arguments.board;
+  if (!arguments.json) return CheckAndReport(arguments, context, directory);
+  KeptSink err(context.err);
+  ToolContext kept{context.programDir, context.drives, context.out,
+                   err,                context.input,  context.backups};
+  const int status = CheckAndReport(arguments, kept, directory);
+  if (status == ToolCannotRead) context.out.Write(ErrorReport(directory, err.text()));
+  return status;
 }
 
 }  // namespace quorbis

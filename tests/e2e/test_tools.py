@@ -115,6 +115,12 @@ class Tools(unittest.TestCase):
         self.assertEqual((status, out), (2, ""))
         self.assertEqual(err, "quorbis check: the board directory %s does not exist\n"
                          % self.ws.path("nowhere"))
+        # With --json the reason is on standard output as well, for cron.
+        status, out, _ = quorbis("check", "--json", "--board", self.ws.path("nowhere"))
+        self.assertEqual((status, json.loads(out)),
+                         (2, {"board": self.ws.path("nowhere"),
+                              "error": "the board directory %s does not exist"
+                                       % self.ws.path("nowhere")}))
 
     def test_set_saves_and_diff_names_what_changed(self):
         board = self.ws.demo_board()

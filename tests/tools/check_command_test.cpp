@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tool_fixture.h"
+#include "tools/json_writer.h"
 
 namespace quorbis::testing {
 namespace {
@@ -353,12 +354,19 @@ TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
     std::filesystem::create_directories(boardDir_);
     WriteBoard(MakeForumData(3));
     c.prepare();
+    // With --json the reason is on standard output too, for the script that
+    // keeps the report.
+    std::string report = "{\n  \"board\": ";
+    AppendJsonString(report, boardDir_);
+    report += ",\n  \"error\": ";
+    AppendJsonString(report, c.message);
+    report += "\n}\n";
     for (const char* json : {"", "--json"}) {
       std::vector<std::string> arguments{"check"};
       if (*json) arguments.push_back(json);
       const ToolRun run = Run(arguments);
       EXPECT_EQ(run.status, 2);
-      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.out, *json ? report : "");
       EXPECT_EQ(run.err, "quorbis check: " + c.message + "\n");
     }
   }
