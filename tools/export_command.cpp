@@ -1,5 +1,6 @@
 // quorbis export: every forum, every field, one row per forum, as CSV or
 // JSON, to standard output or, whole or not at all, to a file.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "record/value_pass.h"
 #include "support/atomic_output.h"
 #include "tools/ascii_case.h"
+#include "tools/board_files.h"
 #include "tools/commands.h"
 #include "tools/csv_writer.h"
 #include "tools/json_writer.h"
@@ -214,15 +216,25 @@ bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&&
   return send(text.text());
 }
 
-// Refuses an output file that is the board's own forum data file or
-// configuration, which a slip of the hand would otherwise overwrite.
-bool IsBoardFile(const AtomicOutput& output, const ToolBoard& board) {
-  if (!output.targetExisted() || !S_ISREG(output.targetInfo().st_mode)) return false;
-  const struct stat& target = output.targetInfo();
-  if (SameFile(target, board.dataInfo())) return true;
-  struct stat config {};
-  const std::optional<std::string> host = board.files().Resolve(board.location().configPath);
-  return host && ::stat(host->c_str(), &config) == 0 && SameFile(target, config);
+// The output opened for writing when it is a pipe, a device or a socket,
+// or a symbolic link to one (a FIFO, /dev/stdout): there is no file to
+// replace, so the text goes into it as a shell's redirection would send it.
+// Not open when it is anything else (a regular file is replaced whole, a
+// missing one made), or when it cannot be opened (`error` set).
+FileDescriptor OpenStream(const std::string& path, int& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    return FileDescriptor();
+  }
+  // Neither created nor cut: a regular file swapped in meanwhile is left
+  // as it is and replaced whole below.
+  FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!stream.ok()) {
+    error = errno;
+    return stream;
+  }
+  if (::fstat(stream.get(), &info) != 0 || S_ISREG(info.st_mode)) return FileDescriptor();
+  return stream;
 }
 
 }  // namespace
@@ -234,12 +246,19 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (!file.ok()) return ToolCannotRead;
   RecordReader records(file.get());
   const ExportFormat format = FormatOf(arguments);
+  // The rows through `send`: false, said, when the board could not be read
+  // whole (which is no export); else `written` tells whether all were sent.
+  bool written = false;
+  const auto writeRows = [&](const auto& send) {
+    written = WriteRows(records, board->forumCount(), format, send);
+    if (records.error() == 0) return true;
+    board->CannotRead(records.error());
+    return false;
+  };
 
-  if (!arguments.output) {
-    const bool written = WriteRows(records, board->forumCount(), format,
-                                   [&](std::string_view text) { return context.out.Write(text); });
-    if (records.error() != 0) {
-      board->CannotRead(records.error());
+  // "-" is standard output, as for the import's input.
+  if (!arguments.output || *arguments.output == "-") {
+    if (!writeRows([&](std::string_view text) { return context.out.Write(text); })) {
       return ToolCannotRead;
     }
     NoteRecords(*board, records, context.err);
@@ -247,23 +266,37 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return written ? ToolSuccess : ToolCannotRead;
   }
 
-  const std::string shown = Printable(*arguments.output);
-  int error = 0;
-  std::optional<AtomicOutput> output = AtomicOutput::Create(*arguments.output, error);
-  if (output && IsBoardFile(*output, *board)) {
+  const std::string& path = *arguments.output;
+  const std::string shown = Printable(path);
+  if (IsBoardFile(path, *board)) {
     context.err.Write("quorbis export: " + shown +
                       " is a file of the board itself; nothing was written\n");
     return ToolCannotRead;
   }
+  int error = 0;
+  const FileDescriptor stream = OpenStream(path, error);
+  if (stream.ok()) {
+    if (!writeRows([&](std::string_view text) {
+          error = WriteAll(stream.get(), text);
+          return error == 0;
+        })) {
+      return ToolCannotRead;
+    }
+    NoteRecords(*board, records, context.err);
+    if (written) return ToolSuccess;
+  }
+  if (error != 0) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) + "\n");
+    return ToolCannotRead;
+  }
+
+  std::optional<AtomicOutput> output = AtomicOutput::Create(path, error);
   if (output) {
-    const bool written =
-        WriteRows(records, board->forumCount(), format, [&](std::string_view text) {
+    // A board that could not be read whole is no export: the new file goes.
+    if (!writeRows([&](std::string_view text) {
           error = output->Write(text);
           return error == 0;
-        });
-    // A board that could not be read whole is no export: the new file goes.
-    if (records.error() != 0) {
-      board->CannotRead(records.error());
+        })) {
       return ToolCannotRead;
     }
     if (written) error = output->Commit();

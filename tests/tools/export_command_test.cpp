@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -225,6 +227,26 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
       {"the configuration", boardDir_ + "/VIVEDI.CNF",
        boardDir_ + "/VIVEDI.CNF is a file of the board itself"},
   };
+  // The board's files by another name, and the names it keeps whether they
+  // exist or not, in any case: each is refused before anything is made.
+  std::filesystem::create_symlink(forumData_, root_ / "link.dat");
+  std::filesystem::create_hard_link(forumData_, root_ / "hard.dat");
+  WriteWholeFile(boardDir_ + "/forum.b01", "a backup");
+  std::filesystem::create_hard_link(boardDir_ + "/forum.b01", root_ / "backup.csv");
+  std::vector<std::string> boardFiles = {root_ / "link.dat",
+                                         root_ / "hard.dat",
+                                         root_ / "backup.csv",
+                                         boardDir_ + "/FORUM.DAT",
+                                         boardDir_ + "/vivedi.cnf",
+                                         boardDir_ + "/TMPFORUM.DAT",
+                                         boardDir_ + "/tmpforum.sav",
+                                         boardDir_ + "/TMPFORUM.S07",
+                                         boardDir_ + "/FORUM.B01",
+                                         boardDir_ + "/forum.b09",
+                                         boardDir_ + "/.quorbis.lock",
+                                         boardDir_ + "/.forum.dat.new-Ab12Cd",
+                                         boardDir_ + "/.FORUM.DAT.new-x",
+                                         root_ / "C/ORV/../ORV/Forum.Dat"};
   const std::string data = ForumData();
   const std::string config = ReadWholeFile(boardDir_ + "/VIVEDI.CNF");
   for (const Case& c : cases) {
@@ -235,13 +257,22 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(run.err.starts_with("quorbis export: ")) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+  for (const std::string& output : boardFiles) {
+    SCOPED_TRACE(output);
+    const ToolRun run = Run({"export", "--output", output});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "quorbis export: " + output + " is a file of the board itself; nothing was written\n");
+  }
   EXPECT_EQ(ForumData(), data);
   EXPECT_EQ(ReadWholeFile(boardDir_ + "/VIVEDI.CNF"), config);
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/forum.b01"), "a backup");
+  EXPECT_TRUE(std::filesystem::is_symlink(root_ / "link.dat"));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(boardDir_)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"MSGS", "VIVEDI.CNF", "forum.dat"}));
+  EXPECT_EQ(names, (std::set<std::string>{"MSGS", "VIVEDI.CNF", "forum.dat", "forum.b01"}));
 }
 
 TEST_F(ExportTest, ASymbolicLinkAsOutputIsReplacedNotFollowed) {
@@ -253,6 +284,45 @@ TEST_F(ExportTest, ASymbolicLinkAsOutputIsReplacedNotFollowed) {
   EXPECT_EQ(ReadWholeFile(target), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(root_ / "link.csv"));
   EXPECT_EQ(ReadWholeFile(root_ / "link.csv"), Run({"export"}).out);
+}
+
+// A pipe or a device has no file to replace: the text goes into it, whether
+// it is named or reached through a link, which stays; "-" is standard output.
+TEST_F(ExportTest, APipeOrDeviceAsOutputIsWrittenIntoAndDashIsStandardOutput) {
+  const std::string expected = Run({"export"}).out;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root_.path());
+  ToolRun run = Run({"export", "--output", "-"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "-"));
+
+  const std::string pipe = root_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, root_ / "to-pipe.csv");
+  for (const std::string& output : {pipe, root_ / "to-pipe.csv"}) {
+    SCOPED_TRACE(output);
+    // Open for reading first, so that the export finds its reader; the
+    // small export fits the pipe's buffer.
+    const FileDescriptor reader(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader.ok());
+    run = Run({"export", "--output", output});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string got(expected.size() + 1, '\0');
+    EXPECT_EQ(::read(reader.get(), got.data(), got.size()), static_cast<ssize_t>(expected.size()));
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(root_ / "to-pipe.csv"));
+
+  std::filesystem::create_symlink("/dev/null", root_ / "to-null.csv");
+  run = Run({"export", "--output", root_ / "to-null.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(root_ / "to-null.csv"));
+  run = Run({"export", "--output", "/dev/full"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis export: cannot write /dev/full: No space left on device\n");
 }
 
 }  // namespace
