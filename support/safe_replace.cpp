@@ -175,15 +175,27 @@ FileDescriptor CreateNamedTemporary(const ReplaceTarget& target, mode_t mode,
 
 }  // namespace
 
-std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, int& error) {
+std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, int& error,
+                                                    bool mayBeMissing) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostPath.c_str(), nullptr),
                                                    &std::free);
-  if (!real) {
-    error = errno;
-    return std::nullopt;
-  }
   ReplaceTarget target;
-  target.path_ = real.get();
+  if (real) {
+    target.path_ = real.get();
+  } else {
+    error = errno;
+    struct stat entry {};
+    if (!mayBeMissing || error != ENOENT || ::lstat(hostPath.c_str(), &entry) == 0) {
+      return std::nullopt;  // a link that leads nowhere is not made through
+    }
+    real.reset(::realpath(DirectoryOf(hostPath).c_str(), nullptr));
+    if (!real) {
+      error = errno;
+      return std::nullopt;
+    }
+    const std::string directory = real.get();
+    target.path_ = (directory == "/" ? "" : directory) + "/" + NameOf(hostPath);
+  }
   target.name_ = NameOf(target.path_);
   target.directory_ = FileDescriptor(
       OpenRetrying(DirectoryOf(target.path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -290,6 +302,31 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, con
   }
   result.backup = keepBackup();
   return RenameOver(target, temporary, result);
+}
+
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
+                                   const struct stat& like) {
+  const int directory = target.directory();
+  ReplaceResult result;
+  std::string temporary;
+  FileDescriptor out = CreateNamedTemporary(target, like.st_mode & 0777, temporary);
+  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
+  int error = WriteCopy(source, out.get(), like, result, {});
+  if (error == 0) error = out.Close();
+  if (error != 0) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    return CopyFailure(error);
+  }
+  // A link, unlike a rename, never replaces what another program may have
+  // put under the name since it was found missing.
+  if (::linkat(directory, temporary.c_str(), directory, target.name().c_str(), 0) != 0) {
+    error = errno;
+    ::unlinkat(directory, temporary.c_str(), 0);
+    return Failure(ReplaceOutcome::TargetRefused, error);
+  }
+  ::unlinkat(directory, temporary.c_str(), 0);
+  ::fsync(directory);
+  return result;
 }
 
 ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target, int backups) {

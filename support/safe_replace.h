@@ -20,7 +20,11 @@ namespace quorbis {
 class ReplaceTarget {
  public:
   // Nothing, with `error` set, when the path leads to no directory entry.
-  static std::optional<ReplaceTarget> Resolve(const std::string& hostPath, int& error);
+  // With `mayBeMissing`, a path whose last component alone is missing (no
+  // entry at all, not a link that leads nowhere) resolves too, to the name
+  // in its resolved directory, for a file that is to be made again.
+  static std::optional<ReplaceTarget> Resolve(const std::string& hostPath, int& error,
+                                              bool mayBeMissing = false);
 
   int directory() const { return directory_.get(); }
   const std::string& name() const { return name_; }  // within the directory
@@ -92,6 +96,15 @@ struct ReplaceResult {
 // board's saves pass the count of the backup setting, 0 keeps none.
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
                                     const StopCheck& stop = {}, int backups = 0);
+
+// Makes the missing file `target` a copy of the open file `source`, with the
+// owner, group and mode of `like` as far as the running user may, and the
+// source's time stamp. The copy is written and flushed under a temporary
+// name and then linked to the target's name, which fails (TargetRefused,
+// EEXIST) when anything has appeared under it meanwhile: nothing there is
+// ever replaced. No backup is made, as nothing is replaced.
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
+                                   const struct stat& like);
 
 // The same for two host paths: `target` is resolved when called.
 ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,
