@@ -1,14 +1,41 @@
 // quorbis restore [N]: backup N of the forum data file put back with the
-// editor's safe save, which keeps a backup of the file it replaces.
+// editor's safe save, which keeps a backup of the file it replaces, or made
+// the forum data file again when it is gone.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "record/forum_record.h"
 #include "support/backups.h"
 #include "tools/commands.h"
 #include "tools/message_text.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
+
+namespace {
+
+// Whether the two open regular files hold the same bytes.
+bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo) {
+  if (aInfo.st_size != bInfo.st_size) return false;
+  std::vector<char> left(64 * 1024);
+  std::vector<char> right(left.size());
+  for (off_t at = 0; at < aInfo.st_size;) {
+    const ssize_t got = ReadAllAt(a, left.data(), left.size(), at);
+    if (got <= 0 || ReadAllAt(b, right.data(), static_cast<size_t>(got), at) != got ||
+        std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) {
+      return false;
+    }
+    at += got;
+  }
+  return true;
+}
+
+}  // namespace
 
 int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   int number = 1;
@@ -25,25 +52,62 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
   if (!board) return ToolCannotRead;
   if (!board->Lock()) return ToolRefused;
-  if (!board->Resolve()) return ToolCannotRead;
+  if (!board->ResolveForRestore(number)) return ToolCannotRead;
 
-  const std::vector<BackupEntry> present = ListBackups(board->target());
   const std::string name = Printable(BackupName(board->target().name(), number));
-  bool found = false;
-  std::string numbers;
-  for (const BackupEntry& entry : present) {
-    found = found || entry.number == number;
-    numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry.number);
+  const auto refuse = [&](const std::string& why) {
+    context.err.Write("quorbis restore: " + why + "; nothing was written\n");
+  };
+  // Opened without following a link and without waiting on a pipe, and
+  // only a regular file; it is read from this descriptor alone.
+  struct stat info {};
+  int error = 0;
+  const FileDescriptor backup = OpenBackup(board->target(), number, info, error);
+  if (!backup.ok()) {
+    if (error == ENOENT) {
+      std::string numbers;
+      for (const BackupEntry& entry : ListBackups(board->target())) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry.number);
+      }
+      refuse("there is no backup " + std::to_string(number) + " of " + board->ForumDataName() +
+             " (" + name + ")" +
+             (numbers.empty() ? std::string(", nor any other") : "; the backups there are " + numbers));
+      return ToolRefused;
+    }
+    refuse(error == ELOOP                       ? name + " is a symbolic link, which is refused as a backup"
+           : error == ENODEV || error == EISDIR ? name + " is not a regular file"
+                                                : "cannot read " + name + ": " + std::strerror(error));
+    return ToolCannotRead;
   }
-  if (!found) {
-    context.err.Write(
-        "quorbis restore: there is no backup " + std::to_string(number) + " of " +
-        board->ForumDataName() + " (" + name + ")" +
-        (present.empty() ? std::string(", nor any other") : "; the backups there are " + numbers) +
-        "; nothing was written\n");
-    return ToolRefused;
+  // Anything else than whole records is no forum data file the board wrote.
+  if (info.st_size == 0 || info.st_size % RecordSize != 0) {
+    refuse(name + (info.st_size == 0 ? std::string(" is empty")
+                                     : " holds " + std::to_string(info.st_size) +
+                                           " bytes, which is not a whole number of " +
+                                           std::to_string(RecordSize) + "-byte records"));
+    return ToolCannotRead;
   }
-  const int status = board->Restore(number);
+
+  struct stat entry {};
+  if (::fstatat(board->target().directory(), board->target().name().c_str(), &entry,
+                AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT) {
+    const int status = board->Recreate(backup.get(), info);
+    if (status == ToolSuccess) {
+      context.out.Write(board->ForumDataName() + ", which was missing, made again from " + name +
+                        "\n");
+    }
+    return status;
+  }
+  // The same content again would only shift the backups by one.
+  struct stat currentInfo {};
+  const FileDescriptor current = board->target().OpenForReading(currentInfo, error);
+  if (current.ok() && SameContent(backup.get(), info, current.get(), currentInfo)) {
+    context.out.Write(board->ForumDataName() + " is already the same as " + name +
+                      "; nothing was written\n");
+    return ToolSuccess;
+  }
+  const int status = board->Restore(backup.get());
   if (status == ToolSuccess) {
     context.out.Write(board->ForumDataName() + " restored from " + name + board->BackupNote() +
                       "\n");

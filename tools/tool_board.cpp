@@ -1,9 +1,13 @@
 #include "tools/tool_board.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "support/file_reading.h"
 #include "support/unnamed_file.h"
+#include "tools/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 
@@ -153,8 +157,45 @@ int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
   return status;
 }
 
-int ToolBoard::Restore(int number) {
-  return Report(RestoreBackup(*target_, number, context_->backups), "the backup");
+bool ToolBoard::ResolveForRestore(int number) {
+  const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
+  int error = ENOENT;
+  if (host) target_ = ReplaceTarget::Resolve(*host, error, true);
+  if (!target_) {
+    CannotFind(error);
+    return false;
+  }
+  struct stat entry {};
+  const auto present = [&](const std::string& name) {
+    return ::fstatat(target_->directory(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  };
+  const std::string& name = target_->name();
+  std::string lower = name;
+  for (char& c : lower) c = LowerAscii(c);
+  if (!present(name) && !present(BackupName(name, number)) &&
+      present(BackupName(lower, number))) {
+    target_ = ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, error, true);
+    if (!target_) {
+      CannotFind(error);
+      return false;
+    }
+  }
+  return true;
+}
+
+int ToolBoard::Restore(int backup) {
+  return Report(ReplaceFromDescriptor(backup, *target_, {}, context_->backups), "the backup");
+}
+
+int ToolBoard::Recreate(int backup, const struct stat& info) {
+  lastBackup_ = BackupResult();
+  const ReplaceResult result = CreateFromDescriptor(backup, *target_, info);
+  if (result.outcome != ReplaceOutcome::Replaced) {
+    Say("cannot make " + ForumDataName() + " again: " + Printable(result.Cause()) +
+        "; nothing was written");
+    return ToolRefused;
+  }
+  return Report(result, "the backup");
 }
 
 std::string ToolBoard::BackupNote() const {

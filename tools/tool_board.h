@@ -55,10 +55,19 @@ class ToolBoard {
   // The end of an edit of data(): the count of changes said, and, unless it
   // is a dry run or there are none, the data saved. The exit status.
   int FinishEdit(int64_t changes, int64_t forums, bool dryRun);
-  // Puts numbered backup `number` back with the same save (without the
+  // Resolves the forum data file for a restore, which may find it gone (what
+  // a restore is for): then under the configuration's spelling of its name,
+  // or in lower case where only backup `number` in lower case is there.
+  // False, with the reason on the error stream, when its directory cannot
+  // be found.
+  bool ResolveForRestore(int number);
+  // Puts the open backup `backup` back with the same save (without the
   // changed-meanwhile rule, as nothing of the file was read); the lock must
   // be held. The exit status.
-  int Restore(int number);
+  int Restore(int backup);
+  // Makes the missing forum data file again from the open backup `backup`,
+  // whose status `info` gives it owner, group and mode. The exit status.
+  int Recreate(int backup, const struct stat& info);
 
   const BoardLocation& location() const { return location_; }
   const ReplaceTarget& target() const { return *target_; }

@@ -199,6 +199,17 @@ class Tools(unittest.TestCase):
         self.assertEqual((status, out), (1, ""))
         self.assertEqual(err, "quorbis restore: there is no backup 5 of C:\\ORV\\FORUM.DAT "
                               "(FORUM.B05); the backups there are 1, 2, 3; nothing was written\n")
+        # A pipe under a backup's name is refused at once, not waited on.
+        os.mkfifo(os.path.join(board, "FORUM.B05"))
+        self.assertEqual(quorbis("restore", "5", "--board", board),
+                         (2, "", "quorbis restore: FORUM.B05 is not a regular file; "
+                                 "nothing was written\n"))
+        # A lost forum data file is made again from a backup.
+        os.remove(forum_data)
+        self.assertEqual(quorbis("restore", "2", "--board", board),
+                         (0, "C:\\ORV\\FORUM.DAT, which was missing, made again from FORUM.B02\n",
+                          ""))
+        self.assertEqual(read(forum_data), read(os.path.join(board, "FORUM.B02")))
 
     def test_output_that_cannot_be_written_is_exit_status_two(self):
         board = self.ws.demo_board()

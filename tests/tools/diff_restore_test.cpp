@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
@@ -154,7 +155,6 @@ TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
             "quorbis restore: there is no backup 1 of C:\\ORV\\FORUM.DAT (forum.b01), nor any "
             "other; nothing was written\n");
   WriteWholeFile(Backup(2), MakeForumData(1));
-  std::filesystem::create_symlink(forumData_, Backup(1));  // a link is no backup
   run = Run({"restore"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -167,6 +167,80 @@ TEST_F(RestoreTest, AMissingBackupOrABadNumberIsRefused) {
                            "\" is no backup number; backups are numbered 1 (the newest) to 9\n");
   }
   EXPECT_EQ(ForumData(), before);
+}
+
+// What is under a backup's name but is no forum data file the board wrote
+// is refused, said for what it is, and nothing changes: a pipe is not
+// waited on, a link not followed.
+TEST_F(RestoreTest, ABackupThatIsNoWholeForumDataFileIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an empty file", [&] { WriteWholeFile(Backup(1), ""); }, "forum.b01 is empty"},
+      {"a part of a record",
+       [&] { WriteWholeFile(Backup(1), MakeForumData(3).substr(0, 500)); },
+       "forum.b01 holds 500 bytes, which is not a whole number of 213-byte records"},
+      {"a pipe", [&] { ::mkfifo(Backup(1).c_str(), 0644); }, "forum.b01 is not a regular file"},
+      {"a directory", [&] { std::filesystem::create_directory(Backup(1)); },
+       "forum.b01 is not a regular file"},
+      {"a symbolic link",
+       [&] {
+         WriteWholeFile(root_ / "elsewhere", MakeForumData(1));
+         std::filesystem::create_symlink(root_ / "elsewhere", Backup(1));
+       },
+       "forum.b01 is a symbolic link, which is refused as a backup"},
+  };
+  const std::string before = ForumData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Backup(1));
+    c.make();
+    const ToolRun run = Run({"restore"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorbis restore: " + c.message + "; nothing was written\n");
+    EXPECT_EQ(ForumData(), before);
+    EXPECT_FALSE(std::filesystem::exists(Backup(2)));
+  }
+}
+
+TEST_F(RestoreTest, ABackupAlreadyInPlaceShiftsNoBackup) {
+  WriteWholeFile(Backup(1), ForumData());
+  WriteWholeFile(Backup(2), MakeForumData(1));
+  const ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT is already the same as forum.b01; nothing was written\n");
+  EXPECT_EQ(ReadWholeFile(Backup(1)), MakeForumData(3));
+  EXPECT_EQ(ReadWholeFile(Backup(2)), MakeForumData(1));
+  EXPECT_FALSE(std::filesystem::exists(Backup(3)));
+}
+
+// A lost forum data file is what a restore is for: it is made again, with
+// the backup's mode, and the backups stay as they are.
+TEST_F(RestoreTest, AMissingForumDataFileIsMadeAgainFromTheBackup) {
+  WriteWholeFile(Backup(2), MakeForumData(2));
+  ::chmod(Backup(2).c_str(), 0640);
+  std::filesystem::remove(forumData_);
+  ToolRun run = Run({"restore", "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT, which was missing, made again from forum.b02\n");
+  EXPECT_EQ(ForumData(), MakeForumData(2));
+  struct stat info {};
+  ::stat(forumData_.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadWholeFile(Backup(2)), MakeForumData(2));
+  EXPECT_FALSE(std::filesystem::exists(Backup(1)));
+
+  // A name that is a link leading nowhere is not made through.
+  std::filesystem::remove(forumData_);
+  std::filesystem::create_symlink(root_ / "gone.dat", forumData_);
+  run = Run({"restore", "2"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.starts_with("quorbis restore: cannot find the forum data file ")) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(root_ / "gone.dat"));
 }
 
 TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
