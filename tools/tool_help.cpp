@@ -32,8 +32,10 @@ constexpr Help Helps[] = {
      "invalid subscription date, a message file name the editor cannot type, two\n"
      "forums writing one message base) and what is odd (warnings: records the\n"
      "board never shows, a size that is not a whole number of records, two forums\n"
-     "of the same name), then a summary. A text field of only blanks is unset.\n",
-     "  --json       one JSON object with the findings as an array, for scripts\n",
+     "of the same name), then a summary. A text field of only blanks or NULs is\n"
+     "unset.\n",
+     "  --json       one JSON object with the findings as an array, for scripts\n"
+     "               (a board that cannot be read: its reason as \"error\")\n",
      "  0 no errors (warnings allowed), 1 errors, 2 the board cannot be read or\n"
      "  the command line is wrong\n",
      "  quorbis check --board /srv/bbs/C/ORV\n"
@@ -41,12 +43,14 @@ constexpr Help Helps[] = {
     {ToolCommand::Export, "write every forum and field as CSV or JSON",
      "Writes every forum, one row each: a Number column, then every field by its\n"
      "name (ForumName, ForumDirPath, ..., KeepUploadsPrivate, ...). Texts are\n"
-     "decoded from code page 437 to UTF-8 without their trailing blanks, flags are\n"
-     "their stored letter, numbers signed decimals, dates as stored. CSV has a\n"
-     "header row and opens in a spreadsheet; JSON is an array of objects.\n",
+     "decoded from code page 437 to UTF-8 without their trailing blanks and NULs,\n"
+     "flags are their stored letter, numbers signed decimals, dates as stored. CSV\n"
+     "has a header row and opens in a spreadsheet; JSON is an array of objects.\n"
+     "The board's own files are never written over.\n",
      "  --format csv|json  the format (default: CSV, or JSON for --output *.json)\n"
      "  --output FILE      write FILE, whole or not at all, instead of standard\n"
-     "                     output\n",
+     "                     output (- is standard output; a pipe or device is\n"
+     "                     written into)\n",
      "  0 written, 2 the output cannot be written, the board cannot be read or\n"
      "  the command line is wrong\n",
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
@@ -67,11 +71,11 @@ constexpr Help Helps[] = {
     {ToolCommand::Set, "set fields of the forums of a selection",
      "Sets each FIELD (named as the export names it, in any case) to VALUE in\n"
      "every forum of SELECTION: a number (7), a list (1,5,9), a range (3-12) or\n"
-     "all. Each value is taken as if typed in the editor's dialog and checked by\n"
-     "the field's rule; a forum the board does not have, or any refused value,\n"
-     "stops the command before anything is written. MessageFileName is set one\n"
-     "forum at a time, as in the editor. Saved as the editor saves, under the\n"
-     "board's lock.\n",
+     "all, each number in digits alone. Each value is taken as if typed in the\n"
+     "editor's dialog and checked by the field's rule; a forum the board does not\n"
+     "have, or any refused value, stops the command before anything is written.\n"
+     "MessageFileName is set one forum at a time, as in the editor. Saved as the\n"
+     "editor saves, under the board's lock.\n",
      "  --dry-run    list the changes, one line each, and write nothing\n", EditExitStatus,
      "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
      "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"},
@@ -88,7 +92,9 @@ constexpr Help Helps[] = {
      "Puts backup N (1, the newest, by default; up to 9) of the forum data file,\n"
      "FORUM.B01 beside FORUM.DAT and so on, back in its place with the editor's\n"
      "safe save, under the board's lock. The file it replaces is kept as a backup\n"
-     "in its turn. A backup that does not exist is refused.\n",
+     "in its turn; a forum data file that is gone is made again, and one that\n"
+     "holds the backup already is left alone. A backup that does not exist, is a\n"
+     "link, a pipe, empty or not a whole number of records is refused.\n",
      "", EditExitStatus,
      "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"
      "  quorbis restore --board /srv/bbs/C/ORV\n"

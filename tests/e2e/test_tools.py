@@ -237,6 +237,26 @@ class Tools(unittest.TestCase):
         self.assertEqual(run(["check"], None, preexec_fn=lambda: os.close(1)),
                          (2, prefix % "check" + "Bad file descriptor\n"))
 
+    def test_the_readmes_import_example_prints_what_the_program_prints(self):
+        board = self.ws.demo_board()
+        exported = self.ws.path("forums.csv")
+        self.assertEqual(quorbis("export", "--board", board, "--output", exported)[0], 0)
+        with open(exported, newline="", encoding="utf-8") as text:
+            rows = list(csv.reader(text))
+        column = rows[0].index("KeepUploadsInForum")
+        self.assertEqual((rows[3][1], rows[3][column]), ("New Users", "N"))
+        rows[3][column] = "Y"
+        with open(exported, "w", newline="", encoding="utf-8") as text:
+            csv.writer(text).writerows(rows)
+        readme = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                   "README.md")).decode("utf-8")
+        for dry_run in (["--dry-run"], []):
+            with self.subTest(dry_run):
+                status, out, err = quorbis("import", exported, *dry_run, "--board", board)
+                self.assertEqual((status, err), (0, ""))
+                for line in out.splitlines():
+                    self.assertIn("\n    %s\n" % line, readme)
+
     def test_the_board_is_found_as_the_editor_finds_it(self):
         board = self.ws.demo_board()
         # An installed program started in the board directory.
