@@ -237,6 +237,26 @@ FileDescriptor OpenStream(const std::string& path, int& error) {
   return stream;
 }
 
+// A name that stands for one of the process's own descriptors, as a shell
+// hands on /dev/stdout or /dev/fd/3. Such a name is written into, never
+// replaced: replacing /dev/stdout would put a file of ours in place of the
+// system's own link.
+std::optional<int> DescriptorNamed(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix)) continue;
+    const std::string_view digits = path.substr(prefix.size());
+    int fd = -1;
+    const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (digits.empty() || problem != std::errc() || end != digits.data() + digits.size()) {
+      return std::nullopt;
+    }
+    return fd;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunExport(const ToolArguments& arguments, ToolContext& context) {
@@ -256,8 +276,10 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return false;
   };
 
+  const std::optional<int> descriptor =
+      arguments.output ? DescriptorNamed(*arguments.output) : std::nullopt;
   // "-" is standard output, as for the import's input.
-  if (!arguments.output || *arguments.output == "-") {
+  if (!arguments.output || *arguments.output == "-" || descriptor == 1) {
     if (!writeRows([&](std::string_view text) { return context.out.Write(text); })) {
       return ToolCannotRead;
     }
@@ -274,10 +296,19 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return ToolCannotRead;
   }
   int error = 0;
-  const FileDescriptor stream = OpenStream(path, error);
-  if (stream.ok()) {
+  if (descriptor) {
+    const int flags = ::fcntl(*descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+      context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(EBADF) +
+                        "\n");
+      return ToolCannotRead;
+    }
+  }
+  const FileDescriptor stream = descriptor ? FileDescriptor() : OpenStream(path, error);
+  const int target = descriptor ? *descriptor : stream.get();
+  if (target >= 0) {
     if (!writeRows([&](std::string_view text) {
-          error = WriteAll(stream.get(), text);
+          error = WriteAll(target, text);
           return error == 0;
         })) {
       return ToolCannotRead;

@@ -49,8 +49,8 @@ constexpr Help Helps[] = {
      "The board's own files are never written over.\n",
      "  --format csv|json  the format (default: CSV, or JSON for --output *.json)\n"
      "  --output FILE      write FILE, whole or not at all, instead of standard\n"
-     "                     output (- is standard output; a pipe or device is\n"
-     "                     written into)\n",
+     "                     output (- is standard output; a pipe or device, and\n"
+     "                     /dev/stdout or /dev/fd/N, are written into)\n",
      "  0 written, 2 the output cannot be written, the board cannot be read or\n"
      "  the command line is wrong\n",
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"

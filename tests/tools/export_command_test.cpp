@@ -325,5 +325,36 @@ TEST_F(ExportTest, APipeOrDeviceAsOutputIsWrittenIntoAndDashIsStandardOutput) {
   EXPECT_EQ(run.err, "quorbis export: cannot write /dev/full: No space left on device\n");
 }
 
+// The names of the process's own descriptors are written into as they are;
+// /dev/stdout is never replaced by a file, whatever standard output is.
+TEST_F(ExportTest, TheNameOfAnOpenDescriptorIsWrittenIntoNeverReplaced) {
+  const std::string expected = Run({"export"}).out;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = Run({"export", "--output", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  const FileDescriptor reader(ends[0]), writer(ends[1]);
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string name = prefix + std::to_string(writer.get());
+    SCOPED_TRACE(name);
+    const ToolRun run = Run({"export", "--output", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string got(expected.size() + 1, '\0');
+    EXPECT_EQ(::read(reader.get(), got.data(), got.size()), static_cast<ssize_t>(expected.size()));
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+  }
+  const std::string readEnd = "/dev/fd/" + std::to_string(reader.get());
+  const ToolRun run = Run({"export", "--output", readEnd});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis export: cannot write " + readEnd + ": Bad file descriptor\n");
+}
+
 }  // namespace
 }  // namespace quorbis::testing
