@@ -54,13 +54,15 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
     const bool one = count - whole == 1;
     err.Write(prefix + (one ? "forum " : "forums ") + Range(whole + 1, count) +
               (one ? " has" : " have") + " no record in " + board.ForumDataName() +
-              (one ? "; it is" : "; they are") + " written as the editor shows them, empty\n");
+              (one ? "; it is written as the editor shows it"
+                   : "; they are written as the editor shows them") +
+              ", empty\n");
   } else if (whole > count) {
     const bool one = whole - count == 1;
     err.Write(prefix + (one ? "record " : "records ") + Range(count + 1, whole) + " of " +
               board.ForumDataName() + (one ? " lies" : " lie") + " beyond the " +
-              std::to_string(count) + " forums configured and " + (one ? "is" : "are") +
-              " not written\n");
+              std::to_string(count) + (count == 1 ? " forum" : " forums") + " configured and " +
+              (one ? "is" : "are") + " not written\n");
   }
 }
 

@@ -186,6 +186,16 @@ TEST_F(ExportTest, ForumsWithoutARecordAreWrittenEmptyAndRecordsPastTheCountNot)
   EXPECT_EQ(run.err,
             "quorbis export: note: record 3 of C:\\ORV\\FORUM.DAT lies beyond the 2 forums "
             "configured and is not written\n");
+
+  // The notes in the singular.
+  WriteBoard(MakeForumData(1), 2);
+  EXPECT_EQ(Run({"export"}).err,
+            "quorbis export: note: forum 2 has no record in C:\\ORV\\FORUM.DAT; it is written "
+            "as the editor shows it, empty\n");
+  WriteBoard(MakeForumData(3), 1);
+  EXPECT_EQ(Run({"export"}).err,
+            "quorbis export: note: records 2 to 3 of C:\\ORV\\FORUM.DAT lie beyond the 1 forum "
+            "configured and are not written\n");
 }
 
 TEST_F(ExportTest, OutputFileIsWrittenWholeAndItsNameMayChooseJson) {
