@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -102,18 +103,31 @@ void TakeOwnerAndMode(int out, const struct stat& old, ReplaceResult& result) {
   }
 }
 
-// The copy of `source` written to `out`, given the old file's owner, group
-// and mode and the source's times, and flushed to disk; 0 or an errno.
-int WriteCopy(int source, int out, const struct stat& old, ReplaceResult& result,
-              const StopCheck& stop) {
-  struct stat sourceInfo {};
-  if (::fstat(source, &sourceInfo) != 0) return errno;
+// Writes the new content into the new file `out` (at its start) and gives
+// it its time stamp: 0 or an errno.
+using ContentWriter = std::function<int(int out)>;
+
+// The content of the open file `source`, read from its start, with its time
+// stamp. As on DOS, a time stamp that cannot be set is no reason to fail a
+// save.
+ContentWriter CopyOf(int source, const StopCheck& stop) {
+  return [source, &stop](int out) {
+    struct stat sourceInfo {};
+    if (::fstat(source, &sourceInfo) != 0) return errno;
+    std::vector<char> buffer(64 * 1024);
+    if (const int error = CopyFrom(source, 0, out, buffer, stop)) return error;
+    const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+    ::futimens(out, times);
+    return 0;
+  };
+}
+
+// The new file `out` given the old file's owner, group and mode, then its
+// content, and flushed to disk; 0 or an errno.
+int WriteNewFile(int out, const struct stat& old, ReplaceResult& result,
+                 const ContentWriter& content) {
   TakeOwnerAndMode(out, old, result);
-  std::vector<char> buffer(64 * 1024);
-  if (const int error = CopyFrom(source, 0, out, buffer, stop)) return error;
-  // As on DOS, a time stamp that cannot be set is no reason to fail a save.
-  const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-  ::futimens(out, times);
+  if (const int error = content(out)) return error;
   // A file system that cannot flush at all says so with EINVAL or ENOTSUP;
   // a flush that fails on one that can (EIO, ENOSPC) fails the save.
   if (::fsync(out) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
@@ -252,8 +266,9 @@ std::string ReplaceResult::Cause() const {
   return std::strerror(error);
 }
 
-ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, const StopCheck& stop,
-                                    int backups) {
+namespace {
+
+ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& target, int backups) {
   struct stat old {};
   if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
 
@@ -276,7 +291,7 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, con
     FileDescriptor unnamed(OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
                                           old.st_mode & 0777));
     if (unnamed.ok()) {
-      if (const int error = WriteCopy(source, unnamed.get(), old, result, stop)) {
+      if (const int error = WriteNewFile(unnamed.get(), old, result, content)) {
         return CopyFailure(error);
       }
       result.backup = keepBackup();
@@ -294,7 +309,7 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, con
 
   FileDescriptor out = CreateNamedTemporary(target, old.st_mode & 0777, temporary);
   if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteCopy(source, out.get(), old, result, stop);
+  int error = WriteNewFile(out.get(), old, result, content);
   if (error == 0) error = out.Close();
   if (error != 0) {
     ::unlinkat(target.directory(), temporary.c_str(), 0);
@@ -304,6 +319,17 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, con
   return RenameOver(target, temporary, result);
 }
 
+}  // namespace
+
+ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, const StopCheck& stop,
+                                    int backups) {
+  return ReplaceWith(CopyOf(source, stop), target, backups);
+}
+
+ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target, int backups) {
+  return ReplaceWith([bytes](int out) { return WriteAll(out, bytes); }, target, backups);
+}
+
 ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
                                    const struct stat& like) {
   const int directory = target.directory();
@@ -311,7 +337,7 @@ ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
   std::string temporary;
   FileDescriptor out = CreateNamedTemporary(target, like.st_mode & 0777, temporary);
   if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteCopy(source, out.get(), like, result, {});
+  int error = WriteNewFile(out.get(), like, result, CopyOf(source, {}));
   if (error == 0) error = out.Close();
   if (error != 0) {
     ::unlinkat(directory, temporary.c_str(), 0);

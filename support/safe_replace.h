@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/backups.h"
 #include "support/posix_files.h"
@@ -96,6 +97,11 @@ struct ReplaceResult {
 // board's saves pass the count of the backup setting, 0 keeps none.
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
                                     const StopCheck& stop = {}, int backups = 0);
+
+// The same with `bytes` as the new content, written straight into the new
+// file; it takes the time of the writing as its time stamp.
+ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
+                               int backups = 0);
 
 // Makes the missing file `target` a copy of the open file `source`, with the
 // owner, group and mode of `like` as far as the running user may, and the

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "support/file_reading.h"
-#include "support/unnamed_file.h"
 #include "tools/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
@@ -129,15 +128,7 @@ int ToolBoard::Save(std::string_view bytes) {
       Say(ForumDataName() + " was removed or replaced since it was read; nothing was written");
       return ToolRefused;
   }
-  int error = 0;
-  FileDescriptor source = UnnamedFileHolding(target_->directory(), bytes, error);
-  if (!source.ok()) {
-    Say("cannot hold the new forum data: " + std::string(std::strerror(error)) +
-        "; nothing was written");
-    return ToolRefused;
-  }
-  return Report(ReplaceFromDescriptor(source.get(), *target_, {}, context_->backups),
-                "the new forum data");
+  return Report(ReplaceFromBytes(bytes, *target_, context_->backups), "the new forum data");
 }
 
 int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {

@@ -356,6 +356,47 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
   }
 }
 
+// The tools' save hands the new content over as bytes: the file it makes is
+// the file a copy of the same content makes, owner, mode and backup alike,
+// and a flush that fails leaves the target as it was.
+TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
+  const bool root = ::geteuid() == 0;
+  const std::function<ReplaceResult(int)> ways[] = {
+      [&](int backups) { return ReplaceFromDescriptor(held, Resolved(target_path()), {}, backups); },
+      [&](int backups) { return ReplaceFromBytes(newContent, Resolved(target_path()), backups); },
+  };
+  for (const auto& replace : ways) {
+    SCOPED_TRACE(&replace == &ways[0] ? "from the descriptor" : "from bytes");
+    fs::remove_all(data());
+    fs::create_directory(data());
+    WriteWholeFile(target_path(), oldContent);
+    ASSERT_EQ(::chmod(target_path().c_str(), 0640), 0);
+    if (root) {
+      ASSERT_EQ(::chown(target_path().c_str(), 65534, 65534), 0);
+    }
+
+    const ReplaceResult result = replace(3);
+    ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
+    EXPECT_TRUE(result.ownerKept && result.groupKept && result.modeKept);
+    EXPECT_EQ(ReadWholeFile(target_path()), newContent);
+    EXPECT_EQ(ReadWholeFile(data() + "/forum.b01"), oldContent);
+    struct stat info {};
+    ASSERT_EQ(::stat(target_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+      EXPECT_EQ(info.st_uid, 65534u);
+    }
+
+    WriteWholeFile(target_path(), oldContent);
+    {
+      const testing::InjectedFault fault(testing::FaultyCall::Fsync, EIO);
+      EXPECT_EQ(replace(0).outcome, ReplaceOutcome::CopyFailed);
+    }
+    EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
+    EXPECT_EQ(Listing(data()), (std::set<std::string>{"forum.b01", "forum.dat"}));
+  }
+}
+
 TEST_F(HeldReplaceTest, AStoppedCopyLeavesTheTargetAndNothingElse) {
   const ReplaceResult result =
       ReplaceFromDescriptor(held, Resolved(target_path()), [] { return true; });

@@ -12,7 +12,6 @@
 #include "common/board_fixture.h"
 #include "support/atomic_output.h"
 #include "support/file_reading.h"
-#include "support/unnamed_file.h"
 
 namespace quorbis::testing {
 namespace {
@@ -69,23 +68,6 @@ TEST(AtomicOutput, ADirectoryOrAPipeIsNoTarget) {
   EXPECT_FALSE(AtomicOutput::Create(dir / "none/out", error));
   EXPECT_EQ(error, ENOENT);
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"pipe", "sub"}));
-}
-
-TEST(UnnamedFile, HoldsTheBytesFromItsStartWithTheTimeOfMakingAndLeavesNoName) {
-  TempDir dir;
-  const std::string bytes = MakeForumData(3);
-  int error = 0;
-  const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
-  const FileDescriptor beside(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
-  FileDescriptor file = UnnamedFileHolding(beside.get(), bytes, error);
-  EXPECT_TRUE(Listing(dir.path()).empty());
-  ASSERT_TRUE(file.ok()) << error;
-  std::string read;
-  EXPECT_EQ(ReadFileInto(file.get(), read), 0);
-  EXPECT_EQ(read, bytes);
-  struct stat info {};
-  ASSERT_EQ(::fstat(file.get(), &info), 0);
-  EXPECT_GE(std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec), before);
 }
 
 TEST(FileReading, OnlyARegularFileIsOpenedAndNoneWaitsForAWriter) {
