@@ -198,9 +198,7 @@ class EditSession {
       if (field_.beepWhenFull) console_.Beep();
       return;
     }
-    const std::string typed(1, static_cast<char>(code));
-    int position = 0;
-    if (FindClassChar(typed, field_.classMask, position) == 0 || cursor > fieldWidth_) {
+    if (!Typable(code, field_.classMask) || cursor > fieldWidth_) {
       if (field_.beepOnRefusal) console_.Beep();
       return;
     }
