@@ -71,6 +71,22 @@ std::function<std::string(int, int)> WithTwoNumbers(const char* name) {
 
 }  // namespace
 
+bool WithEntry(const std::string& term, const std::function<void()>& read) {
+  TERMINAL* loaded = cur_term;
+  int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  int found = 0;
+  // setupterm makes the new entry the loaded one; it is given back below.
+  bool known = setupterm(term.c_str(), fd, &found) == OK;
+  if (known) {
+    read();
+    del_curterm(set_curterm(loaded));
+  } else {
+    set_curterm(loaded);
+  }
+  if (fd >= 0) close(fd);
+  return known;
+}
+
 }  // namespace terminfo
 
 TerminalControls ControlsOfTerminal() {
@@ -112,19 +128,8 @@ TerminalControls ControlsOfTerminal() {
 }
 
 std::optional<TerminalControls> ControlsOfTerminalType(const std::string& term) {
-  TERMINAL* loaded = cur_term;
-  int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  int found = 0;
-  // setupterm makes the new entry the loaded one; it is given back below.
-  bool known = setupterm(term.c_str(), fd, &found) == OK;
   std::optional<TerminalControls> controls;
-  if (known) {
-    controls = ControlsOfTerminal();
-    del_curterm(set_curterm(loaded));
-  } else {
-    set_curterm(loaded);
-  }
-  if (fd >= 0) close(fd);
+  terminfo::WithEntry(term, [&] { controls = ControlsOfTerminal(); });
   return controls;
 }
 

@@ -1,6 +1,7 @@
 // The terminal's control strings as its terminfo entry describes them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,11 @@ const char* Capability(const char* name);
 std::string Plain(const char* name);
 int Number(const char* name);
 bool Flag(const char* name);
+
+// Runs `read` with the installed entry `term` loaded; the entry loaded
+// before (if any) is the loaded one again afterwards. False, without running
+// it, where the database does not know `term`.
+bool WithEntry(const std::string& term, const std::function<void()>& read);
 }  // namespace terminfo
 
 // The controls of the loaded entry.

@@ -1,19 +1,13 @@
 #include "console/terminfo_keys.h"
 
-// After our own headers: the terminfo header's capability macros (columns,
-// lines, bell) would rewrite names in them.
-#include <curses.h>
-#include <term.h>
-
-#include <unistd.h>
+#include "console/terminfo_controls.h"
 
 namespace quorbis {
 
 KeyStrings KeyStringsOfLoadedEntry() {
   KeyStrings strings;
   for (const TerminfoKey& named : TerminfoKeys()) {
-    const char* value = tigetstr(named.capability);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) {
+    if (const char* value = terminfo::Capability(named.capability)) {
       strings.emplace(named.capability, value);
     }
   }
@@ -21,16 +15,8 @@ KeyStrings KeyStringsOfLoadedEntry() {
 }
 
 std::optional<KeyStrings> KeyStringsOfEntry(const std::string& term) {
-  TERMINAL* previous = cur_term;
-  int found = 0;
-  // setupterm only asks the descriptor for the window size and modes.
-  if (setupterm(term.c_str(), STDERR_FILENO, &found) != OK) {
-    set_curterm(previous);
-    return std::nullopt;
-  }
-  KeyStrings strings = KeyStringsOfLoadedEntry();
-  TERMINAL* loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
+  std::optional<KeyStrings> strings;
+  terminfo::WithEntry(term, [&] { strings = KeyStringsOfLoadedEntry(); });
   return strings;
 }
 

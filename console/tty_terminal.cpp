@@ -123,7 +123,6 @@ void OnTerminate() {
   std::abort();
 }
 
-using terminfo::Capability;
 using terminfo::Number;
 using terminfo::Plain;
 
