@@ -17,14 +17,8 @@
 namespace quorbis::testing {
 namespace {
 
-const std::string EditThird = "3\rb\ry\r";  // forum 3's item B set to Y
 const std::string ReplaceQuestion =
     "FORUM.DAT Was Changed By Another Program! Replace It? [Y/N], [Enter] = No : ";
-
-std::string Edited(std::string bytes) {
-  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
-  return bytes;
-}
 
 void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
   const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

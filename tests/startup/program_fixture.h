@@ -26,6 +26,19 @@
 
 namespace quorbis::testing {
 
+// The keys of one edit, forum 3's KeepUploadsInForum flag (item B of the
+// first display) set to Y; the same edit saved, and the key wait of the
+// save's Y.
+inline const std::string EditThird = "3\rb\ry\r";
+inline const std::string SaveKeys = EditThird + "Q\rY\r";
+inline constexpr size_t AtTheSaveQuestion = 8;
+
+// Forum data `bytes` with that edit made.
+inline std::string Edited(std::string bytes) {
+  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
+  return bytes;
+}
+
 struct FileStamp {
   std::string bytes;
   int64_t seconds = 0;

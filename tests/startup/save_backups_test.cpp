@@ -17,9 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string SaveKeys = "3\rb\ry\rQ\rY\r";       // forum 3's item B set to Y, saved
-const std::string SaveAgainKeys = "3\rb\rn\rQ\rY\r";  // and back to N
-constexpr size_t AtTheSaveQuestion = 8;
+const std::string SaveAgainKeys = "3\rb\rn\rQ\rY\r";  // SaveKeys' edit undone, saved
 
 class SaveBackupsTest : public ProgramTest {
  protected:

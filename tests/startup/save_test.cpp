@@ -20,15 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string EditThird = "3\rb\ry\r";  // forum 3's item B set to Y
-const std::string SaveKeys = EditThird + "Q\rY\r";
-constexpr size_t AtTheSaveQuestion = 8;  // the key wait of the answer's Y
 const std::string Protected = "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!";
-
-std::string Edited(std::string bytes) {
-  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
-  return bytes;
-}
 
 struct stat StatusOf(const std::string& path) {
   struct stat info {};

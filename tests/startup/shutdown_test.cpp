@@ -9,14 +9,6 @@
 namespace quorbis::testing {
 namespace {
 
-// Forum 3's KeepUploadsInForum flag (item B of the first display) set to Y.
-const std::string EditThird = "3\rb\ry\r";
-
-std::string Edited(std::string bytes) {
-  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
-  return bytes;
-}
-
 class ShutdownTest : public ProgramTest {};
 
 TEST_F(ShutdownTest, AnEditShowsAtOnceAndQuitAsksTheSaveQuestion) {

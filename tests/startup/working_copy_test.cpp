@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string EditThird = "3\rb\ry\r";  // forum 3's item B set to Y
-const std::string SaveKeys = EditThird + "Q\rY\r";
-
-std::string Edited(std::string bytes) {
-  bytes.replace(static_cast<size_t>(RecordOffset(3) + 116), 2, std::string("Y\0", 2));
-  return bytes;
-}
-
 class WorkingCopyTest : public ProgramTest {
  protected:
   std::string secret_ = PrivateFile();
