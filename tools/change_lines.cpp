@@ -24,10 +24,6 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 std::string ForumLabel(int64_t forum, std::string_view record) {

@@ -23,10 +23,6 @@ struct Side {
   bool ended = false;
 };
 
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The lines for two whole records of the same forum.
 void CompareRecords(int64_t forum, std::string_view before, std::string_view after,
                     std::string& lines) {

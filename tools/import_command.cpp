@@ -417,9 +417,8 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   }
   if (!good || importer.faults() > 0) {
     const int64_t faults = std::max<int64_t>(importer.faults(), 1);
-    context.err.Write("quorbis import: " + std::to_string(faults) +
-                      (faults == 1 ? " problem in " : " problems in ") + shown +
-                      "; nothing was written\n");
+    context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " +
+                      shown + "; nothing was written\n");
     return ToolRefused;
   }
 
