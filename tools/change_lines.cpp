@@ -58,6 +58,21 @@ std::string FieldChange(const ForumField& field, std::string_view before, std::s
   return line;
 }
 
+void AppendRecordChanges(int64_t forum, std::string_view before, std::string_view after,
+                         std::string& lines) {
+  if (before == after) return;
+  const std::string label = ForumLabel(forum, after);
+  for (const ForumField& field : ForumFields) {
+    if (FieldBytes(field, before) != FieldBytes(field, after)) {
+      lines += label + ": " + FieldChange(field, before, after) + "\n";
+    }
+  }
+  if (before.substr(ReservedOffset, ReservedSize) != after.substr(ReservedOffset, ReservedSize)) {
+    lines += label + ": the " + std::to_string(ReservedSize) + " reserved bytes from offset " +
+             std::to_string(ReservedOffset) + " differ\n";
+  }
+}
+
 std::string ChangeCount(int64_t changes, int64_t forums) {
   if (changes == 0) return "0 changes";
   return Counted(changes, "change", "changes") + " in " + Counted(forums, "forum", "forums");

@@ -162,12 +162,8 @@ class Importer {
     for (size_t i = 0; i < changedForums_.size(); ++i) {
       const std::string_view before =
           std::string_view(changedBefore_).substr(i * RecordSize, RecordSize);
-      const std::string_view after = board_.data().Record(changedForums_[i], scratch_);
-      for (const ForumField& field : ForumFields) {
-        if (FieldBytes(field, before) == FieldBytes(field, after)) continue;
-        lines += ForumLabel(changedForums_[i], after) + ": " + FieldChange(field, before, after) +
-                 "\n";
-      }
+      AppendRecordChanges(changedForums_[i], before,
+                          board_.data().Record(changedForums_[i], scratch_), lines);
       if (lines.size() > 64 * 1024) {
         context_.out.Write(lines);
         lines.clear();
