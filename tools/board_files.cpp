@@ -87,9 +87,7 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
   const std::vector<std::string> dataNames{board.target().name(),
                                            NameOf(board.location().forumDataPath)};
   const std::vector<std::string> kept = KeptNames(dataNames);
-  const std::optional<std::string> boardHost = board.files().Resolve(board.location().directory);
-  const FileDescriptor boardDirectory(
-      boardHost ? ::open(boardHost->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  const FileDescriptor boardDirectory = OpenBoardDirectory(board.files(), board.location());
   struct stat boardInfo {};
   const bool haveBoard = boardDirectory.ok() && ::fstat(boardDirectory.get(), &boardInfo) == 0;
   struct stat dataInfo {};
