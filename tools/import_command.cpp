@@ -79,8 +79,7 @@ class Importer {
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
     ++faults_;
-    context_.err.Write("line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
-                       ": " + message + "\n");
+    context_.err.Write(InputError{at, message}.Describe() + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
