@@ -2,6 +2,7 @@
 // shape, each through the field's rule, all or nothing, saved with the
 // editor's safe save.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -130,7 +131,7 @@ class Importer {
     values_.clear();
     const std::string* number = nullptr;
     TextPosition numberPosition;
-    std::vector<bool> named(std::size(ForumFields), false);
+    std::array<bool, std::size(ForumFields)> named{};
     for (size_t i = 0; i < row.members.size(); ++i) {
       const JsonMember& member = row.members[i];
       const int column = JsonColumn(i, member.name);
