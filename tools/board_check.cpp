@@ -27,15 +27,6 @@ constexpr size_t WholeValue = 1000;
 constexpr auto RecordNameSize = static_cast<size_t>(ForumFields[0].size);
 constexpr auto MessageFileWidth = static_cast<size_t>(FindFieldNamed("MessageFileName")->width);
 
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string Range(const char* one, const char* many, int64_t first, int64_t last) {
-  if (first == last) return std::string(one) + " " + std::to_string(first);
-  return std::string(many) + " " + std::to_string(first) + " to " + std::to_string(last);
-}
-
 // The significant bytes of a text field with the trailing blanks and NULs
 // removed: empty when the field is unset. `record` is a whole record.
 std::string_view SetText(const ForumField& field, std::string_view record) {
@@ -359,14 +350,14 @@ class Checker {
     const std::string holds = "the file holds " + Counted(whole, "whole record", "whole records");
     if (whole < count) {
       Add(Severity::Error, FindingKind::MissingRecords, {},
-          Range("forum", "forums", whole + 1, count) + " of the " +
+          NumberRange("forum", "forums", whole + 1, count) + " of the " +
               Counted(count, "forum", "forums") + " configured " +
               (count - whole == 1 ? "has" : "have") + " no record: " + holds);
     } else if (whole > count) {
       Add(Severity::Warning, FindingKind::ExtraRecords, {},
           holds + ", " + std::to_string(whole - count) + " more than the " +
               Counted(count, "forum", "forums") + " configured; the board never shows " +
-              Range("record", "records", count + 1, whole));
+              NumberRange("record", "records", count + 1, whole));
     }
     if (!records_.tail().empty()) {
       Add(Severity::Warning, FindingKind::PartialRecord, {},

@@ -23,7 +23,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 // The names the board keeps in its directory, the forum data file's
-// (`dataName`, as found and as the configuration spells it) beside it.
+// (`dataNames`, as found and as the configuration spells it) beside it.
 std::vector<std::string> KeptNames(const std::vector<std::string>& dataNames) {
   std::vector<std::string> names{std::string(ConfigFileName), std::string(WorkFileName),
                                  "TMPFORUM.SAV", std::string(BoardLock::FileName)};
@@ -36,9 +36,12 @@ std::vector<std::string> KeptNames(const std::vector<std::string>& dataNames) {
   return names;
 }
 
-bool IsKeptName(std::string_view name, const std::vector<std::string>& dataNames) {
-  for (const std::string& kept : KeptNames(dataNames)) {
-    if (EqualsIgnoringCase(name, kept)) return true;
+// Whether `name` is one of the names `kept` (KeptNames of `dataNames`) or
+// another name the board gives a file of its own.
+bool IsKeptName(std::string_view name, const std::vector<std::string>& kept,
+                const std::vector<std::string>& dataNames) {
+  for (const std::string& keptName : kept) {
+    if (EqualsIgnoringCase(name, keptName)) return true;
   }
   // The edits kept after a failed save: TMPFORUM.S01 to .S99.
   if (name.size() == 12 && StartsWithIgnoringCase(name, "TMPFORUM.S") &&
@@ -54,7 +57,8 @@ bool IsKeptName(std::string_view name, const std::vector<std::string>& dataNames
 
 // Whether one of the names the board keeps in `directory` (an entry itself,
 // a link not followed) is the file `target`.
-bool KeepsAs(int directory, const struct stat& target, const std::vector<std::string>& dataNames) {
+bool KeepsAs(int directory, const struct stat& target, const std::vector<std::string>& kept,
+             const std::vector<std::string>& dataNames) {
   const int fd = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
   struct CloseDirectory {
@@ -68,7 +72,7 @@ bool KeepsAs(int directory, const struct stat& target, const std::vector<std::st
   ::rewinddir(entries.get());
   while (const dirent* entry = ::readdir(entries.get())) {
     struct stat info {};
-    if (IsKeptName(entry->d_name, dataNames) &&
+    if (IsKeptName(entry->d_name, kept, dataNames) &&
         ::fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(info, target)) {
       return true;
@@ -82,9 +86,8 @@ bool KeepsAs(int directory, const struct stat& target, const std::vector<std::st
 bool IsBoardFile(const std::string& path, const ToolBoard& board) {
   const std::vector<std::string> dataNames{board.target().name(),
                                            NameOf(board.location().forumDataPath)};
-  const std::optional<std::string> boardHost = board.files().Resolve(board.location().directory);
-  const FileDescriptor boardDirectory(
-      boardHost ? ::open(boardHost->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  const std::vector<std::string> kept = KeptNames(dataNames);
+  const FileDescriptor boardDirectory = OpenBoardDirectory(board.files(), board.location());
   struct stat boardInfo {};
   const bool haveBoard = boardDirectory.ok() && ::fstat(boardDirectory.get(), &boardInfo) == 0;
   struct stat dataInfo {};
@@ -95,7 +98,7 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
   if (::stat(DirectoryOf(path).c_str(), &directory) == 0 &&
       ((haveBoard && SameFile(directory, boardInfo)) ||
        (haveData && SameFile(directory, dataInfo))) &&
-      IsKeptName(NameOf(path), dataNames)) {
+      IsKeptName(NameOf(path), kept, dataNames)) {
     return true;
   }
 
@@ -108,8 +111,8 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
       (configHost && ::stat(configHost->c_str(), &config) == 0 && SameFile(target, config))) {
     return true;
   }
-  return KeepsAs(board.target().directory(), target, dataNames) ||
-         (haveBoard && KeepsAs(boardDirectory.get(), target, dataNames));
+  return KeepsAs(board.target().directory(), target, kept, dataNames) ||
+         (haveBoard && KeepsAs(boardDirectory.get(), target, kept, dataNames));
 }
 
 }  // namespace quorbis

@@ -24,10 +24,6 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 std::string ForumLabel(int64_t forum, std::string_view record) {
@@ -60,6 +56,21 @@ std::string FieldChange(const ForumField& field, std::string_view before, std::s
         " (bytes " + Hex(FieldBytes(field, before)) + " -> " + Hex(FieldBytes(field, after)) + ")";
   }
   return line;
+}
+
+void AppendRecordChanges(int64_t forum, std::string_view before, std::string_view after,
+                         std::string& lines) {
+  if (before == after) return;
+  const std::string label = ForumLabel(forum, after);
+  for (const ForumField& field : ForumFields) {
+    if (FieldBytes(field, before) != FieldBytes(field, after)) {
+      lines += label + ": " + FieldChange(field, before, after) + "\n";
+    }
+  }
+  if (before.substr(ReservedOffset, ReservedSize) != after.substr(ReservedOffset, ReservedSize)) {
+    lines += label + ": the " + std::to_string(ReservedSize) + " reserved bytes from offset " +
+             std::to_string(ReservedOffset) + " differ\n";
+  }
 }
 
 std::string ChangeCount(int64_t changes, int64_t forums) {

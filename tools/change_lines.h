@@ -28,6 +28,12 @@ std::string ShownValue(const ForumField& field, std::string_view record);
 // follow in hexadecimal, so that the line says what changed.
 std::string FieldChange(const ForumField& field, std::string_view before, std::string_view after);
 
+// Appends a line for each field in which two whole records of forum `forum`
+// differ, in the order of the record, then one for the reserved bytes where
+// they differ; the forum is labelled by `after`.
+void AppendRecordChanges(int64_t forum, std::string_view before, std::string_view after,
+                         std::string& lines);
+
 // "3 changes in 2 forums", "1 change in 1 forum", "0 changes".
 std::string ChangeCount(int64_t changes, int64_t forums);
 

@@ -14,10 +14,6 @@ namespace quorbis {
 
 namespace {
 
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 const char* SeverityName(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
 }

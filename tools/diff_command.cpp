@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "record/forum_record.h"
 #include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
@@ -22,26 +21,6 @@ struct Side {
   std::string_view record;  // the current one
   bool ended = false;
 };
-
-std::string Counted(int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The lines for two whole records of the same forum.
-void CompareRecords(int64_t forum, std::string_view before, std::string_view after,
-                    std::string& lines) {
-  if (before == after) return;
-  const std::string label = ForumLabel(forum, after);
-  for (const ForumField& field : ForumFields) {
-    if (FieldBytes(field, before) != FieldBytes(field, after)) {
-      lines += label + ": " + FieldChange(field, before, after) + "\n";
-    }
-  }
-  if (before.substr(ReservedOffset, ReservedSize) != after.substr(ReservedOffset, ReservedSize)) {
-    lines += label + ": the " + std::to_string(ReservedSize) + " reserved bytes from offset " +
-             std::to_string(ReservedOffset) + " differ\n";
-  }
-}
 
 // The line for the bytes after the last whole record, where they differ.
 std::string TailLine(const Side& old, const Side& now) {
@@ -92,7 +71,7 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
       const Side& only = old.ended ? now : old;
       lines += ForumLabel(forum, only.record) + ": only in " + only.shown + "\n";
     } else {
-      CompareRecords(forum, old.record, now.record, lines);
+      AppendRecordChanges(forum, old.record, now.record, lines);
     }
     if (lines.size() > 64 * 1024) {
       differ = true;

@@ -39,11 +39,6 @@ ExportFormat FormatOf(const ToolArguments& arguments) {
   return ExportFormat::Csv;
 }
 
-std::string Range(int64_t first, int64_t last) {
-  return first == last ? std::to_string(first)
-                       : std::to_string(first) + " to " + std::to_string(last);
-}
-
 // The forums the export writes and the records it leaves out, said on the
 // error stream so that a script's output stays the data alone.
 void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& err) {
@@ -52,16 +47,16 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
   const std::string prefix = "quorbis export: note: ";
   if (whole < count) {
     const bool one = count - whole == 1;
-    err.Write(prefix + (one ? "forum " : "forums ") + Range(whole + 1, count) +
+    err.Write(prefix + NumberRange("forum", "forums", whole + 1, count) +
               (one ? " has" : " have") + " no record in " + board.ForumDataName() +
               (one ? "; it is written as the editor shows it"
                    : "; they are written as the editor shows them") +
               ", empty\n");
   } else if (whole > count) {
     const bool one = whole - count == 1;
-    err.Write(prefix + (one ? "record " : "records ") + Range(count + 1, whole) + " of " +
+    err.Write(prefix + NumberRange("record", "records", count + 1, whole) + " of " +
               board.ForumDataName() + (one ? " lies" : " lie") + " beyond the " +
-              std::to_string(count) + (count == 1 ? " forum" : " forums") + " configured and " +
+              Counted(count, "forum", "forums") + " configured and " +
               (one ? "is" : "are") + " not written\n");
   }
 }

@@ -49,14 +49,9 @@ struct Fault {
 };
 using MaybeFault = std::optional<Fault>;
 
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-std::string WithoutSkipped(std::string_view text) {
-  std::string bare;
-  for (const char c : text) {
-    if (!IsSkipped(c)) bare += c;
-  }
-  return bare;
+// Nothing but blanks, tabs and line feeds, or nothing at all.
+bool OnlySkipped(std::string_view text) {
+  return text.find_first_not_of(" \t\n") == std::string_view::npos;
 }
 
 // A forum number written in digits alone, as a script writes it; nothing for
@@ -103,7 +98,7 @@ MaybeFault AddList(std::string_view text, ForumSelection& selection) {
     const size_t comma = text.find(',', from);
     const std::string_view item =
         text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-    if (WithoutSkipped(item).empty()) {
+    if (OnlySkipped(item)) {
       return Fault{"item " + std::to_string(itemNumber) + " of the list " + Quoted(text) +
                    " is empty"};
     }
@@ -119,8 +114,8 @@ MaybeFault AddRange(std::string_view text, ForumSelection& selection) {
   const std::string_view after = text.substr(dash + 1);
   const std::string range = "the range " + Quoted(text);
   if (after.find('-') != std::string_view::npos) return Fault{range + " has more than one dash"};
-  if (WithoutSkipped(before).empty()) return Fault{range + " has no first forum"};
-  if (WithoutSkipped(after).empty()) return Fault{range + " has no last forum"};
+  if (OnlySkipped(before)) return Fault{range + " has no first forum"};
+  if (OnlySkipped(after)) return Fault{range + " has no last forum"};
   int32_t first = 0, last = 0;
   if (MaybeFault fault = ReadForum(before, selection.forumCount(), first)) return fault;
   if (MaybeFault fault = ReadForum(after, selection.forumCount(), last)) return fault;
@@ -147,7 +142,7 @@ Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
     if (forumCount > 0) selection.AddRange(1, forumCount);
     return Result::Ok(std::move(selection));
   }
-  if (WithoutSkipped(text).empty()) {
+  if (OnlySkipped(text)) {
     return Result::Fail(
         "the selection is empty; give a forum number (7), a list (1,5,9), a "
         "range (3-12) or all");

@@ -2,6 +2,7 @@
 // shape, each through the field's rule, all or nothing, saved with the
 // editor's safe save.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -79,8 +80,7 @@ class Importer {
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
     ++faults_;
-    context_.err.Write("line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
-                       ": " + message + "\n");
+    context_.err.Write(InputError{at, message}.Describe() + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
@@ -131,7 +131,7 @@ class Importer {
     values_.clear();
     const std::string* number = nullptr;
     TextPosition numberPosition;
-    std::vector<bool> named(std::size(ForumFields), false);
+    std::array<bool, std::size(ForumFields)> named{};
     for (size_t i = 0; i < row.members.size(); ++i) {
       const JsonMember& member = row.members[i];
       const int column = JsonColumn(i, member.name);
@@ -162,12 +162,8 @@ class Importer {
     for (size_t i = 0; i < changedForums_.size(); ++i) {
       const std::string_view before =
           std::string_view(changedBefore_).substr(i * RecordSize, RecordSize);
-      const std::string_view after = board_.data().Record(changedForums_[i], scratch_);
-      for (const ForumField& field : ForumFields) {
-        if (FieldBytes(field, before) == FieldBytes(field, after)) continue;
-        lines += ForumLabel(changedForums_[i], after) + ": " + FieldChange(field, before, after) +
-                 "\n";
-      }
+      AppendRecordChanges(changedForums_[i], before,
+                          board_.data().Record(changedForums_[i], scratch_), lines);
       if (lines.size() > 64 * 1024) {
         context_.out.Write(lines);
         lines.clear();
@@ -417,9 +413,8 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   }
   if (!good || importer.faults() > 0) {
     const int64_t faults = std::max<int64_t>(importer.faults(), 1);
-    context.err.Write("quorbis import: " + std::to_string(faults) +
-                      (faults == 1 ? " problem in " : " problems in ") + shown +
-                      "; nothing was written\n");
+    context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " +
+                      shown + "; nothing was written\n");
     return ToolRefused;
   }
 

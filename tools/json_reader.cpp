@@ -393,6 +393,12 @@ bool JsonReader::RefuseElement(const TextPosition& at) {
                              "objects, one per forum");
 }
 
+bool JsonReader::FailUnpairedHalf() {
+  return input_.Fail(pairStart_, Hex("\\u%04X", highSurrogate_) +
+                                     " is the first half of a surrogate pair, but no second "
+                                     "half \\uDC00 to \\uDFFF follows it");
+}
+
 bool JsonReader::FailFound(const TextPosition& at, char byte, const std::string& expected) {
   return input_.Fail(at, "expected " + expected + ", found " + Describe(byte));
 }
@@ -459,11 +465,7 @@ bool JsonReader::StepString(char byte, const TextPosition& at) {
     case StringPart::PairBackslash:
     case StringPart::PairU: {
       const char expected = stringPart_ == StringPart::PairBackslash ? '\\' : 'u';
-      if (byte != expected) {
-        return input_.Fail(pairStart_, Hex("\\u%04X", highSurrogate_) +
-                                           " is the first half of a surrogate pair, but no "
-                                           "second half \\uDC00 to \\uDFFF follows it");
-      }
+      if (byte != expected) return FailUnpairedHalf();
       if (expected == '\\') {
         escapeStart_ = at;
         stringPart_ = StringPart::PairU;
@@ -488,11 +490,7 @@ bool JsonReader::StepHex(char byte, const TextPosition& at) {
   const bool high = hex_ >= 0xD800 && hex_ <= 0xDBFF;
   const bool low = hex_ >= 0xDC00 && hex_ <= 0xDFFF;
   if (stringPart_ == StringPart::PairHex) {
-    if (!low) {
-      return input_.Fail(pairStart_, Hex("\\u%04X", highSurrogate_) +
-                                         " is the first half of a surrogate pair, but no second "
-                                         "half \\uDC00 to \\uDFFF follows it");
-    }
+    if (!low) return FailUnpairedHalf();
     stringPart_ = StringPart::Plain;
     return AppendCodePoint(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (hex_ - 0xDC00), at);
   }

@@ -99,6 +99,7 @@ class JsonReader {
   bool AppendCodePoint(char32_t code, const TextPosition& at);
   bool RefuseElement(const TextPosition& at);
   bool FailFound(const TextPosition& at, char byte, const std::string& expected);
+  bool FailUnpairedHalf();  // the high surrogate at pairStart_ has no low one after it
   size_t TakePlain(std::string_view ahead, const TextPosition& at);
   size_t TakePlainMember(std::string_view ahead, const TextPosition& at);
   JsonMember& Member() { return row_.members[memberCount_ - 1]; }

@@ -55,4 +55,13 @@ std::string Quoted(std::string_view text, size_t maxCharacters) {
   return out;
 }
 
+std::string Counted(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string NumberRange(const char* one, const char* many, int64_t first, int64_t last) {
+  if (first == last) return std::string(one) + " " + std::to_string(first);
+  return std::string(many) + " " + std::to_string(first) + " to " + std::to_string(last);
+}
+
 }  // namespace quorbis

@@ -101,11 +101,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     if (!changed) continue;
     ++forums;
     if (!arguments.dryRun) continue;
-    const std::string_view after = data.Record(forum, scratch);
-    for (const Edit& edit : edits) {
-      if (FieldBytes(*edit.field, before) == FieldBytes(*edit.field, after)) continue;
-      lines += ForumLabel(forum, after) + ": " + FieldChange(*edit.field, before, after) + "\n";
-    }
+    AppendRecordChanges(forum, before, data.Record(forum, scratch), lines);
     if (lines.size() > 64 * 1024) {
       context.out.Write(lines);
       lines.clear();
