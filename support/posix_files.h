@@ -73,6 +73,19 @@ int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopChec
 int ReadFrom(int in, off_t from, std::span<char> buffer,
              const std::function<int(const char*, size_t)>& take, const StopCheck& stop = {});
 
+// The end of a name made to be unique: six letters or digits drawn at random.
+inline constexpr std::string_view UniqueSuffixLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr size_t UniqueSuffixLength = 6;
+std::string UniqueSuffix();
+
+// A new file `prefix` + UniqueSuffix() in the open directory `directory`,
+// made exclusively and never through a link, opened with `access` (O_RDWR
+// or O_WRONLY) and made with `mode`; a name that is taken is drawn again.
+// Its name in `name`; not open, with errno set, when none can be made.
+FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
+                                std::string& name);
+
 // The directory part and the last component of a host path ("." and the
 // path itself when it has no slash; "/" for a name in the root).
 std::string DirectoryOf(const std::string& path);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +20,6 @@ namespace quorbis {
 namespace {
 
 constexpr std::string_view TemporaryMark = ".new-";
-constexpr size_t SuffixLength = 6;
-constexpr std::string_view SuffixLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 ReplaceResult Failure(ReplaceOutcome outcome, int error) {
   ReplaceResult result;
@@ -43,19 +39,13 @@ std::string TemporaryPrefix(const std::string& name) {
   return "." + name + std::string(TemporaryMark);
 }
 
-std::string RandomSuffix() {
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, SuffixLetters.size() - 1);
-  std::string suffix(SuffixLength, ' ');
-  for (char& letter : suffix) letter = SuffixLetters[pick(random)];
-  return suffix;
-}
-
 bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + SuffixLength || entry.substr(0, prefix.size()) != prefix) {
+  if (entry.size() != prefix.size() + UniqueSuffixLength ||
+      entry.substr(0, prefix.size()) != prefix) {
     return false;
   }
-  return entry.substr(prefix.size()).find_first_not_of(SuffixLetters) == std::string_view::npos;
+  return entry.substr(prefix.size()).find_first_not_of(UniqueSuffixLetters) ==
+         std::string_view::npos;
 }
 
 // Refuses a target that is not a regular file or that is write-protected:
@@ -161,7 +151,7 @@ bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const std::string prefix = TemporaryPrefix(target.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + RandomSuffix();
+    temporary = prefix + UniqueSuffix();
     if (::linkat(AT_FDCWD, self.c_str(), target.directory(), temporary.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
       return true;
@@ -172,20 +162,6 @@ bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary
   return false;
 }
 #endif
-
-// A new temporary file beside the target, made exclusively with `mode`.
-FileDescriptor CreateNamedTemporary(const ReplaceTarget& target, mode_t mode,
-                                    std::string& temporary) {
-  const std::string prefix = TemporaryPrefix(target.name());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + RandomSuffix();
-    FileDescriptor out(OpenAtRetrying(target.directory(), temporary.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (out.ok() || errno != EEXIST) return out;
-  }
-  errno = EEXIST;
-  return FileDescriptor();
-}
 
 }  // namespace
 
@@ -307,7 +283,8 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
   }
 #endif
 
-  FileDescriptor out = CreateNamedTemporary(target, old.st_mode & 0777, temporary);
+  FileDescriptor out = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
+                                             old.st_mode & 0777, temporary);
   if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
   int error = WriteNewFile(out.get(), old, result, content);
   if (error == 0) error = out.Close();
@@ -335,7 +312,8 @@ ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
   const int directory = target.directory();
   ReplaceResult result;
   std::string temporary;
-  FileDescriptor out = CreateNamedTemporary(target, like.st_mode & 0777, temporary);
+  FileDescriptor out = CreateTemporaryBeside(directory, target.name(), O_RDWR, like.st_mode & 0777,
+                                             temporary);
   if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
   int error = WriteNewFile(out.get(), like, result, CopyOf(source, {}));
   if (error == 0) error = out.Close();
@@ -365,7 +343,12 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
 }
 
 std::string FreshTemporaryName(const std::string& name) {
-  return TemporaryPrefix(name) + RandomSuffix();
+  return TemporaryPrefix(name) + UniqueSuffix();
+}
+
+FileDescriptor CreateTemporaryBeside(int directory, const std::string& name, int access,
+                                     mode_t mode, std::string& temporary) {
+  return CreateUniqueFile(directory, TemporaryPrefix(name), access, mode, temporary);
 }
 
 }  // namespace quorbis
