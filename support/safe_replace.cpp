@@ -128,6 +128,23 @@ ReplaceResult CopyFailure(int error) {
   return Failure(error == EINTR ? ReplaceOutcome::Stopped : ReplaceOutcome::CopyFailed, error);
 }
 
+// The new file `temporary`, made exclusively beside the target with the
+// owner, group and mode of `like`, given its content, flushed and closed.
+// The failure, with the file removed again, or nothing.
+std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
+                                                 const struct stat& like, ReplaceResult& result,
+                                                 const ContentWriter& content,
+                                                 std::string& temporary) {
+  FileDescriptor out = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
+                                             like.st_mode & 0777, temporary);
+  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
+  int error = WriteNewFile(out.get(), like, result, content);
+  if (error == 0) error = out.Close();
+  if (error == 0) return std::nullopt;
+  ::unlinkat(target.directory(), temporary.c_str(), 0);
+  return CopyFailure(error);
+}
+
 // Renames the complete copy over the target and flushes the directory; the
 // copy is removed again when the rename fails.
 ReplaceResult RenameOver(const ReplaceTarget& target, const std::string& temporary,
@@ -283,14 +300,9 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
   }
 #endif
 
-  FileDescriptor out = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
-                                             old.st_mode & 0777, temporary);
-  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteNewFile(out.get(), old, result, content);
-  if (error == 0) error = out.Close();
-  if (error != 0) {
-    ::unlinkat(target.directory(), temporary.c_str(), 0);
-    return CopyFailure(error);
+  if (std::optional<ReplaceResult> failed =
+          WriteNamedTemporary(target, old, result, content, temporary)) {
+    return *failed;
   }
   result.backup = keepBackup();
   return RenameOver(target, temporary, result);
@@ -312,19 +324,14 @@ ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
   const int directory = target.directory();
   ReplaceResult result;
   std::string temporary;
-  FileDescriptor out = CreateTemporaryBeside(directory, target.name(), O_RDWR, like.st_mode & 0777,
-                                             temporary);
-  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteNewFile(out.get(), like, result, CopyOf(source, {}));
-  if (error == 0) error = out.Close();
-  if (error != 0) {
-    ::unlinkat(directory, temporary.c_str(), 0);
-    return CopyFailure(error);
+  if (std::optional<ReplaceResult> failed =
+          WriteNamedTemporary(target, like, result, CopyOf(source, {}), temporary)) {
+    return *failed;
   }
   // A link, unlike a rename, never replaces what another program may have
   // put under the name since it was found missing.
   if (::linkat(directory, temporary.c_str(), directory, target.name().c_str(), 0) != 0) {
-    error = errno;
+    const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
     return Failure(ReplaceOutcome::TargetRefused, error);
   }
