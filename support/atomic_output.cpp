@@ -66,9 +66,7 @@ int AtomicOutput::Write(std::string_view bytes) {
 
 int AtomicOutput::Commit() {
   if (done_) return EBADF;
-  // A file system that cannot flush says so with EINVAL or ENOTSUP.
-  if (::fsync(file_.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
-    const int error = errno;
+  if (const int error = FlushToDisk(file_.get())) {
     Discard();
     return error;
   }

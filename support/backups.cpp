@@ -91,7 +91,7 @@ int CopyToTemporary(int directory, const std::string& dataName, std::string& mad
     GiveOwnerModeAndTimes(out.get(), old);
     // A copy that is to stand for the file must be on the disk before it
     // gets a backup's name; a file system that cannot flush is no failure.
-    if (::fsync(out.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) error = errno;
+    error = FlushToDisk(out.get());
   }
   if (const int closed = out.Close(); error == 0) error = closed;
   if (error != 0) ::unlinkat(directory, made.c_str(), 0);

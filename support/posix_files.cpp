@@ -110,6 +110,11 @@ int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
                     });
 }
 
+int FlushToDisk(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+  return 0;
+}
+
 ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   size_t got = 0;

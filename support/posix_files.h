@@ -56,6 +56,10 @@ inline int WriteAll(int fd, std::string_view bytes) {
 // The same at `offset`, without using or moving the descriptor's offset.
 int WriteAllAt(int fd, const void* data, size_t size, off_t offset);
 
+// fsync(2): 0, or the errno of a flush that failed. A file system that
+// cannot flush at all says so with EINVAL or ENOTSUP, which is no failure.
+int FlushToDisk(int fd);
+
 // Reads `size` bytes at `offset` (the descriptor's offset is not used),
 // fewer only where the file ends: the count, or -1 with errno set.
 ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset);

@@ -118,10 +118,9 @@ int WriteNewFile(int out, const struct stat& old, ReplaceResult& result,
                  const ContentWriter& content) {
   TakeOwnerAndMode(out, old, result);
   if (const int error = content(out)) return error;
-  // A file system that cannot flush at all says so with EINVAL or ENOTSUP;
-  // a flush that fails on one that can (EIO, ENOSPC) fails the save.
-  if (::fsync(out) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-  return 0;
+  // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
+  // the save.
+  return FlushToDisk(out);
 }
 
 ReplaceResult CopyFailure(int error) {
