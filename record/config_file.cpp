@@ -1,11 +1,9 @@
 #include "record/config_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "record/encoding.h"
+#include "support/posix_files.h"
 #include "support/text.h"
 
 namespace quorbis {
@@ -31,15 +29,9 @@ ConfigRead ReadConfig(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
   std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {};
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
+  const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
+  if (got < 0) return {};
+  bytes.resize(static_cast<size_t>(got));
   const std::optional<ForumConfig> parsed = ParseConfig(bytes);
   if (!parsed) return {ConfigReadResult::TooShort, {}};
   return {ConfigReadResult::Read, *parsed};

@@ -1,7 +1,6 @@
 #include "record/field_views.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "record/encoding.h"
 #include "record/value_pass.h"
@@ -49,9 +48,7 @@ void AppendValueView(std::string& out, const ForumField& field, std::string_view
 }
 
 char* WriteValueView(char* out, const ForumField& field, std::string_view record) {
-  if (record.size() < static_cast<size_t>(RecordSize)) {
-    throw std::out_of_range("a record shorter than a forum record");
-  }
+  RequireWholeRecord(record);
   return value_pass::WriteView(out, field, record.data());
 }
 

@@ -8,12 +8,6 @@ namespace quorbis {
 
 namespace {
 
-void RequireWholeRecord(std::string_view record) {
-  if (record.size() < static_cast<size_t>(RecordSize)) {
-    throw std::out_of_range("a record shorter than a forum record");
-  }
-}
-
 void Store(std::string& record, const ForumField& field, bool kindFits, std::string_view bytes) {
   if (!kindFits)
     throw std::invalid_argument("a value of another kind for " + std::string(field.name));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,14 @@ constexpr const ForumField* FindFieldNamed(std::string_view name) {
 // Byte offset of forum `forumNumber`'s record in the forum data file.
 constexpr int64_t RecordOffset(int32_t forumNumber) {
   return static_cast<int64_t>(forumNumber - 1) * RecordSize;
+}
+
+// Throws std::out_of_range when `record` is shorter than a whole record
+// (RecordSize bytes). Inline: a check or an export asks it of every record.
+inline void RequireWholeRecord(std::string_view record) {
+  if (record.size() < static_cast<size_t>(RecordSize)) {
+    throw std::out_of_range("a record shorter than a forum record");
+  }
 }
 
 // The field's bytes within a whole record (RecordSize bytes). Throws

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -95,9 +94,7 @@ template <typename Frame, size_t... Fields>
 // `out` has room for all of it. Returns the end of what was written.
 template <typename Frame>
 char* WriteValueViews(char* out, std::string_view record, Frame& frame) {
-  if (record.size() < static_cast<size_t>(RecordSize)) {
-    throw std::out_of_range("a record shorter than a forum record");
-  }
+  RequireWholeRecord(record);
   return value_pass::WriteAll(out, record.data(), frame,
                               std::make_index_sequence<std::size(ForumFields)>());
 }

@@ -4,25 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 namespace quorbis {
-
-namespace {
-
-constexpr std::string_view NameLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// ".NAME.part-XXXXXX": a dot name, so that DOS and ls do not show it.
-std::string TemporaryName(const std::string& name) {
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, NameLetters.size() - 1);
-  std::string temporary = "." + name + ".part-";
-  for (int i = 0; i < 6; ++i) temporary += NameLetters[pick(random)];
-  return temporary;
-}
-
-}  // namespace
 
 std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int& error) {
   AtomicOutput output;
@@ -54,14 +37,9 @@ std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int&
     error = errno;
     return std::nullopt;
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    output.temporary_ = TemporaryName(output.name_);
-    output.file_ =
-        FileDescriptor(OpenAtRetrying(directory, output.temporary_.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (output.file_.ok()) break;
-    if (errno != EEXIST) break;
-  }
+  // ".NAME.part-XXXXXX": a dot name, so that DOS and ls do not show it.
+  output.file_ = CreateUniqueFile(directory, "." + output.name_ + ".part-", O_WRONLY, mode,
+                                  output.temporary_);
   if (!output.file_.ok()) {
     error = errno;
     output.done_ = true;  // nothing to remove
@@ -88,9 +66,7 @@ int AtomicOutput::Write(std::string_view bytes) {
 
 int AtomicOutput::Commit() {
   if (done_) return EBADF;
-  // A file system that cannot flush says so with EINVAL or ENOTSUP.
-  if (::fsync(file_.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
-    const int error = errno;
+  if (const int error = FlushToDisk(file_.get())) {
     Discard();
     return error;
   }

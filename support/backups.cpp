@@ -82,22 +82,16 @@ int CopyToTemporary(int directory, const std::string& dataName, std::string& mad
     notRegular = true;
     return ENODEV;
   }
-  FileDescriptor out;
-  for (int attempt = 0; attempt < 100 && !out.ok(); ++attempt) {
-    made = FreshTemporaryName(dataName);
-    // Private until it holds the whole copy and its owner.
-    out = FileDescriptor(OpenAtRetrying(
-        directory, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.ok() && errno != EEXIST) return errno;
-  }
-  if (!out.ok()) return EEXIST;
+  // Private until it holds the whole copy and its owner.
+  FileDescriptor out = CreateTemporaryBeside(directory, dataName, O_WRONLY, 0600, made);
+  if (!out.ok()) return errno;
   std::vector<char> buffer(64 * 1024);
   int error = CopyFrom(in.get(), 0, out.get(), buffer);
   if (error == 0) {
     GiveOwnerModeAndTimes(out.get(), old);
     // A copy that is to stand for the file must be on the disk before it
     // gets a backup's name; a file system that cannot flush is no failure.
-    if (::fsync(out.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) error = errno;
+    error = FlushToDisk(out.get());
   }
   if (const int closed = out.Close(); error == 0) error = closed;
   if (error != 0) ::unlinkat(directory, made.c_str(), 0);

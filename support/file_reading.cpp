@@ -30,16 +30,9 @@ FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error)
 }
 
 int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got) {
-  got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got,
-                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
+  const ssize_t n = ReadAllAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+  got = n < 0 ? 0 : static_cast<size_t>(n);
+  return n < 0 ? errno : 0;
 }
 
 int ReadSome(int fd, std::span<char> buffer, size_t& got) {

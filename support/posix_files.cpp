@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 namespace quorbis {
 
@@ -109,6 +110,11 @@ int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
                     });
 }
 
+int FlushToDisk(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+  return 0;
+}
+
 ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   size_t got = 0;
@@ -147,6 +153,26 @@ int ReadFrom(int in, off_t from, std::span<char> buffer,
     if (const int error = take(buffer.data(), static_cast<size_t>(got))) return error;
     offset += got;
   }
+}
+
+std::string UniqueSuffix() {
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, UniqueSuffixLetters.size() - 1);
+  std::string suffix(UniqueSuffixLength, ' ');
+  for (char& letter : suffix) letter = UniqueSuffixLetters[pick(random)];
+  return suffix;
+}
+
+FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
+                                std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix + UniqueSuffix();
+    FileDescriptor file(OpenAtRetrying(directory, name.c_str(),
+                                       access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (file.ok() || errno != EEXIST) return file;
+  }
+  errno = EEXIST;
+  return FileDescriptor();
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -56,6 +56,10 @@ inline int WriteAll(int fd, std::string_view bytes) {
 // The same at `offset`, without using or moving the descriptor's offset.
 int WriteAllAt(int fd, const void* data, size_t size, off_t offset);
 
+// fsync(2): 0, or the errno of a flush that failed. A file system that
+// cannot flush at all says so with EINVAL or ENOTSUP, which is no failure.
+int FlushToDisk(int fd);
+
 // Reads `size` bytes at `offset` (the descriptor's offset is not used),
 // fewer only where the file ends: the count, or -1 with errno set.
 ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset);
@@ -72,6 +76,19 @@ int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopChec
 // errno to end with. 0, the errno of the failure, or EINTR when `stop` ended it.
 int ReadFrom(int in, off_t from, std::span<char> buffer,
              const std::function<int(const char*, size_t)>& take, const StopCheck& stop = {});
+
+// The end of a name made to be unique: six letters or digits drawn at random.
+inline constexpr std::string_view UniqueSuffixLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr size_t UniqueSuffixLength = 6;
+std::string UniqueSuffix();
+
+// A new file `prefix` + UniqueSuffix() in the open directory `directory`,
+// made exclusively and never through a link, opened with `access` (O_RDWR
+// or O_WRONLY) and made with `mode`; a name that is taken is drawn again.
+// Its name in `name`; not open, with errno set, when none can be made.
+FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
+                                std::string& name);
 
 // The directory part and the last component of a host path ("." and the
 // path itself when it has no slash; "/" for a name in the root).

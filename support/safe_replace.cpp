@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +20,6 @@ namespace quorbis {
 namespace {
 
 constexpr std::string_view TemporaryMark = ".new-";
-constexpr size_t SuffixLength = 6;
-constexpr std::string_view SuffixLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 ReplaceResult Failure(ReplaceOutcome outcome, int error) {
   ReplaceResult result;
@@ -43,19 +39,13 @@ std::string TemporaryPrefix(const std::string& name) {
   return "." + name + std::string(TemporaryMark);
 }
 
-std::string RandomSuffix() {
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, SuffixLetters.size() - 1);
-  std::string suffix(SuffixLength, ' ');
-  for (char& letter : suffix) letter = SuffixLetters[pick(random)];
-  return suffix;
-}
-
 bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + SuffixLength || entry.substr(0, prefix.size()) != prefix) {
+  if (entry.size() != prefix.size() + UniqueSuffixLength ||
+      entry.substr(0, prefix.size()) != prefix) {
     return false;
   }
-  return entry.substr(prefix.size()).find_first_not_of(SuffixLetters) == std::string_view::npos;
+  return entry.substr(prefix.size()).find_first_not_of(UniqueSuffixLetters) ==
+         std::string_view::npos;
 }
 
 // Refuses a target that is not a regular file or that is write-protected:
@@ -128,14 +118,30 @@ int WriteNewFile(int out, const struct stat& old, ReplaceResult& result,
                  const ContentWriter& content) {
   TakeOwnerAndMode(out, old, result);
   if (const int error = content(out)) return error;
-  // A file system that cannot flush at all says so with EINVAL or ENOTSUP;
-  // a flush that fails on one that can (EIO, ENOSPC) fails the save.
-  if (::fsync(out) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-  return 0;
+  // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
+  // the save.
+  return FlushToDisk(out);
 }
 
 ReplaceResult CopyFailure(int error) {
   return Failure(error == EINTR ? ReplaceOutcome::Stopped : ReplaceOutcome::CopyFailed, error);
+}
+
+// The new file `temporary`, made exclusively beside the target with the
+// owner, group and mode of `like`, given its content, flushed and closed.
+// The failure, with the file removed again, or nothing.
+std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
+                                                 const struct stat& like, ReplaceResult& result,
+                                                 const ContentWriter& content,
+                                                 std::string& temporary) {
+  FileDescriptor out = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
+                                             like.st_mode & 0777, temporary);
+  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
+  int error = WriteNewFile(out.get(), like, result, content);
+  if (error == 0) error = out.Close();
+  if (error == 0) return std::nullopt;
+  ::unlinkat(target.directory(), temporary.c_str(), 0);
+  return CopyFailure(error);
 }
 
 // Renames the complete copy over the target and flushes the directory; the
@@ -161,7 +167,7 @@ bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const std::string prefix = TemporaryPrefix(target.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + RandomSuffix();
+    temporary = prefix + UniqueSuffix();
     if (::linkat(AT_FDCWD, self.c_str(), target.directory(), temporary.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
       return true;
@@ -172,20 +178,6 @@ bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary
   return false;
 }
 #endif
-
-// A new temporary file beside the target, made exclusively with `mode`.
-FileDescriptor CreateNamedTemporary(const ReplaceTarget& target, mode_t mode,
-                                    std::string& temporary) {
-  const std::string prefix = TemporaryPrefix(target.name());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + RandomSuffix();
-    FileDescriptor out(OpenAtRetrying(target.directory(), temporary.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (out.ok() || errno != EEXIST) return out;
-  }
-  errno = EEXIST;
-  return FileDescriptor();
-}
 
 }  // namespace
 
@@ -307,13 +299,9 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
   }
 #endif
 
-  FileDescriptor out = CreateNamedTemporary(target, old.st_mode & 0777, temporary);
-  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteNewFile(out.get(), old, result, content);
-  if (error == 0) error = out.Close();
-  if (error != 0) {
-    ::unlinkat(target.directory(), temporary.c_str(), 0);
-    return CopyFailure(error);
+  if (std::optional<ReplaceResult> failed =
+          WriteNamedTemporary(target, old, result, content, temporary)) {
+    return *failed;
   }
   result.backup = keepBackup();
   return RenameOver(target, temporary, result);
@@ -335,18 +323,14 @@ ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
   const int directory = target.directory();
   ReplaceResult result;
   std::string temporary;
-  FileDescriptor out = CreateNamedTemporary(target, like.st_mode & 0777, temporary);
-  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
-  int error = WriteNewFile(out.get(), like, result, CopyOf(source, {}));
-  if (error == 0) error = out.Close();
-  if (error != 0) {
-    ::unlinkat(directory, temporary.c_str(), 0);
-    return CopyFailure(error);
+  if (std::optional<ReplaceResult> failed =
+          WriteNamedTemporary(target, like, result, CopyOf(source, {}), temporary)) {
+    return *failed;
   }
   // A link, unlike a rename, never replaces what another program may have
   // put under the name since it was found missing.
   if (::linkat(directory, temporary.c_str(), directory, target.name().c_str(), 0) != 0) {
-    error = errno;
+    const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
     return Failure(ReplaceOutcome::TargetRefused, error);
   }
@@ -365,7 +349,12 @@ ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& ta
 }
 
 std::string FreshTemporaryName(const std::string& name) {
-  return TemporaryPrefix(name) + RandomSuffix();
+  return TemporaryPrefix(name) + UniqueSuffix();
+}
+
+FileDescriptor CreateTemporaryBeside(int directory, const std::string& name, int access,
+                                     mode_t mode, std::string& temporary) {
+  return CreateUniqueFile(directory, TemporaryPrefix(name), access, mode, temporary);
 }
 
 }  // namespace quorbis

@@ -305,9 +305,7 @@ std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
     TakeOwnerAndMode(out.get(), held);
     std::vector<char> buffer(CopyBlock);
     error = CopyFrom(file_.get(), 0, out.get(), buffer);
-    if (error == 0 && ::fsync(out.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
-      error = errno;
-    }
+    if (error == 0) error = FlushToDisk(out.get());
     if (error == 0) error = out.Close();
     if (error == 0) return kept;
     ::unlinkat(directory_.get(), kept.c_str(), 0);

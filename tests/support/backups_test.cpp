@@ -17,6 +17,7 @@
 
 #include "common/board_fixture.h"
 #include "common/fault_injection.h"
+#include "support/file_status.h"
 #include "support/safe_replace.h"
 #include "support/unprivileged.h"
 
@@ -25,19 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadWholeFile;
+using testing::SetModificationTime;
+using testing::StatusOf;
 using testing::TempDir;
 using testing::WriteWholeFile;
-
-struct stat StatusOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
-void SetModificationTime(const std::string& path, time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
 
 // Version n of the forum data file: its content, also under its own time.
 std::string Version(int n) { return "version " + std::to_string(n) + std::string(5000, 'v'); }

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "common/board_fixture.h"
+#include "support/file_status.h"
 
 namespace quorbis {
 namespace {
+
+using testing::StatusOf;
 
 uint64_t ChecksumOf(const std::string& bytes) {
   ContentChecksum checksum;
@@ -43,12 +46,6 @@ TEST(ContentChecksum, DoesNotDependOnHowTheBytesArriveButOnEveryByte) {
   std::string swapped = bytes.substr(8, 8) + bytes.substr(0, 8) + bytes.substr(16);
   EXPECT_NE(ChecksumOf(swapped), whole);
   EXPECT_EQ(ChecksumOf(""), ContentChecksum().value());
-}
-
-struct stat StatusOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info;
 }
 
 TEST(CompareWithFingerprint, ATimeStampAloneIsNoChangeAndAnUnchangedFileIsNotRead) {

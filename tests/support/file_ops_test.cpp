@@ -8,13 +8,16 @@
 #include <filesystem>
 
 #include "common/board_fixture.h"
+#include "support/file_status.h"
 #include "support/unprivileged.h"
 
 namespace quorbis {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ModificationTime;
 using testing::ReadWholeFile;
+using testing::SetModificationTime;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
@@ -27,17 +30,6 @@ std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
   return bytes;
-}
-
-struct timespec ModificationTime(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mtim;
-}
-
-void SetModificationTime(const std::string& path, time_t seconds, long nanoseconds) {
-  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // Drive C: is a directory of the test holding ORV/ with one forum data file.

@@ -13,34 +13,19 @@
 
 #include "common/board_fixture.h"
 #include "common/fault_injection.h"
+#include "support/file_status.h"
 #include "support/unprivileged.h"
 
 namespace quorbis {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
+using testing::ModificationTime;
 using testing::ReadWholeFile;
+using testing::SetModificationTime;
 using testing::TempDir;
 using testing::WriteWholeFile;
-
-std::set<std::string> Listing(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-struct timespec ModificationTime(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mtim;
-}
-
-void SetModificationTime(const std::string& path, time_t seconds, long nanoseconds) {
-  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
 
 class SafeReplaceTest : public ::testing::Test {
  protected:

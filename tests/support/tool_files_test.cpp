@@ -12,17 +12,10 @@
 #include "common/board_fixture.h"
 #include "support/atomic_output.h"
 #include "support/file_reading.h"
+#include "support/file_status.h"
 
 namespace quorbis::testing {
 namespace {
-
-std::set<std::string> Listing(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter) {
   TempDir dir;
