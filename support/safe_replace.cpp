@@ -99,9 +99,10 @@ using ContentWriter = std::function<int(int out)>;
 
 // The content of the open file `source`, read from its start, with its time
 // stamp. As on DOS, a time stamp that cannot be set is no reason to fail a
-// save.
+// save. The writer keeps its own copy of `stop`, as it may outlive the
+// argument.
 ContentWriter CopyOf(int source, const StopCheck& stop) {
-  return [source, &stop](int out) {
+  return [source, stop](int out) {
     struct stat sourceInfo {};
     if (::fstat(source, &sourceInfo) != 0) return errno;
     std::vector<char> buffer(64 * 1024);
