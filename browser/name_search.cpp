@@ -7,6 +7,7 @@
 
 #include "browser/forum_name_table.h"
 #include "record/forum_record.h"
+#include "support/ascii_case.h"
 
 namespace quorbis {
 
@@ -16,11 +17,9 @@ namespace {
 // takes 256 reads.
 constexpr int32_t BlockRecords = 256;
 
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCased(std::string_view text) {
   std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
   return upper;
 }
 
@@ -29,7 +28,7 @@ bool UpperNameHolds(std::string_view name, std::string_view upperText) {
   std::array<char, ForumNameTable::NameSize> folded;
   const size_t size = std::min(name.size(), folded.size());
   std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(size), folded.begin(),
-                 Upper);
+                 UpperAscii);
   return std::string_view(folded.data(), size).find(upperText) != std::string_view::npos;
 }
 

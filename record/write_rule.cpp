@@ -4,6 +4,7 @@
 
 #include "record/char_class.h"
 #include "record/encoding.h"
+#include "support/ascii_case.h"
 #include "support/cp437.h"
 #include "support/date.h"
 #include "support/text.h"
@@ -70,9 +71,7 @@ RuleResult EncodeTypedText(const ForumField& field, std::string_view text,
                            const DirExistsCheck& dirExists) {
   const std::string_view trimmed = TrimBlanks(text);
   std::string typed(trimmed);
-  for (char& c : typed) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : typed) c = UpperAscii(c);
   // A flag's own rule (Y or N) is narrower than what its value field admits.
   if (field.changeable && !typed.empty() && field.kind != FieldKind::Flag) {
     if (typed.size() > static_cast<size_t>(field.inputWidth)) {

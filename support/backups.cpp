@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/safe_replace.h"
 
 namespace quorbis {
@@ -20,12 +21,6 @@ constexpr size_t ShownLength = 20;  // of an invalid value in the warning
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-char Lowered(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return Lowered(x) == Lowered(y); });
-}
 
 // Errors of a link that say the file system cannot link this file at all,
 // where a copy can still be made.
@@ -259,7 +254,7 @@ BackupResult KeepBackup(int directory, const std::string& dataName, int count,
   if (count <= 0) return result;
   result.name = BackupName(dataName, 1);
   for (int number = 1; number <= count; ++number) {
-    if (SameIgnoringCase(BackupName(dataName, number), dataName)) {
+    if (EqualsIgnoringCase(BackupName(dataName, number), dataName)) {
       return Failed(result, dataName, EEXIST, BackupResult::Refusal::DataFileHasABackupName);
     }
   }
@@ -292,7 +287,7 @@ std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {
   for (int number = 1; number <= MaxBackupCount; ++number) {
     const std::string name = BackupName(target.name(), number);
     struct stat info {};
-    if (SameIgnoringCase(name, target.name()) ||
+    if (EqualsIgnoringCase(name, target.name()) ||
         ::fstatat(target.directory(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
       continue;
@@ -305,7 +300,7 @@ std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {
 
 FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error) {
   if (number < 1 || number > MaxBackupCount ||
-      SameIgnoringCase(BackupName(target.name(), number), target.name())) {
+      EqualsIgnoringCase(BackupName(target.name(), number), target.name())) {
     error = EINVAL;
     return FileDescriptor();
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/text.h"
 
 namespace quorbis {
@@ -18,19 +19,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The drive letter of a name that begins with "X:", else 0.
 char DriveOf(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return AsciiUpper(name[0]);
+  if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return UpperAscii(name[0]);
   return 0;
 }
 
@@ -62,7 +53,7 @@ std::string MatchComponent(const std::string& directory, std::string_view compon
   while (const dirent* entry = readdir(stream)) {
     const std::string_view entryName(entry->d_name);
     if (entryName == "." || entryName == "..") continue;
-    if (EqualsIgnoringAsciiCase(entryName, component) && (!best || entryName < *best)) {
+    if (EqualsIgnoringCase(entryName, component) && (!best || entryName < *best)) {
       best = std::string(entryName);
     }
   }
@@ -90,16 +81,16 @@ DriveMap DriveMap::FromEnvironment(const std::function<const char*(const char*)>
 
 void DriveMap::SetRoot(char drive, std::string hostDirectory) {
   if (!IsAsciiLetter(drive)) return;
-  roots_[AsciiUpper(drive) - 'A'] = WithoutTrailingSlashes(std::move(hostDirectory));
+  roots_[UpperAscii(drive) - 'A'] = WithoutTrailingSlashes(std::move(hostDirectory));
 }
 
 std::optional<std::string> DriveMap::Root(char drive) const {
   if (!IsAsciiLetter(drive)) return std::nullopt;
-  return roots_[AsciiUpper(drive) - 'A'];
+  return roots_[UpperAscii(drive) - 'A'];
 }
 
 void DriveMap::SetBoardDrive(char drive) {
-  boardDrive_ = IsAsciiLetter(drive) ? AsciiUpper(drive) : 0;
+  boardDrive_ = IsAsciiLetter(drive) ? UpperAscii(drive) : 0;
 }
 
 void DriveMap::InferFromBoard(std::string_view bbsDir, std::string_view configDirectory) {

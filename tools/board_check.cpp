@@ -14,7 +14,7 @@
 #include "record/write_rule.h"
 #include "support/dos_names.h"
 #include "support/text.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 

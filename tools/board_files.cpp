@@ -12,7 +12,7 @@
 
 #include "support/backups.h"
 #include "support/board_lock.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 
 namespace quorbis {
 

@@ -12,7 +12,7 @@
 #include "record/field_views.h"
 #include "record/value_pass.h"
 #include "support/atomic_output.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/board_files.h"
 #include "tools/commands.h"
 #include "tools/csv_writer.h"

@@ -1,7 +1,7 @@
 #include "tools/field_assignment.h"
 
 #include "support/utf8.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/message_text.h"
 
 namespace quorbis {

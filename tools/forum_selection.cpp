@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/message_text.h"
 
 namespace quorbis {

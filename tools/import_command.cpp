@@ -11,7 +11,7 @@
 #include "record/field_views.h"
 #include "record/value_pass.h"
 #include "support/file_reading.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"

@@ -1,6 +1,6 @@
 #include "tools/tool_arguments.h"
 
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/message_text.h"
 
 namespace quorbis {

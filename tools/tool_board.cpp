@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "support/file_reading.h"
-#include "tools/ascii_case.h"
+#include "support/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 

@@ -1,4 +1,5 @@
-// Names compared as a sysop types them: ASCII letters without regard to case.
+// ASCII letters without regard to case, as a sysop types names and DOS
+// compares them; bytes outside A-Z and a-z are left as they are.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,10 @@ namespace quorbis {
 
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
