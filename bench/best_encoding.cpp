@@ -218,7 +218,6 @@ Search::Search(const TerminalControls& controls, const std::array<std::string, 2
   for (int attribute = 0; attribute < 256 && start_.pen < 0; ++attribute) {
     if (looks_.LookOf(attribute) == penLook) start_.pen = attribute;
   }
-  if (start_.pen == kPenUnknown && penLook == kDefaultLook) start_.pen = kPenDefault;
 
   CursorState cursor;
   if (previous != nullptr) CursorModeBytes(controls, previous->cursorShape(), cursor);
