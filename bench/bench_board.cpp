@@ -23,15 +23,13 @@ struct BenchBoard {
     directory = pattern;
     std::string record(RecordSize, '\0');
     for (const ForumField& field : ForumFields) {
-      if (field.kind == FieldKind::Flag) record[field.offset] = 'N';
-      if (IsTextKind(field.kind)) {
-        record.replace(field.offset, field.width, std::string(field.width, ' '));
-      }
+      if (field.kind == FieldKind::Flag) StoreFlag(record, field, 'N');
+      if (IsTextKind(field.kind)) StoreText(record, field, "");
     }
+    const ForumField& name = *FindFieldNamed("ForumName");
     std::ofstream out(directory + "/FORUM.DAT", std::ios::binary);
     for (int n = 1; n <= LargestForumCount; ++n) {
-      const std::string name = "Forum " + std::to_string(n);
-      record.replace(0, name.size(), name);
+      StoreText(record, name, "Forum " + std::to_string(n));
       out.write(record.data(), RecordSize);
     }
     if (!out) throw std::runtime_error("cannot write the benchmark board");

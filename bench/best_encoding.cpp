@@ -14,6 +14,7 @@
 #include "console/look_changes.h"
 #include "console/pc_colours.h"
 #include "console/terminal_looks.h"
+#include "support/utf8.h"
 
 namespace quorbis::bench {
 namespace {
@@ -29,16 +30,6 @@ const Look kDefaultLook{};
 
 using Correct = std::bitset<kCells>;
 using Emulated = testing::TerminalEmulator::Cell;
-
-char32_t Decode(const std::string& bytes) {
-  const unsigned char first = static_cast<unsigned char>(bytes[0]);
-  const size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-  char32_t glyph = length == 1 ? first : first & (0x3F >> (length - 1));
-  for (size_t k = 1; k < length && k < bytes.size(); ++k) {
-    glyph = glyph << 6 | (static_cast<unsigned char>(bytes[k]) & 0x3F);
-  }
-  return glyph;
-}
 
 // The cursor modes the writer sends, as it tracks them.
 enum class CursorMode { Unknown, Hidden, Normal, VeryVisible };
@@ -200,7 +191,7 @@ Search::Search(const TerminalControls& controls, const std::array<std::string, 2
     const Cell& wanted = after.At(cell / kColumns + 1, cell % kColumns + 1);
     want_[cell] = wanted.attribute;
     wantBytes_[cell] = glyphs[wanted.character];
-    wantGlyph_[cell] = Decode(wantBytes_[cell]);
+    DecodeUtf8(wantBytes_[cell], 0, wantGlyph_[cell]);  // each glyph is one character
   }
 
   // Where the terminal stands: as the writer left it, or cleared the way the
@@ -227,7 +218,6 @@ Search::Search(const TerminalControls& controls, const std::array<std::string, 2
   for (int attribute = 0; attribute < 256 && start_.pen < 0; ++attribute) {
     if (looks_.LookOf(attribute) == penLook) start_.pen = attribute;
   }
-  if (start_.pen == kPenUnknown && penLook == kDefaultLook) start_.pen = kPenDefault;
 
   CursorState cursor;
   if (previous != nullptr) CursorModeBytes(controls, previous->cursorShape(), cursor);

@@ -31,6 +31,7 @@
 #include "console/terminal_looks.h"
 #include "console/terminfo_controls.h"
 #include "screen_dump.h"
+#include "support/utf8.h"
 
 namespace quorbis::bench {
 namespace {
@@ -54,21 +55,11 @@ int Mismatches(const TerminalEmulator& terminal, const Screen& screen,
       const Look& look = looks.LookOf(cell.attribute);
       const TerminalEmulator::Cell& shown = terminal.At(row, column);
       const std::string& bytes = glyphs[cell.character];
-      std::string shownBytes;
-      char32_t g = shown.glyph;
-      if (g < 0x80) {
-        shownBytes += static_cast<char>(g);
-      } else if (g < 0x800) {
-        shownBytes += static_cast<char>(0xC0 | (g >> 6));
-        shownBytes += static_cast<char>(0x80 | (g & 0x3F));
-      } else {
-        shownBytes += static_cast<char>(0xE0 | (g >> 12));
-        shownBytes += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
-        shownBytes += static_cast<char>(0x80 | (g & 0x3F));
-      }
+      char32_t glyph = 0;
+      DecodeUtf8(bytes, 0, glyph);  // each glyph is one character
       const bool underCursor =
           visible && row == screen.row() - first && column == screen.column() - 1;
-      bool same = shownBytes == bytes && shown.background == look.background &&
+      bool same = shown.glyph == glyph && shown.background == look.background &&
                   shown.blink == look.blink && shown.reverse == look.reverse;
       if ((bytes != " " || underCursor || look.reverse) &&
           (shown.foreground != look.foreground || shown.bold != look.bold)) {

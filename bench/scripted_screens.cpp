@@ -14,27 +14,13 @@
 #include <stdlib.h>
 
 #include "bench_tool.h"
-#include "console/keyboard.h"
-#include "console/memory_terminal.h"
+#include "common/recording_terminal.h"
 #include "screen_dump.h"
 #include "startup/program.h"
 #include "support/dos_names.h"
 
 namespace quorbis::bench {
 namespace {
-
-// Keeps the screen of every key wait.
-class RecordingTerminal : public MemoryTerminal {
- public:
-  PcKey WaitKey() override {
-    screens_.push_back(shown());
-    return MemoryTerminal::WaitKey();
-  }
-  const std::vector<Screen>& screens() const { return screens_; }
-
- private:
-  std::vector<Screen> screens_;
-};
 
 struct Step {
   std::string_view name;  // empty: not a transition of the table
@@ -84,7 +70,7 @@ int Main(int argc, char** argv) {
     }
   } programDir{pattern};
 
-  RecordingTerminal terminal;
+  testing::RecordingTerminal terminal;  // keeps the screen of every key wait
   for (const Step& step : kScript) terminal.Type(step.keys);
   terminal.Type("N\r");  // the board is left as it was
   Program program(terminal, (programDir.path / "quorbis").string(), {board.string()}, DriveMap{});

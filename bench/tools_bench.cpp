@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bench_board.h"
+#include "record/config_file.h"
+#include "record/encoding.h"
 #include "record/forum_record.h"
 #include "support/file_fingerprint.h"
 #include "support/safe_replace.h"
@@ -30,10 +32,9 @@ constexpr std::string_view SavedName = "TOOLSAVE";
 std::string ToolBoardDirectory() {
   static const std::string directory = [] {
     std::string config(1024, ' ');
-    config.replace(77, 8, "TOOLSAVE");
-    config.replace(232, 2, "C:");
-    config[613] = static_cast<char>(LargestForumCount & 0xFF);
-    config[614] = static_cast<char>(LargestForumCount >> 8);
+    config.replace(ConfigNameOffset, ConfigNameSize, PaddedText(SavedName, ConfigNameSize));
+    config.replace(ConfigDirOffset, ConfigDirSize, PaddedText("C:", ConfigDirSize));
+    config.replace(ConfigCountOffset, 2, Uint16Bytes(LargestForumCount));
     std::ofstream(BenchPath("VIVEDI.CNF"), std::ios::binary) << config;
     std::ifstream in(BenchPath("FORUM.DAT"), std::ios::binary);
     std::ofstream(BenchPath(std::string(SavedName) + ".DAT"), std::ios::binary) << in.rdbuf();

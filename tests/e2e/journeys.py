@@ -235,17 +235,18 @@ class Workspace:
 
 
 class Run:
-    """One run of the program in a tmux session of its own at 80x25 (or
-    80 x height), UTF-8.
+    """One run of the program in a tmux session of its own, 80x25 and UTF-8
+    unless `session`, the TmuxSession's options (env, height, term), says
+    otherwise.
 
     Rows count from 1: rows()[1] is the title bar. The pane stays open after
     the program ends, so that its last screen can be read.
     """
 
-    def __init__(self, test, workspace, program, args=(), cwd=None, env=None, height=25):
+    def __init__(self, test, workspace, program, args=(), cwd=None, **session):
         command = "cd %s && exec %s" % (shlex.quote(cwd or workspace.root),
                                         shlex.join([program, *args]))
-        self.session = TmuxSession(command, env=env, height=height)
+        self.session = TmuxSession(command, **session)
         test.addCleanup(self.close)
 
     def close(self):

@@ -8,7 +8,6 @@ Then NO_COLOR and ESCDELAY. A TERM whose entry is not installed is skipped,
 naming the package that holds it.
 """
 import os
-import shlex
 import subprocess
 import sys
 import time
@@ -116,15 +115,6 @@ def look(foreground, background, colour_count):
     return None, None, foreground >= 8, background != BLACK
 
 
-class TermRun(Run):
-    """A Run with the TERM and environment given."""
-
-    def __init__(self, test, workspace, program, args, term, env=None):
-        command = "cd %s && exec %s" % (shlex.quote(workspace.root), shlex.join([program, *args]))
-        self.session = TmuxSession(command, term=term, env=env)
-        test.addCleanup(self.close)
-
-
 class TerminalTypes(unittest.TestCase):
     def check_list_row(self, run, colour_count):
         cells = run.cells()
@@ -140,7 +130,7 @@ class TerminalTypes(unittest.TestCase):
         board = ws.demo_board()
         forum_data = os.path.join(board, "FORUM.DAT")
         data = read(forum_data)
-        run = TermRun(self, ws, ws.program(), [board], term, env)
+        run = Run(self, ws, ws.program(), [board], term=term, env=env)
         screen = ForumScreen(run)
         screen.expect_page(data)
         self.check_list_row(run, 0 if env and env.get("NO_COLOR") else colours(term))
@@ -199,7 +189,7 @@ class TerminalTypes(unittest.TestCase):
     def test_an_empty_no_color_keeps_the_colours(self):
         ws = Workspace(self)
         board = ws.demo_board()
-        run = TermRun(self, ws, ws.program(), [board], "xterm-256color", {"NO_COLOR": ""})
+        run = Run(self, ws, ws.program(), [board], term="xterm-256color", env={"NO_COLOR": ""})
         ForumScreen(run).expect_page(read(os.path.join(board, "FORUM.DAT")))
         self.check_list_row(run, 256)
 
