@@ -34,6 +34,10 @@ std::optional<std::string> BoardAccount::TakeForumData(const FileOperations& fil
 
 bool BoardAccount::WritesAsCaller(const std::string& path) const {
   if (!acting_.acting()) return true;
+  // Looked at with the caller's rights: the account may be unable to see
+  // the way to a file of root's.
+  const ActingAs::CallerScope asCaller(acting_);
+  if (asCaller.error() != 0) return false;
   PathWriters writers;
   writers.Walk(path, PathWriters::Last::Entry);
   return writers.Decide().kind == PathVerdict::Kind::RootOnly;
