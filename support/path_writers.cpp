@@ -138,7 +138,9 @@ void PathWriters::Walk(const std::string& path, Last last) {
       }
       continue;
     }
-    NoteDirectory(at, here, !final, entry);
+    // The directory holding a file is one files are made in; one holding
+    // the directory walked to is only on the way.
+    NoteDirectory(at, here, !final || last == Last::Directory, entry);
     if (!final && !S_ISDIR(entry.st_mode)) return;
     at = next;
     here = entry;
