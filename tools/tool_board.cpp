@@ -62,7 +62,7 @@ void ToolBoard::Say(const std::string& sentence) const {
 
 void ToolBoard::RefuseAsRoot(const std::string& reason) const {
   Say("refused as root: " + Printable(reason) +
-      "; change its permissions or run the command as the board's account");
+      "; fix the permissions or run the command as the board's account");
 }
 
 std::string ToolBoard::ForumDataName() const { return Printable(location_.forumDataPath); }
