@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -226,11 +227,14 @@ PathVerdict PathWriters::Decide() const {
     }
   }
   if (accounts.size() <= 1) return verdict;
-  // Several: each entry with the accounts that can change it.
+  // Several: for each account, the first entry it can change.
   verdict.kind = PathVerdict::Kind::Refused;
   verdict.account = 0;
   verdict.group.reset();
+  std::set<uid_t> named;
   for (const WritableEntry& entry : entries_) {
+    if (std::ranges::includes(named, entry.accounts)) continue;
+    named.insert(entry.accounts.begin(), entry.accounts.end());
     verdict.reason +=
         verdict.reason.empty() ? entry.path + " can be changed by " : ", " + entry.path + " by ";
     verdict.reason += Who(entry);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "startup/program_fixture.h"
 
@@ -56,13 +57,41 @@ TEST_F(RootOnBoardTest, APlantedForumDataLinkToRootsFileIsNeitherCopiedNorSaved)
   EXPECT_FALSE(fs::exists(workCopy_));
 }
 
-TEST_F(RootOnBoardTest, ABoardEveryAccountCanWriteIsRefusedSayingSo) {
-  ASSERT_EQ(::chmod(boardDir_.c_str(), 0777), 0);
-  EXPECT_EQ(Run(SaveKeys), ExitStartupRefused);
-  EXPECT_EQ(ShownFrom(2, 2), "Cannot Read " + boardDir_ + "/VIVEDI.CNF (Configuration) File!");
-  EXPECT_EQ(ShownFrom(3, 5), "Refused As Root: " + boardDir_ + " can be changed by every account.");
-  EXPECT_EQ(Stamp(forumData_), original_);
-  EXPECT_FALSE(fs::exists(workCopy_));
+TEST_F(RootOnBoardTest, ABoardOthersCouldRedirectIsRefusedWithTheStepAndWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string step;  // row 2
+    std::string why;   // from row 3 on
+  };
+  const std::string other = root_ / "C/OTHER";
+  const Case cases[] = {
+      {"a board directory every account can write",
+       [&] { ASSERT_EQ(::chmod(boardDir_.c_str(), 0777), 0); },
+       "Cannot Read " + boardDir_ + "/VIVEDI.CNF (Configuration) File!",
+       "Refused As Root: " + boardDir_ + " can be changed by every account."},
+      // Found only once the configuration is read: the forum data file's
+      // directory is a second account's (an ID without an entry).
+      {"a forum data directory of a second account",
+       [&] {
+         ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+         WriteWholeFile(other + "/FORUM.DAT", MakeForumData(3));
+         ASSERT_EQ(::chown(other.c_str(), 4242, 4242), 0);
+         WriteConfig(MakeConfig("C:\\OTHER", "FORUM", 3));
+       },
+       "Cannot Find C:\\OTHER\\FORUM.DAT (Forum Data) File!",
+       "Refused As Root: " + boardDir_ + " can be changed by nobody, " + other + " by uid 4242."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod(boardDir_.c_str(), 0755), 0);
+    c.make();
+    EXPECT_EQ(Run(SaveKeys), ExitStartupRefused);
+    EXPECT_EQ(ShownFrom(2, 2), c.step);
+    EXPECT_EQ(ShownFrom(3, 5), c.why);
+    EXPECT_EQ(Stamp(forumData_), original_);
+    EXPECT_FALSE(fs::exists(workCopy_));
+  }
 }
 
 TEST_F(RootOnBoardTest, RootEditsAndSavesTheAccountsBoardAsTheAccount) {
