@@ -28,6 +28,11 @@ namespace {
 // A host text (a path, the system's words for an error) as the screen shows it.
 std::string Shown(std::string_view hostText) { return HostTextOnScreen(hostText); }
 
+// Why root will not work on a board, the paths in it shown as the screen shows them.
+std::string RefusedAsRoot(const std::string& reason) {
+  return "Refused As Root: " + Shown(reason) + ".";
+}
+
 }  // namespace
 
 std::string CommandTail(const std::vector<std::string>& arguments) {
@@ -76,6 +81,13 @@ int Program::StartAndBrowse() {
   ShowTitleBar(screen);
   console_.EndIfSignalled();
 
+  // As root, the board is read only once it is known whose it is.
+  if (const std::optional<std::string> refused = account_.TakeBoardDirectory(files_, bbsDir_)) {
+    return Refuse(ExitStartupRefused,
+                  {"Cannot Read " + Shown(bbsDir_ + "/" + std::string(ConfigFileName)) +
+                       " (Configuration) File!",
+                   RefusedAsRoot(*refused)});
+  }
   switch (OpenBoard(files_, bbsDir_, board_)) {
     case BoardOpening::Opened: break;
     case BoardOpening::NotABoard: return InvalidCommandLine();
@@ -92,6 +104,10 @@ int Program::StartAndBrowse() {
   }
   const ForumConfig& config = board_.config;
   const std::string& forumDataPath = board_.forumDataPath;
+  if (const std::optional<std::string> refused = account_.TakeForumData(files_, board_)) {
+    return Refuse(ExitStartupRefused, {"Cannot Find " + forumDataPath + " (Forum Data) File!",
+                                       RefusedAsRoot(*refused)});
+  }
   workPath_ = board_.workPath;
   console_.EndIfSignalled();
 

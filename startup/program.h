@@ -9,6 +9,7 @@
 
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "record/board_account.h"
 #include "record/board_location.h"
 #include "startup/after_first_frame.h"
 #include "support/backups.h"
@@ -73,6 +74,9 @@ class Program {
   int FatalErrorHandler(RuntimeError error);
   StopCheck StopOnSignal() const;
 
+  // First, so that the caller's IDs come back only after every file of the
+  // board has been closed.
+  BoardAccount account_;
   AfterFirstFrame terminal_;
   Console console_;
   std::string programPath_;

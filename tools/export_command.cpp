@@ -11,8 +11,8 @@
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
-#include "support/atomic_output.h"
 #include "support/ascii_case.h"
+#include "support/atomic_output.h"
 #include "tools/board_files.h"
 #include "tools/commands.h"
 #include "tools/csv_writer.h"
@@ -47,8 +47,8 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
   const std::string prefix = "quorbis export: note: ";
   if (whole < count) {
     const bool one = count - whole == 1;
-    err.Write(prefix + NumberRange("forum", "forums", whole + 1, count) +
-              (one ? " has" : " have") + " no record in " + board.ForumDataName() +
+    err.Write(prefix + NumberRange("forum", "forums", whole + 1, count) + (one ? " has" : " have") +
+              " no record in " + board.ForumDataName() +
               (one ? "; it is written as the editor shows it"
                    : "; they are written as the editor shows them") +
               ", empty\n");
@@ -56,8 +56,8 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
     const bool one = whole - count == 1;
     err.Write(prefix + NumberRange("record", "records", count + 1, whole) + " of " +
               board.ForumDataName() + (one ? " lies" : " lie") + " beyond the " +
-              Counted(count, "forum", "forums") + " configured and " +
-              (one ? "is" : "are") + " not written\n");
+              Counted(count, "forum", "forums") + " configured and " + (one ? "is" : "are") +
+              " not written\n");
   }
 }
 
@@ -287,6 +287,16 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
 
   const std::string& path = *arguments.output;
   const std::string shown = Printable(path);
+  // As the board's account, an output where another account could lead it
+  // is written with that account's rights; one only root can reach (in
+  // root's home) is the sysop's own file.
+  std::optional<ActingAs::CallerScope> asCaller;
+  if (board->account().WritesAsCaller(path)) asCaller.emplace(board->account().acting());
+  if (asCaller && asCaller->error() != 0) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " +
+                      std::strerror(asCaller->error()) + "\n");
+    return ToolCannotRead;
+  }
   if (IsBoardFile(path, *board)) {
     context.err.Write("quorbis export: " + shown +
                       " is a file of the board itself; nothing was written\n");

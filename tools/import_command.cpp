@@ -10,8 +10,8 @@
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
-#include "support/file_reading.h"
 #include "support/ascii_case.h"
+#include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
@@ -263,7 +263,6 @@ class Importer {
     }
   }
 
-
   ToolBoard& board_;
   ToolContext& context_;
   bool dryRun_;
@@ -272,7 +271,7 @@ class Importer {
   int64_t faults_ = 0;
   int64_t changes_ = 0;
   int64_t forumsChanged_ = 0;
-  std::vector<int64_t> firstLine_;  // by forum: the line it was given on
+  std::vector<int64_t> firstLine_;      // by forum: the line it was given on
   std::vector<int64_t> changedForums_;  // a dry run's changed forums, in the order given
   std::string changedBefore_;           // their records before the change, one after another
   int numberColumn_ = -1;
@@ -286,8 +285,8 @@ class Importer {
 
 // Reads the input through the reader its first character calls for: '['
 // begins JSON, and so does '{', an object where the array should be, which
-// the JSON reader then refuses in its own words; anything else is CSV. False when the file is bad, with the
-// fault said; a read failure gives `error`.
+// the JSON reader then refuses in its own words; anything else is CSV. False when the file is bad,
+// with the fault said; a read failure gives `error`.
 class InputFeeder {
  public:
   explicit InputFeeder(Importer& importer) : importer_(importer) {}
@@ -382,7 +381,10 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   int error = 0;
   if (!standardInput) {
     struct stat info {};
-    opened = OpenRegularFile(path, info, error);
+    // The file the sysop named is read with the sysop's rights.
+    const ActingAs::CallerScope asCaller(board->account().acting());
+    opened = asCaller.error() != 0 ? FileDescriptor() : OpenRegularFile(path, info, error);
+    if (asCaller.error() != 0) error = asCaller.error();
     if (!opened.ok()) {
       context.err.Write("quorbis import: cannot read " + shown + ": " +
                         (error == ENODEV ? std::string("not a regular file (give - to read a pipe)")
@@ -413,8 +415,8 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   }
   if (!good || importer.faults() > 0) {
     const int64_t faults = std::max<int64_t>(importer.faults(), 1);
-    context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " +
-                      shown + "; nothing was written\n");
+    context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " + shown +
+                      "; nothing was written\n");
     return ToolRefused;
   }
 

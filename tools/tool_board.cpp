@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "support/file_reading.h"
 #include "support/ascii_case.h"
+#include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 
@@ -18,8 +18,20 @@ std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolC
       arguments.board ? *arguments.board
                       : ChooseBoardDirectory(board.files_, context.programDir, std::string());
   const std::string shownConfig = Printable(directory + "/" + std::string(ConfigFileName));
+  // As root, the board is read only once it is known whose it is.
+  if (const std::optional<std::string> refused =
+          board.account_.TakeBoardDirectory(board.files_, directory)) {
+    board.RefuseAsRoot(*refused);
+    return std::nullopt;
+  }
   switch (OpenBoard(board.files_, directory, board.location_)) {
-    case BoardOpening::Opened: return board;
+    case BoardOpening::Opened:
+      if (const std::optional<std::string> refused =
+              board.account_.TakeForumData(board.files_, board.location_)) {
+        board.RefuseAsRoot(*refused);
+        return std::nullopt;
+      }
+      return board;
     case BoardOpening::NotABoard:
       if (arguments.board && !board.files_.DirExists(directory)) {
         board.Say("the board directory " + Printable(directory) + " does not exist");
@@ -46,6 +58,11 @@ std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolC
 
 void ToolBoard::Say(const std::string& sentence) const {
   context_->err.Write("quorbis " + command_ + ": " + sentence + "\n");
+}
+
+void ToolBoard::RefuseAsRoot(const std::string& reason) const {
+  Say("refused as root: " + Printable(reason) +
+      "; fix the permissions or run the command as the board's account");
 }
 
 std::string ToolBoard::ForumDataName() const { return Printable(location_.forumDataPath); }
@@ -163,8 +180,7 @@ bool ToolBoard::ResolveForRestore(int number) {
   const std::string& name = target_->name();
   std::string lower = name;
   for (char& c : lower) c = LowerAscii(c);
-  if (!present(name) && !present(BackupName(name, number)) &&
-      present(BackupName(lower, number))) {
+  if (!present(name) && !present(BackupName(name, number)) && present(BackupName(lower, number))) {
     target_ = ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, error, true);
     if (!target_) {
       CannotFind(error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "record/board_account.h"
 #include "record/board_location.h"
 #include "support/board_lock.h"
 #include "support/file_fingerprint.h"
@@ -69,6 +70,8 @@ class ToolBoard {
   // whose status `info` gives it owner, group and mode. The exit status.
   int Recreate(int backup, const struct stat& info);
 
+  // Whose the board's files are, and as whom they are opened (as root).
+  const BoardAccount& account() const { return account_; }
   const BoardLocation& location() const { return location_; }
   const ReplaceTarget& target() const { return *target_; }
   const FileOperations& files() const { return files_; }
@@ -90,8 +93,12 @@ class ToolBoard {
 
   void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
   void CannotFind(int error) const;
+  void RefuseAsRoot(const std::string& reason) const;
   int Report(const ReplaceResult& result, const std::string& what);
 
+  // First, so that the caller's IDs come back only after every file of the
+  // board has been closed.
+  BoardAccount account_;
   ToolContext* context_;
   std::string command_;
   FileOperations files_;

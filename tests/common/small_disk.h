@@ -1,7 +1,8 @@
 // A small RAM file system mounted on a directory for one test, so that a
 // test can run out of disk space at a chosen point. Mounting needs root's
 // privileges (CI runs as root); where it is refused, error() says why and
-// the test skips.
+// the test skips. Its root is 0755, as a board directory that every account
+// could write would be refused to root.
 #pragma once
 
 #include <sys/mount.h>
@@ -18,7 +19,7 @@ namespace quorbis::testing {
 class SmallDisk {
  public:
   SmallDisk(const std::string& directory, size_t bytes) : directory_(directory) {
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
       error_ = "cannot mount a small file system on " + directory + ": " + std::strerror(errno);
     } else {

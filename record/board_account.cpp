@@ -1,0 +1,65 @@
+#include "record/board_account.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace quorbis {
+
+BoardAccount::BoardAccount() : root_(::geteuid() == 0) {}
+
+std::optional<std::string> BoardAccount::TakeBoardDirectory(const FileOperations& files,
+                                                            const std::string& directory) {
+  if (!root_) return std::nullopt;
+  const std::string host = files.Resolve(directory).value_or(directory);
+  const std::optional<std::string> config =
+      files.Resolve(directory + "/" + std::string(ConfigFileName));
+  // No configuration, no board: that is for the opening to say.
+  struct stat entry {};
+  if (!config || ::lstat(config->c_str(), &entry) != 0) return std::nullopt;
+  writers_.Walk(host, PathWriters::Last::Directory);
+  writers_.Walk(*config, PathWriters::Last::File);
+  return Act();
+}
+
+std::optional<std::string> BoardAccount::TakeForumData(const FileOperations& files,
+                                                       const BoardLocation& board) {
+  if (!root_) return std::nullopt;
+  if (const std::optional<std::string> host = files.Resolve(board.forumDataPath)) {
+    writers_.Walk(*host, PathWriters::Last::Entry);
+  }
+  return Act();
+}
+
+bool BoardAccount::WritesAsCaller(const std::string& path) const {
+  if (!acting_.acting()) return true;
+  // Looked at with the caller's rights: the account may be unable to see
+  // the way to a file of root's.
+  const ActingAs::CallerScope asCaller(acting_);
+  if (asCaller.error() != 0) return false;
+  PathWriters writers;
+  writers.Walk(path, PathWriters::Last::Entry);
+  return writers.Decide().kind == PathVerdict::Kind::RootOnly;
+}
+
+std::optional<std::string> BoardAccount::Act() {
+  const PathVerdict verdict = writers_.Decide();
+  switch (verdict.kind) {
+    case PathVerdict::Kind::RootOnly: return std::nullopt;
+    case PathVerdict::Kind::Refused: return verdict.reason;
+    case PathVerdict::Kind::OneAccount: break;
+  }
+  const std::optional<Account> account = Account::Of(verdict.account, verdict.group);
+  if (!account) {
+    return "the board can be changed by " + AccountName(verdict.account) +
+           ", which has no group to act with";
+  }
+  if (const int error = acting_.Become(*account)) {
+    return "the board can be changed by " + account->name + ", and acting as " + account->name +
+           " failed: " + std::strerror(error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorbis
