@@ -95,12 +95,8 @@ class SpellingSearch {
     if (index > best_.size()) best_ = spelled;
     if (index == components_.size()) return true;
     const std::string& component = components_[index];
-    if (component == "..") {  // only leading, in a relative name: taken as it is
-      spelled.push_back(component);
-      const bool found = Visit(Join(directory, component), index + 1, spelled);
-      spelled.pop_back();
-      return found;
-    }
+    // Only leading, in a relative name: taken as it is.
+    if (component == "..") return Descend(directory, component, index, spelled);
     if (!Spend()) return false;
     if (Exists(Join(directory, component)) && Descend(directory, component, index, spelled)) {
       return true;
