@@ -41,6 +41,7 @@ BOARD_FILES = {"VIVEDI.CNF", "FORUM.DAT", "FORUM.B01", "FORUM.B02", "FORUM.B03",
                "TMPFORUM.DAT", ".quorbis.lock", "EDITS.CSV", "EXPORT.CSV"}
 
 MODE = 0o640  # the forum data file's mode, which every save keeps
+OLD_TIME = 800_000_000 * 10**9  # its time stamp, which its backup keeps
 RESULTS = []  # (file system, outcome, what the program said, seconds)
 SIGNALLED = []  # the signal that ends the run
 
@@ -93,12 +94,11 @@ def with_flag(data, forum, name, letter):
     return data[:start] + letter.encode() + b"\0" + data[start + 2:]
 
 
-def fusefat_fault(directory):
-    """What fusefat's experimental read-write mode gets wrong of what the
+def fusefat_faults(directory):
+    """What fusefat's experimental read-write mode gets wrong: of what the
     editor's working copy needs (a file written, read back and written at an
-    offset through one descriptor), or None. The bytes by name are right
-    only once the descriptor is closed, and a write at an offset may land
-    elsewhere."""
+    offset through one descriptor), and of a backup's time stamp. Gives the
+    two descriptions, None for each where nothing is wrong."""
     path = os.path.join(directory, "PROBE.BIN")
     data = bytes(range(256)) * 3
     fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
@@ -111,7 +111,7 @@ def fusefat_fault(directory):
     stored = read(path)
     os.remove(path)
     expected = data[:542] + b"YZ" + data[544:]
-    faults = []
+    faults, time_fault = [], None
     if read_back != data:
         faults.append("bytes written through a descriptor read back through it as %s"
                       % ("zeros" if not any(read_back) else "other bytes"))
@@ -120,7 +120,21 @@ def fusefat_fault(directory):
         faults.append("2 bytes written at offset 542 through a descriptor that wrote before "
                       "land elsewhere (the first wrong byte is at offset %s)"
                       % (wrong[0] if wrong else "?"))
-    return "fusefat fault: " + "; ".join(faults) if faults else None
+    # A backup copied where there are no hard links gets the replaced file's
+    # time, then is renamed into place.
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    try:
+        os.write(fd, data)
+        os.utime(fd, ns=(OLD_TIME, OLD_TIME))
+    finally:
+        os.close(fd)
+    renamed = os.path.join(directory, "PROBE.BAK")
+    os.rename(path, renamed)
+    if os.stat(renamed).st_mtime_ns != OLD_TIME:
+        time_fault = ("fusefat fault: a time set on a file just written is lost when the file "
+                      "is renamed right after it is closed")
+    os.remove(renamed)
+    return ("fusefat fault: " + "; ".join(faults) if faults else None), time_fault
 
 
 def board_files(root):
@@ -129,8 +143,10 @@ def board_files(root):
     data = b"".join(record(n) for n in (1, 2, 3))
     write(os.path.join(board, "VIVEDI.CNF"), config("C:\\ORV", 3))
     write(os.path.join(board, "FORUM.DAT"), data)
+    # A mode and a time other than a new file's, to see them kept.
+    os.utime(os.path.join(board, "FORUM.DAT"), ns=(OLD_TIME, OLD_TIME))
     try:
-        os.chmod(os.path.join(board, "FORUM.DAT"), MODE)  # not the default, to see it kept
+        os.chmod(os.path.join(board, "FORUM.DAT"), MODE)
     except OSError:
         pass  # a file system without modes (FAT through FUSE)
     return board, data
@@ -266,7 +282,7 @@ class FileSystems(unittest.TestCase):
                 raise unittest.SkipTest("fusefat could not mount here: %s"
                                         % read(log.name).decode(errors="replace").strip())
             time.sleep(0.02)
-        self.fault = fusefat_fault(directory)
+        self.fault, self.time_fault = fusefat_faults(directory)
         return directory
 
     def read_only(self, stack, directory):
@@ -295,10 +311,18 @@ class FileSystems(unittest.TestCase):
     def backups(self):
         return sorted(name for name in os.listdir(self.board) if name.startswith("FORUM.B"))
 
-    def saved(self, history):
+    def time_of(self, name):
+        return os.stat(os.path.join(self.board, name)).st_mtime_ns
+
+    def saved(self, history, replaced_time):
         """The forum data file holds history[0] and each backup the one before
-        it, FORUM.B01 the newest, as many as the count keeps."""
+        it, FORUM.B01 the newest, as many as the count keeps; FORUM.B01 has
+        the time stamp of the file it was."""
         forum_data = os.path.join(self.board, "FORUM.DAT")
+        if getattr(self, "time_fault", None) is None:
+            self.assertEqual(self.time_of("FORUM.B01"), replaced_time, "the time of FORUM.B01")
+        elif self.time_of("FORUM.B01") != replaced_time:
+            self.note("backups: the time of FORUM.B01 is not kept (" + self.time_fault + ")")
         self.assertEqual(read(forum_data), history[0])
         for number, content in enumerate(history[1:4], start=1):
             self.assertEqual(read(os.path.join(self.board, "FORUM.B%02d" % number)), content,
@@ -315,22 +339,25 @@ class FileSystems(unittest.TestCase):
         history = [self.original]  # newest first
         fault = getattr(self, "fault", None)
         if fault is None:
+            replaced = self.time_of("FORUM.DAT")
             history.insert(0, self.editor_save(history[0]))
-            self.saved(history)
+            self.saved(history, replaced)
 
         # set, import and restore save with the same safe save and backups.
+        replaced = self.time_of("FORUM.DAT")
         status, out, err = self.tool("set", "1", "NetForum=Y")
         self.assertEqual(status, 0, err)
         history.insert(0, with_flag(history[0], 1, "NetForum", "Y"))
-        self.saved(history)
+        self.saved(history, replaced)
 
         edits = os.path.join(self.board, "EDITS.CSV")
         write(edits, b"Number,AutoReJoin\r\n2,Y\r\n")
+        replaced = self.time_of("FORUM.DAT")
         status, out, err = self.tool("import", edits)
         self.assertEqual(status, 0, err)
         self.assertTrue(out.startswith("1 change in 1 forum saved"), out)
         history.insert(0, with_flag(history[0], 2, "AutoReJoin", "Y"))
-        self.saved(history)
+        self.saved(history, replaced)
 
         exported = os.path.join(self.board, "EXPORT.CSV")
         status, out, err = self.tool("export", "--output", exported)
@@ -341,15 +368,20 @@ class FileSystems(unittest.TestCase):
                          [("Y", "N"), ("N", "Y"), ("N", "N")])
 
         # The backup's content back; what it replaced becomes the newest backup.
+        replaced = self.time_of("FORUM.DAT")
         status, out, err = self.tool("restore", "2")
         self.assertEqual(status, 0, err)
         self.assertIn("(the file it replaced is kept as FORUM.B01)", out)
         history.insert(0, history[2])
-        self.saved(history[:3])
+        self.saved(history[:3], replaced)
         self.assertEqual(self.backups(), ["FORUM.B01", "FORUM.B02", "FORUM.B03"])
         self.assertLessEqual(set(os.listdir(self.board)), BOARD_FILES)
-        if fault is not None:
-            raise unittest.SkipTest("the editor's journey: " + fault)
+        # The faults of the file system itself are said, not worked around.
+        time_fault = getattr(self, "time_fault", None)
+        faults = ([] if fault is None else ["the editor's journey: " + fault]) + (
+            [] if time_fault is None else ["backup times: " + time_fault])
+        if faults:
+            raise unittest.SkipTest("; ".join(faults))
 
     def editor_save(self, base):
         """The editor: start, set forum 3's flag B, save; gives what it saved.
