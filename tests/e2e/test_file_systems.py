@@ -160,14 +160,18 @@ class FileSystems(unittest.TestCase):
         self.said = []  # what the program said beyond its usual lines
         self.editors = []
         self.started = time.monotonic()
+        # Set by a mount that makes the board itself, before or as it mounts.
+        self.board = self.original = self.used = None
+        # fusefat's own faults, found by a probe of the mount.
+        self.fault = self.time_fault = None
 
     def record(self, outcome):
         RESULTS.append((self.name, outcome, self.said, time.monotonic() - self.started))
 
     def case(self, name, mount, journey=None):
-        """Mounts with `mount(stack, directory)` (which gives the directory the
-        board's root lies in, made with `fill` where the mount needs it first)
-        and runs the journey there; undone on every way out."""
+        """Mounts with `mount(stack, directory)`, which gives the directory the
+        board's root lies in, and runs the journey there; `stack` undoes the
+        mount on every way out."""
         self.name = name
         journey = journey or self.journey
         try:
@@ -245,8 +249,8 @@ class FileSystems(unittest.TestCase):
         os.makedirs(directory)
         stack.callback(unmount, directory)
         self.mount("-t", "overlay", "overlay", "-o",
-            "lowerdir=%s/lower,upperdir=%s/upper,workdir=%s/work" % (layers, layers, layers),
-            directory)
+                   "lowerdir=%s/lower,upperdir=%s/upper,workdir=%s/work" % (layers, layers, layers),
+                   directory)
         self.board = os.path.join(directory, "C", "ORV")
         return directory
 
@@ -292,7 +296,7 @@ class FileSystems(unittest.TestCase):
         self.used, _ = board_files(os.path.join(directory, "used"))
         write(os.path.join(self.used, ".quorbis.lock"), b"1\n")
         write(os.path.join(self.used, "TMPFORUM.DAT"), self.original)
-        run("mount", "-o", "remount,ro", directory)
+        self.mount("-o", "remount,ro", directory)
         return directory
 
     # -- the journey ------------------------------------------------------
@@ -319,7 +323,7 @@ class FileSystems(unittest.TestCase):
         it, FORUM.B01 the newest, as many as the count keeps; FORUM.B01 has
         the time stamp of the file it was."""
         forum_data = os.path.join(self.board, "FORUM.DAT")
-        if getattr(self, "time_fault", None) is None:
+        if self.time_fault is None:
             self.assertEqual(self.time_of("FORUM.B01"), replaced_time, "the time of FORUM.B01")
         elif self.time_of("FORUM.B01") != replaced_time:
             self.note("backups: the time of FORUM.B01 is not kept (" + self.time_fault + ")")
@@ -334,10 +338,10 @@ class FileSystems(unittest.TestCase):
                 self.assertEqual(mode, MODE, "the mode of %s: %o" % (name, mode))
 
     def journey(self, root):
-        if not hasattr(self, "board") or not self.board.startswith(root):
+        if self.board is None:
             self.board, self.original = board_files(root)
         history = [self.original]  # newest first
-        fault = getattr(self, "fault", None)
+        fault = self.fault
         if fault is None:
             replaced = self.time_of("FORUM.DAT")
             history.insert(0, self.editor_save(history[0]))
@@ -377,7 +381,7 @@ class FileSystems(unittest.TestCase):
         self.assertEqual(self.backups(), ["FORUM.B01", "FORUM.B02", "FORUM.B03"])
         self.assertLessEqual(set(os.listdir(self.board)), BOARD_FILES)
         # The faults of the file system itself are said, not worked around.
-        time_fault = getattr(self, "time_fault", None)
+        time_fault = self.time_fault
         faults = ([] if fault is None else ["the editor's journey: " + fault]) + (
             [] if time_fault is None else ["backup times: " + time_fault])
         if faults:
