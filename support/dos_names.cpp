@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -37,29 +38,91 @@ std::string Join(const std::string& directory, std::string_view component) {
   return directory + "/" + std::string(component);
 }
 
-// The entry of `directory` that `component` names: the exact spelling when it
-// exists, else the first case-insensitive match in byte order, else the
-// component as spelled.
-std::string MatchComponent(const std::string& directory, std::string_view component) {
-  const std::string dir = directory.empty() ? "." : directory;
-  const std::string exact = Join(dir, component);
+bool Exists(const std::string& path) {
   struct stat info;
-  if (fstatat(AT_FDCWD, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return std::string(component);
-  }
-  DIR* stream = opendir(dir.c_str());
-  if (stream == nullptr) return std::string(component);
-  std::optional<std::string> best;
+  return fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The spellings under which `directory` holds `component` other than the
+// exact one, ASCII case-insensitively, in byte order.
+std::vector<std::string> OtherSpellings(const std::string& directory, std::string_view component) {
+  std::vector<std::string> spellings;
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return spellings;
   while (const dirent* entry = readdir(stream)) {
     const std::string_view entryName(entry->d_name);
-    if (entryName == "." || entryName == "..") continue;
-    if (EqualsIgnoringCase(entryName, component) && (!best || entryName < *best)) {
-      best = std::string(entryName);
-    }
+    if (entryName == "." || entryName == ".." || entryName == component) continue;
+    if (EqualsIgnoringCase(entryName, component)) spellings.emplace_back(entryName);
   }
   closedir(stream);
-  return best ? *best : std::string(component);
+  std::sort(spellings.begin(), spellings.end());
+  return spellings;
 }
+
+// Looks for the spelling of each component under which the whole name exists.
+// A tree copied from DOS disks may hold one folder twice (MSGS and msgs), with
+// the rest of the name under only one of them, so every spelling is tried:
+// at each level the exact one first, then the others in byte order, depth
+// first. When no spelling leads to the whole name, the one that exists
+// furthest wins (ties: the first tried), and the components below it keep
+// their spelling, so that a file can be created there.
+class SpellingSearch {
+ public:
+  explicit SpellingSearch(const std::vector<std::string>& components) : components_(components) {}
+
+  std::string Run(const std::string& base) {
+    std::vector<std::string> spelled;
+    Visit(base, 0, spelled);
+    std::string path = base;
+    for (size_t i = 0; i < components_.size(); ++i) {
+      path = Join(path, i < best_.size() ? best_[i] : components_[i]);
+    }
+    return path;
+  }
+
+ private:
+  // Each directory look (a probe of the exact spelling or a listing) costs
+  // one; a name rarely needs more than two per component. A pathological
+  // tree (a dozen levels each spelled several ways, none holding the rest)
+  // would otherwise cost a look per combination, exponential in the depth:
+  // once the budget is spent, no further spelling is tried and the best
+  // found so far stands.
+  static constexpr int LookBudget = 256;
+
+  // `spelled` holds the spellings of components [0, index) that exist under
+  // `directory`. Returns true once the whole name was found.
+  bool Visit(const std::string& directory, size_t index, std::vector<std::string>& spelled) {
+    if (index > best_.size()) best_ = spelled;
+    if (index == components_.size()) return true;
+    const std::string& component = components_[index];
+    // Only leading, in a relative name: taken as it is.
+    if (component == "..") return Descend(directory, component, index, spelled);
+    if (!Spend()) return false;
+    if (Exists(Join(directory, component)) && Descend(directory, component, index, spelled)) {
+      return true;
+    }
+    if (!Spend()) return false;
+    for (const std::string& other : OtherSpellings(directory, component)) {
+      if (Descend(directory, other, index, spelled)) return true;
+      if (looks_ >= LookBudget) return false;
+    }
+    return false;
+  }
+
+  bool Descend(const std::string& directory, const std::string& spelling, size_t index,
+               std::vector<std::string>& spelled) {
+    spelled.push_back(spelling);
+    const bool found = Visit(Join(directory, spelling), index + 1, spelled);
+    spelled.pop_back();
+    return found;
+  }
+
+  bool Spend() { return ++looks_ <= LookBudget; }
+
+  const std::vector<std::string>& components_;
+  std::vector<std::string> best_;  // the spellings of the longest prefix found
+  int looks_ = 0;
+};
 
 }  // namespace
 
@@ -169,11 +232,7 @@ std::optional<std::string> ResolveName(std::string_view name, const DriveMap& dr
     components.emplace_back(component);
   }
 
-  // Match each component in the directory its predecessors lead to.
-  std::string path = base;
-  for (const std::string& component : components) {
-    path = Join(path, component == ".." ? component : MatchComponent(path, component));
-  }
+  const std::string path = SpellingSearch(components).Run(base);
   return path.empty() ? std::string(".") : path;
 }
 

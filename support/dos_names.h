@@ -46,8 +46,10 @@ class DriveMap {
 // components are skipped; a name beginning with "X:" starts at that drive's
 // root, any other name without a leading separator at the current directory;
 // '..' at a drive's root (or the host's) stays there; each component is
-// matched exactly first, then ASCII case-insensitively (first in byte order);
-// an unmatched component keeps its spelling so that a file can be created.
+// matched exactly first, then ASCII case-insensitively (in byte order), and
+// every spelling is tried until one leads to the whole name; otherwise the one
+// that leads furthest is taken, and an unmatched component keeps its spelling
+// so that a file can be created.
 //
 // A host path (the command-line argument, the program's own path) that
 // begins with a separator starts at the host's root.

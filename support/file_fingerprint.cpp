@@ -93,18 +93,22 @@ FileComparison CompareWithFingerprint(int directory, const std::string& name,
   }
   if (!S_ISREG(info.st_mode)) return FileComparison::Missing;
   const FileFingerprint now = FingerprintOf(info, earlier.checksum);
-  if (now.device != earlier.device || now.inode != earlier.inode || now.size != earlier.size) {
-    return FileComparison::Changed;
-  }
   if (now == earlier) return FileComparison::Same;
+  if (now.size != earlier.size) return FileComparison::Changed;
 
-  // Touched, or written with bytes of the same length: only the bytes tell.
+  // Touched, written with bytes of the same length, replaced by another file
+  // or given a new inode number by its file system (a FUSE file system may
+  // hand out new ones at any time): only the bytes tell. What is read is the
+  // regular file now under the name, whichever it is.
   FileDescriptor file(
       OpenAtRetrying(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  struct stat opened {};
-  if (!file.ok() || ::fstat(file.get(), &opened) != 0 || !SameFile(opened, info)) {
-    return FileComparison::Changed;
+  if (!file.ok()) {
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileComparison::Missing
+                                                                 : FileComparison::Changed;
   }
+  struct stat opened {};
+  if (::fstat(file.get(), &opened) != 0) return FileComparison::Changed;
+  if (!S_ISREG(opened.st_mode)) return FileComparison::Missing;
   uint64_t checksum = 0;
   int64_t size = 0;
   if (ReadChecksum(file.get(), checksum, size, stop) != 0) return FileComparison::Changed;

@@ -63,9 +63,10 @@ enum class FileComparison {
 // Compares the file `name` in the open directory `directory` (a symbolic link
 // there is not followed) with a fingerprint taken earlier. It is the same,
 // without reading anything, when device, inode, size, modification and
-// change time are all as they were; another device or inode or another size
-// is a change without reading either; otherwise its content is read and
-// compared with the checksum, so that a time stamp alone is no change.
+// change time are all as they were; another size is a change without reading
+// either; otherwise its content is read and compared with the checksum, so
+// that neither a time stamp nor a new identity (a file replaced by one of the
+// same bytes, a new inode number from the file system) alone is a change.
 FileComparison CompareWithFingerprint(int directory, const std::string& name,
                                       const FileFingerprint& earlier, const StopCheck& stop = {});
 // The same for a host path (its directory opened for the look).

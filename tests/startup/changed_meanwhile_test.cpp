@@ -52,12 +52,20 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
        [&] { std::filesystem::permissions(forumData_, std::filesystem::perms(0640)); }, "", true},
       {"rewritten with the same bytes", [&] { WriteWholeFile(forumData_, original_.bytes); }, "",
        true},
-      {"replaced by a file of the same bytes, answer Y",
+      // Nor is another identity (as a FUSE file system hands out new inode
+      // numbers): only the content tells.
+      {"replaced by a file of the same bytes",
        [&] {
          WriteWholeFile(boardDir_ + "/new.dat", original_.bytes);
          std::filesystem::rename(boardDir_ + "/new.dat", forumData_);
        },
-       "Y\r", true},
+       "", true},
+      {"replaced by a file of other bytes, same size, answer N",
+       [&] {
+         WriteWholeFile(boardDir_ + "/new.dat", other);
+         std::filesystem::rename(boardDir_ + "/new.dat", forumData_);
+       },
+       "N\r", false},
       {"content changed, size and time kept",
        [&] {
          WriteWholeFile(forumData_, other);

@@ -57,6 +57,57 @@ TEST_F(DosNamesTest, DriveNamesFindHostFilesWhateverTheirCase) {
   }
 }
 
+// A tree copied from DOS disks may hold one folder under two spellings, the
+// rest of a name under only one of them: every spelling is tried before the
+// name counts as missing.
+TEST_F(DosNamesTest, EverySpellingOfAFolderIsTriedBeforeTheNameIsMissing) {
+  fs::create_directories(root() + "/mix/MSGS");
+  testing::WriteWholeFile(root() + "/mix/MSGS/UPPER.DAT", "u");
+  fs::create_directories(root() + "/mix/msgs/lower");
+  testing::WriteWholeFile(root() + "/mix/Msgs", "a file, not a folder");
+  fs::create_directories(root() + "/mix/A/b");
+  fs::create_directories(root() + "/mix/a/B");
+  testing::WriteWholeFile(root() + "/mix/a/B/c.dat", "c");
+  const struct {
+    const char* name;
+    const char* expected;  // relative to the drive's root
+  } cases[] = {
+      {"C:\\MIX\\MSGS\\LOWER", "/mix/msgs/lower"},
+      {"C:\\ORV\\..\\MIX\\MSGS\\LOWER", "/mix/msgs/lower"},
+      {"C:\\MIX\\msgs\\UPPER.DAT", "/mix/MSGS/UPPER.DAT"},
+      {"C:\\MIX\\MSGS\\UPPER.DAT", "/mix/MSGS/UPPER.DAT"},
+      {"C:\\MIX\\A\\B\\C.DAT", "/mix/a/B/c.dat"},
+      // Where no spelling holds the rest, the one that leads furthest wins.
+      {"C:\\MIX\\MSGS\\LOWER\\NEW.DAT", "/mix/msgs/lower/NEW.DAT"},
+      {"C:\\MIX\\A\\B\\NEW", "/mix/A/b/NEW"},
+      // A tie keeps the exact spelling, else the first in byte order.
+      {"C:\\MIX\\MSGS\\NEW.DAT", "/mix/MSGS/NEW.DAT"},
+      {"C:\\MIX\\msgs\\NEW.DAT", "/mix/msgs/NEW.DAT"},
+      {"C:\\MIX\\mSgS\\NEW.DAT", "/mix/MSGS/NEW.DAT"},
+      {"C:\\MIX\\mSgS", "/mix/MSGS"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveDosName(c.name, drives), root() + c.expected) << c.name;
+  }
+}
+
+// Each level of this tree holds "d" and "D" (a link to it), so a name of 24
+// levels has 2^24 spellings, none of which holds the last component: the
+// search gives up in time and keeps the name as spelled below what it found.
+TEST_F(DosNamesTest, ThePathologicalTreeIsSearchedWithinBounds) {
+  std::string level = root() + "/deep";
+  std::string name = "C:\\DEEP";
+  std::string expected = root() + "/deep";
+  for (int i = 0; i < 24; ++i) {
+    fs::create_directories(level + "/d");
+    fs::create_directory_symlink("d", level + "/D");
+    level += "/d";
+    name += "\\D";
+    expected += "/D";
+  }
+  EXPECT_EQ(ResolveDosName(name + "\\MISSING", drives), expected + "/MISSING");
+}
+
 TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
   const struct {
     const char* name;

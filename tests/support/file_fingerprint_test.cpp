@@ -74,9 +74,16 @@ TEST(CompareWithFingerprint, ATimeStampAloneIsNoChangeAndAnUnchangedFileIsNotRea
        FileComparison::Changed},
       {"longer", [&] { testing::WriteWholeFile(path, content + "x"); }, true,
        FileComparison::Changed},
+      // Another identity alone is no change: only the bytes tell.
       {"replaced by a file of the same bytes",
        [&] {
          testing::WriteWholeFile(dir / "new", content);
+         std::filesystem::rename(dir / "new", path);
+       },
+       true, FileComparison::Same},
+      {"replaced by a file of other bytes, same size",
+       [&] {
+         testing::WriteWholeFile(dir / "new", std::string(5000, 'g'));
          std::filesystem::rename(dir / "new", path);
        },
        true, FileComparison::Changed},
@@ -100,6 +107,39 @@ TEST(CompareWithFingerprint, ATimeStampAloneIsNoChangeAndAnUnchangedFileIsNotRea
     const FileFingerprint taken =
         FingerprintOf(StatusOf(path), c.rightChecksum ? right.value() : right.value() + 1);
     c.meanwhile();
+    EXPECT_EQ(CompareWithFingerprint(path, taken), c.expected);
+  }
+}
+
+// A FUSE file system may hand out a new inode number (or device) for the
+// same file at any look: that is no change unless the bytes differ, and the
+// bytes are read to tell.
+TEST(CompareWithFingerprint, ANewInodeNumberFromTheFileSystemIsNoChangeByItself) {
+  testing::TempDir dir;
+  const std::string path = dir / "forum.dat";
+  const std::string content(3000, 'f');
+  testing::WriteWholeFile(path, content);
+  ContentChecksum right;
+  right.Add(content.data(), content.size());
+  struct Case {
+    const char* what;
+    uint64_t deviceOffset;
+    uint64_t inodeOffset;
+    bool rightChecksum;
+    FileComparison expected;
+  };
+  const Case cases[] = {
+      {"new inode number, same bytes", 0, 1, true, FileComparison::Same},
+      {"new device, same bytes", 1, 0, true, FileComparison::Same},
+      {"new inode number, other bytes", 0, 1, false, FileComparison::Changed},
+      {"new device and inode, other bytes", 1, 1, false, FileComparison::Changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileFingerprint taken =
+        FingerprintOf(StatusOf(path), c.rightChecksum ? right.value() : right.value() + 1);
+    taken.device += c.deviceOffset;
+    taken.inode += c.inodeOffset;
     EXPECT_EQ(CompareWithFingerprint(path, taken), c.expected);
   }
 }
