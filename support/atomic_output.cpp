@@ -1,12 +1,10 @@
 #include "support/atomic_output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace quorbis {
@@ -88,21 +86,7 @@ void TakeOwnerAndMode(int fd, const struct stat& like) {
 }  // namespace
 
 int RemoveDeadOutputs(int directory) {
-  const int fd = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  struct CloseDirectory {
-    void operator()(DIR* entries) const { ::closedir(entries); }
-  };
-  std::unique_ptr<DIR, CloseDirectory> entries(::fdopendir(fd));
-  if (!entries) {
-    ::close(fd);
-    return 0;
-  }
-  ::rewinddir(entries.get());
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    if (IsPartName(entry->d_name)) names.emplace_back(entry->d_name);
-  }
+  const std::vector<std::string> names = EntryNames(directory, IsPartName);
   int removed = 0;
   for (const std::string& name : names) {
     // Never a link followed, a pipe waited for or a terminal taken.
