@@ -61,5 +61,23 @@ class ExportKilled(unittest.TestCase):
                     self.assertEqual(read(target), expected)
 
 
+    def test_where_the_unnamed_file_cannot_be_linked_it_is_copied_to_a_named_one(self):
+        ws = Workspace(self)
+        board = ws.demo_board()
+        out = ws.path("out")
+        os.makedirs(out)
+        target = os.path.join(out, "forums.csv")
+        expected = subprocess.run([PROGRAM, "export", "--board", board], capture_output=True,
+                                  check=True, timeout=60).stdout
+        for existed in (False, True):
+            with self.subTest(existed=existed):
+                run = subprocess.run(
+                    ["strace", "-f", "-o", os.devnull, "-e", "inject=linkat:error=EPERM",
+                     PROGRAM, "export", "--board", board, "--output", target],
+                    capture_output=True, timeout=60)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(read(target), expected)
+                self.assertEqual(os.listdir(out), ["forums.csv"])
+
 if __name__ == "__main__":
     unittest.main()
