@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "support/ascii_case.h"
-#include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
+#include "tools/tool_board.h"
 
 namespace quorbis::testing {
 namespace {
@@ -65,6 +68,35 @@ TEST_F(SetTest, TheBytesPastTheForumsAreSavedAsTheyWere) {
         c.data.size() > 3 * RecordSize ? c.data.substr(3 * RecordSize) : std::string();
     EXPECT_EQ(ForumData(), c.data.substr(0, 2 * RecordSize) + third + rest);
   }
+}
+
+// The bytes past the forums are not held, but they count for the
+// changed-meanwhile rule: another program's change there is never saved over.
+TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
+  const std::string data = MakeForumData(5) + "tail";
+  WriteBoard(data, 3);
+  StringSink out;
+  StringSink err;
+  ToolContext context{programDir_, drives_, out, err, 0};
+  ToolArguments arguments;
+  arguments.command = ToolCommand::Set;
+  arguments.board = boardDir_;
+  std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+  ASSERT_TRUE(board && board->Lock() && board->Read(true));
+  EXPECT_EQ(board->data().bytes(), data.substr(0, 3 * RecordSize));
+  board->data().WriteField(2, Field("AllowHandles"), "Y");
+  // In place: the same file, the same size, one byte other in the tail.
+  std::string meanwhile = data;
+  meanwhile.back() = 'L';
+  {
+    const FileDescriptor file(::open(forumData_.c_str(), O_WRONLY));
+    ASSERT_EQ(::pwrite(file.get(), "L", 1, static_cast<off_t>(data.size() - 1)), 1);
+  }
+  EXPECT_EQ(board->Save(board->data().bytes()), 1);
+  EXPECT_EQ(err.text(),
+            "quorbis set: C:\\ORV\\FORUM.DAT was changed by another program since it was read; "
+            "nothing was written\n");
+  EXPECT_EQ(ForumData(), meanwhile);
 }
 
 TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
