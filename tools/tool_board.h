@@ -1,6 +1,6 @@
 // A board as a command opens it: found as the editor finds it, its forum data
-// file resolved once and its forums' records read into memory, and, for a command that writes,
-// locked and saved with the editor's safe save.
+// file resolved once and its forums' records read into memory, and, for a
+// command that writes, locked and saved with the editor's safe save.
 #pragma once
 
 #include <optional>
