@@ -21,9 +21,15 @@ def _seconds(argv, cwd, stdout=subprocess.DEVNULL):
 
 
 def _peak_kib(argv, cwd):
-    """The peak resident memory of one run, in KiB. It counts what the child
-    shared with this process before it started the program (some 15 MiB of
-    Python), alike in both columns."""
+    """The peak resident memory of one run, in KiB. A child of this process
+    counts the pages it shared with it before it started the program (some
+    15 MiB of Python), so the run is started by GNU time where it is
+    installed, whose own pages are few."""
+    if os.path.exists("/usr/bin/time"):
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], cwd=cwd,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=False)
+        return int(result.stderr.decode().split()[-1])
     process = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, _, usage = os.wait4(process.pid, 0)
