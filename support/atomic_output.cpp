@@ -89,10 +89,16 @@ int RemoveDeadOutputs(int directory) {
   const std::vector<std::string> names = EntryNames(directory, IsPartName);
   int removed = 0;
   for (const std::string& name : names) {
-    // Never a link followed, a pipe waited for or a terminal taken.
+    // Only a regular file is opened (a device is not, whatever its open
+    // would do), and never through a link, nor waiting for a pipe, nor
+    // taking a terminal, should the name be swapped meanwhile.
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
     FileDescriptor file(OpenAtRetrying(directory, name.c_str(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
     if (!file.ok() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     // Held by the lock from here on: no running output can be writing it.
     if (LockWithoutWaiting(file.get()) != 0) continue;
