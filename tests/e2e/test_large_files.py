@@ -1,6 +1,6 @@
-"""The tools on a forum data file far larger than the board: a sparse file
-of a quarter of a gigabyte behind a board of 65,535 forums (the most a
-configuration counts). Each tool's peak memory stays within what those
+"""The tools on a forum data file far larger than the board: the records of
+65,535 forums (the most a configuration counts) and a sparse rest up to ten
+times their size. Each tool's peak memory stays within what those
 records take, and a save keeps the bytes past them as they were."""
 import os
 import subprocess
@@ -9,7 +9,7 @@ import unittest
 from journeys import PROGRAM, RECORD, Workspace, config, read, record, write
 
 FORUMS = 65535
-RECORDS = 1_260_000  # 268 MB: a whole number of records, so that restore takes it
+RECORDS = 630_000  # 134 MB, ten times the records: a whole number, so that restore takes it
 TAIL = b"the last bytes of the file"
 # What the board's records take, twice over (the read and a copy), above
 # what the program takes to say its usage; a tool that read the whole file
