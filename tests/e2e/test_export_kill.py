@@ -10,6 +10,11 @@ import unittest
 from journeys import PROGRAM, Workspace, read
 
 
+# The leak check of a sanitized build cannot run under ptrace.
+TRACED_ENV = dict(os.environ, ASAN_OPTIONS=":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+
+
 def strace_works():
     if shutil.which("strace") is None:
         return False
@@ -42,7 +47,7 @@ class ExportKilled(unittest.TestCase):
                     killed = subprocess.run(
                         ["strace", "-f", "-o", os.devnull, "-e", "inject=%s:signal=KILL" % step,
                          PROGRAM, "export", "--board", board, "--output", target],
-                        capture_output=True, timeout=60)
+                        capture_output=True, timeout=60, env=TRACED_ENV)
                     self.assertNotEqual(killed.returncode, 0, killed.stderr)
                     if existed:
                         self.assertEqual(read(target), b"the old export\n")
@@ -74,7 +79,7 @@ class ExportKilled(unittest.TestCase):
                 run = subprocess.run(
                     ["strace", "-f", "-o", os.devnull, "-e", "inject=linkat:error=EPERM",
                      PROGRAM, "export", "--board", board, "--output", target],
-                    capture_output=True, timeout=60)
+                    capture_output=True, timeout=60, env=TRACED_ENV)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertEqual(read(target), expected)
                 self.assertEqual(os.listdir(out), ["forums.csv"])
