@@ -20,6 +20,49 @@ def _seconds(argv, cwd, stdout=subprocess.DEVNULL):
     return time.monotonic() - start
 
 
+def _peak_kib(argv, cwd):
+    """The peak resident memory of one run, in KiB. A child of this process
+    counts the pages it shared with it before it started the program (some
+    15 MiB of Python), so the run is started by GNU time where it is
+    installed, whose own pages are few."""
+    if os.path.exists("/usr/bin/time"):
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], cwd=cwd,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=False)
+        return int(result.stderr.decode().split()[-1])
+    process = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(process.pid, 0)
+    process.returncode = 0
+    return usage.ru_maxrss
+
+
+def large_file_rows(quorbis, board):
+    """Rows of the peak memory of the tools that read the forum data file,
+    on it grown to 1 GiB (a sparse tail past the forums' records) against
+    it as it is: the larger file must cost nothing more."""
+    forum_data = os.path.join(board, "FORUM.DAT")
+    size = os.path.getsize(forum_data)
+    commands = {
+        "check": [quorbis, "check"],
+        "export": [quorbis, "export"],
+        "import --dry-run": [quorbis, "import", os.path.join(board, "changed.csv"), "--dry-run"],
+        "set --dry-run": [quorbis, "set", "2", "AllowHandles=Y", "--dry-run"],
+    }
+
+    def peaks():
+        return {name: _peak_kib(argv, board) / 1024 for name, argv in commands.items()}
+
+    plain = peaks()
+    os.truncate(forum_data, 1 << 30)
+    try:
+        grown = peaks()
+    finally:
+        os.truncate(forum_data, size)
+    return [("peak RSS of %s, 1 GiB file vs 14 MB (MiB)" % name, grown[name],
+             plain[name], 1.1, "x") for name in commands]
+
+
 def tool_rows(quorbis, board, medians):
     """Rows for print_figures: (label, ours, baseline, target, unit)."""
     forum_data = os.path.join(board, "FORUM.DAT")
@@ -76,4 +119,4 @@ def tool_rows(quorbis, board, medians):
     if "BM_ToolsSave" in medians and "BM_EditorSave" in medians:
         rows.append(("the tools' save against the editor's (ms)", medians["BM_ToolsSave"],
                      medians["BM_EditorSave"], 1.3, "x"))
-    return rows
+    return rows + large_file_rows(quorbis, board)

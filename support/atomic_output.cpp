@@ -1,14 +1,118 @@
 #include "support/atomic_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace quorbis {
 
-std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int& error) {
+namespace {
+
+constexpr std::string_view PartMark = ".part-";
+
+// ".NAME.part-XXXXXX" for any NAME, the suffix as UniqueSuffix draws it.
+bool IsPartName(std::string_view entry) {
+  const size_t end = entry.size();
+  if (end < 1 + 1 + PartMark.size() + UniqueSuffixLength || entry[0] != '.') return false;
+  const size_t mark = end - UniqueSuffixLength - PartMark.size();
+  return entry.substr(mark, PartMark.size()) == PartMark &&
+         entry.substr(mark + PartMark.size()).find_first_not_of(UniqueSuffixLetters) ==
+             std::string_view::npos;
+}
+
+// Takes the lock of an output's file without waiting: 0, EWOULDBLOCK while
+// another holds it, or the errno of a file system that has no such locks.
+int LockWithoutWaiting(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Whether `name` in `directory` is still the open file `fd`.
+bool StillNamed(int directory, const std::string& name, int fd) {
+  struct stat named {};
+  struct stat held {};
+  return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &held) == 0 && SameFile(named, held);
+}
+
+// A new file ".NAME.part-XXXXXX" in `directory`, made exclusively with
+// `mode` and locked; its name in `temporary`. One that a cleaner removed
+// between its making and its lock is made again. Not open, with errno set,
+// when none can be made.
+FileDescriptor CreateLockedPart(int directory, const std::string& name, mode_t mode,
+                                std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FileDescriptor file =
+        CreateUniqueFile(directory, "." + name + std::string(PartMark), O_RDWR, mode, temporary);
+    if (!file.ok()) return file;
+    const int locked = LockWithoutWaiting(file.get());
+    // A file system without locks: no cleaner can take it for dead either.
+    if (locked != 0 && locked != EWOULDBLOCK) return file;
+    if (locked == 0 && StillNamed(directory, temporary, file.get())) return file;
+  }
+  errno = EEXIST;
+  return FileDescriptor();
+}
+
+#ifdef O_TMPFILE
+// Gives the unnamed open file `fd` the name `name` in `directory`: through
+// /proc, which any user may, else by the descriptor itself, which needs a
+// privilege. 0 or the errno (EEXIST when the name is taken).
+int LinkUnnamed(int fd, int directory, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+#endif
+
+// Gives a file that replaces `like` its owner and group (root only; another
+// user can at most give it a group of its own) and then its permission bits,
+// which a change of owner would clear.
+void TakeOwnerAndMode(int fd, const struct stat& like) {
+  const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
+  if (::fchown(fd, owner, like.st_gid) != 0) {
+    // A group the user is not in: the file keeps the user's.
+  }
+  ::fchmod(fd, like.st_mode & 07777);
+}
+
+}  // namespace
+
+int RemoveDeadOutputs(int directory) {
+  const std::vector<std::string> names = EntryNames(directory, IsPartName);
+  int removed = 0;
+  for (const std::string& name : names) {
+    // Only a regular file is opened (a device is not, whatever its open
+    // would do), and never through a link, nor waiting for a pipe, nor
+    // taking a terminal, should the name be swapped meanwhile.
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    FileDescriptor file(OpenAtRetrying(directory, name.c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.ok() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // Held by the lock from here on: no running output can be writing it.
+    if (LockWithoutWaiting(file.get()) != 0) continue;
+    if (StillNamed(directory, name, file.get()) && ::unlinkat(directory, name.c_str(), 0) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int& error,
+                                                 mode_t allowed) {
   AtomicOutput output;
+  output.done_ = true;  // nothing to remove until the new file is made
   output.name_ = NameOf(target);
   if (output.name_.empty() || output.name_ == "." || output.name_ == "..") {
     error = EISDIR;
@@ -21,47 +125,88 @@ std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int&
     return std::nullopt;
   }
   const int directory = output.directory_.get();
-  mode_t mode = 0666;  // less the umask, as for any new file
-  if (::fstatat(directory, output.name_.c_str(), &output.targetInfo_, AT_SYMLINK_NOFOLLOW) == 0) {
+  struct stat& info = output.targetInfo_;
+  if (::fstatat(directory, output.name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     output.existed_ = true;
-    if (S_ISDIR(output.targetInfo_.st_mode)) {
+    if (S_ISDIR(info.st_mode)) {
       error = EISDIR;
       return std::nullopt;
     }
-    if (!S_ISREG(output.targetInfo_.st_mode) && !S_ISLNK(output.targetInfo_.st_mode)) {
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
       error = ENODEV;
       return std::nullopt;
     }
-    if (S_ISREG(output.targetInfo_.st_mode)) mode = output.targetInfo_.st_mode & 0777;
   } else if (errno != ENOENT) {
     error = errno;
     return std::nullopt;
   }
-  // ".NAME.part-XXXXXX": a dot name, so that DOS and ls do not show it.
-  output.file_ = CreateUniqueFile(directory, "." + output.name_ + ".part-", O_WRONLY, mode,
-                                  output.temporary_);
+  RemoveDeadOutputs(directory);
+
+  const bool replacesFile = output.existed_ && S_ISREG(info.st_mode);
+  const mode_t mode = replacesFile ? info.st_mode & 0777 : 0666 & allowed;  // less the umask
+#ifdef O_TMPFILE
+  output.file_ = FileDescriptor(
+      OpenAtRetrying(directory, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, mode));
+  // Nobody else can reach it yet, so this lock is free; it holds once the
+  // file has a name.
+  if (output.file_.ok()) LockWithoutWaiting(output.file_.get());
+#endif
+  if (!output.file_.ok()) {
+    output.file_ = CreateLockedPart(directory, output.name_, mode, output.temporary_);
+  }
   if (!output.file_.ok()) {
     error = errno;
-    output.done_ = true;  // nothing to remove
     return std::nullopt;
   }
-  // An existing file's bits whatever the umask.
-  if (output.existed_ && S_ISREG(output.targetInfo_.st_mode)) ::fchmod(output.file_.get(), mode);
+  output.done_ = false;
+  // An existing file's owner, group and bits whatever the umask.
+  if (replacesFile) TakeOwnerAndMode(output.file_.get(), info);
   return output;
 }
 
 AtomicOutput::~AtomicOutput() { Discard(); }
 
 void AtomicOutput::Discard() {
-  if (done_ || !directory_.ok()) return;
+  if (done_) return;
   done_ = true;
+  if (!temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
   file_.Close();
-  ::unlinkat(directory_.get(), temporary_.c_str(), 0);
 }
 
 int AtomicOutput::Write(std::string_view bytes) {
   if (done_) return EBADF;
   return WriteAll(file_.get(), bytes.data(), bytes.size());
+}
+
+// Gives the complete new file its temporary name, unless it has one: by a
+// link where it has none, else (no /proc, no privilege) by a copy into a new
+// named file. 0 or the errno of the failure.
+int AtomicOutput::Name() {
+  if (!temporary_.empty()) return 0;
+#ifdef O_TMPFILE
+  const std::string prefix = "." + name_ + std::string(PartMark);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + UniqueSuffix();
+    const int error = LinkUnnamed(file_.get(), directory_.get(), name);
+    if (error == 0) {
+      temporary_ = name;
+      return 0;
+    }
+    if (error != EEXIST) break;
+  }
+#endif
+  struct stat info {};
+  if (::fstat(file_.get(), &info) != 0) return errno;
+  std::string name;
+  FileDescriptor copy = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777, name);
+  if (!copy.ok()) return errno;
+  temporary_ = name;
+  if (existed_ && S_ISREG(targetInfo_.st_mode)) TakeOwnerAndMode(copy.get(), targetInfo_);
+  std::vector<char> buffer(64 * 1024);
+  int error = CopyFrom(file_.get(), 0, copy.get(), buffer);
+  if (error == 0) error = FlushToDisk(copy.get());
+  file_ = std::move(copy);
+  return error;
 }
 
 int AtomicOutput::Commit() {
@@ -70,17 +215,29 @@ int AtomicOutput::Commit() {
     Discard();
     return error;
   }
-  if (const int error = file_.Close()) {
-    Discard();
-    return error;
+  const int directory = directory_.get();
+#ifdef O_TMPFILE
+  // A new target needs no temporary name: the link itself puts the file in
+  // place, and fails rather than replace what has appeared meanwhile.
+  if (!existed_ && temporary_.empty() && LinkUnnamed(file_.get(), directory, name_) == 0) {
+    done_ = true;
+    file_.Close();
+    ::fsync(directory);
+    return 0;
   }
-  if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), name_.c_str()) != 0) {
-    const int error = errno;
+#endif
+  int error = Name();
+  if (error == 0 && ::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
     Discard();
     return error;
   }
   done_ = true;
-  ::fsync(directory_.get());
+  // Closed, and so unlocked, only once it has the target's name.
+  file_.Close();
+  ::fsync(directory);
   return 0;
 }
 

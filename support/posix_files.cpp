@@ -1,5 +1,6 @@
 #include "support/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -173,6 +174,25 @@ FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int ac
   }
   errno = EEXIST;
   return FileDescriptor();
+}
+
+std::vector<std::string> EntryNames(int directory,
+                                    const std::function<bool(std::string_view)>& keep) {
+  std::vector<std::string> names;
+  const int fd = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return names;
+  DIR* entries = ::fdopendir(fd);
+  if (entries == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  ::rewinddir(entries);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && keep(name)) names.emplace_back(name);
+  }
+  ::closedir(entries);
+  return names;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorbis {
 
@@ -89,6 +90,12 @@ std::string UniqueSuffix();
 // Its name in `name`; not open, with errno set, when none can be made.
 FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
                                 std::string& name);
+
+// The names in the open directory `directory` ("." and ".." left out) that
+// `keep` accepts, read through a descriptor of its own (the directory's
+// offset is not moved). None when it cannot be read.
+std::vector<std::string> EntryNames(int directory,
+                                    const std::function<bool(std::string_view)>& keep);
 
 // The directory part and the last component of a host path ("." and the
 // path itself when it has no slash; "/" for a name in the root).

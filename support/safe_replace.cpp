@@ -319,6 +319,17 @@ ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& targ
   return ReplaceWith([bytes](int out) { return WriteAll(out, bytes); }, target, backups);
 }
 
+ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
+                                      const ReplaceTarget& target, int backups) {
+  return ReplaceWith(
+      [bytes, source, from](int out) {
+        if (const int error = WriteAll(out, bytes)) return error;
+        std::vector<char> buffer(64 * 1024);
+        return CopyFrom(source, from, out, buffer);
+      },
+      target, backups);
+}
+
 ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
                                    const struct stat& like) {
   const int directory = target.directory();

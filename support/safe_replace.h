@@ -103,6 +103,14 @@ ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
 ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
                                int backups = 0);
 
+// The same with `bytes` as the start of the new content and the open file
+// `source` from byte `from` to its end after them (read by position; its
+// offset is not used), copied a block at a time: a file of which only the
+// start was read and changed is saved whole, its other bytes as they are,
+// at no more memory than the start takes.
+ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
+                                      const ReplaceTarget& target, int backups = 0);
+
 // Makes the missing file `target` a copy of the open file `source`, with the
 // owner, group and mode of `like` as far as the running user may, and the
 // source's time stamp. The copy is written and flushed under a temporary

@@ -213,11 +213,20 @@ bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&&
   return send(text.text());
 }
 
-// The output opened for writing when it is a pipe, a device or a socket,
-// or a symbolic link to one (a FIFO, /dev/stdout): there is no file to
-// replace, so the text goes into it as a shell's redirection would send it.
-// Not open when it is anything else (a regular file is replaced whole, a
-// missing one made), or when it cannot be opened (`error` set).
+// Where an export to a named file goes.
+struct Output {
+  FileDescriptor stream;             // a pipe, device or socket, written into
+  std::optional<AtomicOutput> file;  // else a new file that replaces the target whole
+  int error = 0;                     // neither could be opened
+  bool streamFailed = false;         // the error came from opening a stream
+};
+
+// Opens a pipe, device or socket, or a symbolic link to one (a FIFO,
+// /dev/null), for writing: there is no file to replace, so the text goes
+// into it as a shell's redirection would send it. Not open when it is
+// anything else (a regular file is replaced whole, a missing one made), or
+// when it cannot be opened (`error` set). A pipe that no program reads from
+// fails at once (ENXIO) instead of waiting for a reader.
 FileDescriptor OpenStream(const std::string& path, int& error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
@@ -225,13 +234,34 @@ FileDescriptor OpenStream(const std::string& path, int& error) {
   }
   // Neither created nor cut: a regular file swapped in meanwhile is left
   // as it is and replaced whole below.
-  FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!stream.ok()) {
     error = errno;
     return stream;
   }
   if (::fstat(stream.get(), &info) != 0 || S_ISREG(info.st_mode)) return FileDescriptor();
+  // Written as a shell's redirection writes: waiting for a slow reader.
+  const int flags = ::fcntl(stream.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(stream.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = errno;
+    return FileDescriptor();
+  }
   return stream;
+}
+
+// The one place an export opens its output file `path`: a stream to write
+// into, or a new file with no permission bit that `allowed` lacks (the
+// forum data file's), as the board's data is no more public in an export.
+Output OpenOutput(const std::string& path, mode_t allowed) {
+  Output output;
+  output.stream = OpenStream(path, output.error);
+  if (output.stream.ok() || output.error != 0) {
+    output.streamFailed = output.error != 0;
+    return output;
+  }
+  int error = 0;
+  std::optional<AtomicOutput> file = AtomicOutput::Create(path, error, allowed);
+  return Output{FileDescriptor(), std::move(file), error, false};
 }
 
 // A name that stands for one of the process's own descriptors, as a shell
@@ -311,8 +341,15 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
       return ToolCannotRead;
     }
   }
-  const FileDescriptor stream = descriptor ? FileDescriptor() : OpenStream(path, error);
-  const int target = descriptor ? *descriptor : stream.get();
+  Output output = descriptor ? Output() : OpenOutput(path, board->dataInfo().st_mode & 0777);
+  if (output.streamFailed) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " +
+                      (output.error == ENXIO ? std::string("no program reads from the pipe")
+                                             : std::strerror(output.error)) +
+                      "; nothing was written\n");
+    return ToolCannotRead;
+  }
+  const int target = descriptor ? *descriptor : output.stream.get();
   if (target >= 0) {
     if (!writeRows([&](std::string_view text) {
           error = WriteAll(target, text);
@@ -322,25 +359,23 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     }
     NoteRecords(*board, records, context.err);
     if (written) return ToolSuccess;
-  }
-  if (error != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) + "\n");
     return ToolCannotRead;
   }
 
-  std::optional<AtomicOutput> output = AtomicOutput::Create(path, error);
-  if (output) {
+  error = output.error;
+  if (output.file) {
     // A board that could not be read whole is no export: the new file goes.
     if (!writeRows([&](std::string_view text) {
-          error = output->Write(text);
+          error = output.file->Write(text);
           return error == 0;
         })) {
       return ToolCannotRead;
     }
-    if (written) error = output->Commit();
+    if (written) error = output.file->Commit();
     NoteRecords(*board, records, context.err);
   }
-  if (!output || error != 0) {
+  if (!output.file || error != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) +
                       "; it is unchanged\n");
     return ToolCannotRead;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "support/ascii_case.h"
-#include "support/file_reading.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 
@@ -114,20 +113,16 @@ bool ToolBoard::Read(bool fingerprint) {
   FileDescriptor file = OpenData();
   if (!file.ok()) return false;
   const struct stat info = dataInfo_;
-  std::string bytes;
-  if (const int error = ReadFileInto(file.get(), bytes)) {
+  ContentChecksum checksum;
+  if (const int error = data_.Read(std::move(file), location_.config.forumCount,
+                                   fingerprint ? &checksum : nullptr)) {
     CannotRead(error);
     return false;
   }
   // Left by a save killed before its rename; only the holder of the lock
   // may take them for left-overs.
   if (lock_.held()) target_->RemoveLeftovers();
-  if (fingerprint) {
-    ContentChecksum checksum;
-    checksum.Add(bytes.data(), bytes.size());
-    read_ = FingerprintOf(info, checksum.value());
-  }
-  data_ = BoardData(std::move(bytes), location_.config.forumCount);
+  if (fingerprint) read_ = FingerprintOf(info, checksum.value());
   return true;
 }
 
@@ -145,7 +140,10 @@ int ToolBoard::Save(std::string_view bytes) {
       Say(ForumDataName() + " was removed or replaced since it was read; nothing was written");
       return ToolRefused;
   }
-  return Report(ReplaceFromBytes(bytes, *target_, context_->backups), "the new forum data");
+  // The bytes past the board's records, as they were read.
+  return Report(
+      ReplaceFromBytesAndRest(bytes, data_.source(), data_.restFrom(), *target_, context_->backups),
+      "the new forum data");
 }
 
 int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {

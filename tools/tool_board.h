@@ -1,6 +1,6 @@
 // A board as a command opens it: found as the editor finds it, its forum data
-// file resolved once and read into memory, and, for a command that writes,
-// locked and saved with the editor's safe save.
+// file resolved once and its forums' records read into memory, and, for a
+// command that writes, locked and saved with the editor's safe save.
 #pragma once
 
 #include <optional>
@@ -44,14 +44,17 @@ class ToolBoard {
   // The forum count of the configuration.
   int32_t forumCount() const { return location_.config.forumCount; }
 
-  // Resolves the forum data file and reads all of it; with `fingerprint`,
-  // also what the changed-meanwhile rule compares it with at the save.
-  // False, with the reason on the error stream, when it cannot be read.
+  // Resolves the forum data file and reads the records of the board's
+  // forums (data(), which keeps the file open for the rest); with
+  // `fingerprint`, also reads the rest for what the changed-meanwhile rule
+  // compares the file with at the save. False, with the reason on the error
+  // stream, when it cannot be read.
   bool Read(bool fingerprint);
 
-  // Replaces the forum data file by `bytes` with the editor's safe save,
-  // unless the file changed since it was read. The lock must be held. The
-  // exit status, with what went wrong on the error stream.
+  // Replaces the forum data file by `bytes`, followed by the bytes of the
+  // file read past data()'s records, with the editor's safe save, unless the
+  // file changed since it was read. The lock must be held. The exit status,
+  // with what went wrong on the error stream.
   int Save(std::string_view bytes);
   // The end of an edit of data(): the count of changes said, and, unless it
   // is a dry run or there are none, the data saved. The exit status.

@@ -2,10 +2,13 @@
 // at all, and held in memory for the save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -30,7 +33,8 @@ TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter)
     EXPECT_EQ(output->Write("new "), 0);
     EXPECT_EQ(output->Write("content"), 0);
     EXPECT_EQ(ReadWholeFile(target), "old");
-    EXPECT_EQ(Listing(dir.path()).size(), 2u);  // the target and the new file beside it
+    // The new file has no name while it is written.
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
     EXPECT_EQ(output->Commit(), 0);
   }
   EXPECT_EQ(ReadWholeFile(target), "new content");
@@ -47,6 +51,121 @@ TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter)
   }
   EXPECT_EQ(ReadWholeFile(target), "new content");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
+}
+
+// A new file gets no bit that the allowed bits lack, whatever the umask;
+// one that replaces a file takes its owner, group and mode.
+TEST(AtomicOutput, ANewFileIsNoMorePublicThanAllowedAndAReplacedOneKeepsOwnerGroupAndMode) {
+  struct Case {
+    mode_t umask;
+    mode_t allowed;
+    mode_t made;
+  };
+  const Case cases[] = {
+      {0, 0600, 0600}, {022, 0600, 0600}, {0, 0640, 0640}, {022, 0664, 0644}, {077, 0644, 0600},
+  };
+  TempDir dir;
+  const std::string target = dir / "new.csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.allowed));
+    std::filesystem::remove(target);
+    const mode_t before = ::umask(c.umask);
+    int error = 0;
+    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error, c.allowed);
+    ::umask(before);
+    ASSERT_TRUE(output) << error;
+    EXPECT_EQ(output->Write("rows"), 0);
+    EXPECT_EQ(output->Commit(), 0);
+    EXPECT_EQ(StatusOf(target).st_mode & 07777, c.made);
+  }
+
+  // Replaced: its own bits, not the allowed ones, and its owner and group
+  // (which only root can give away).
+  const std::string old = dir / "old.csv";
+  WriteWholeFile(old, "old");
+  ::chmod(old.c_str(), 0664);
+  constexpr uid_t Nobody = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(old.c_str(), Nobody, Nobody), 0);
+  }
+  const mode_t before = ::umask(077);
+  int error = 0;
+  std::optional<AtomicOutput> output = AtomicOutput::Create(old, error, 0600);
+  ::umask(before);
+  ASSERT_TRUE(output) << error;
+  EXPECT_EQ(output->Write("new"), 0);
+  EXPECT_EQ(output->Commit(), 0);
+  const struct stat info = StatusOf(old);
+  EXPECT_EQ(ReadWholeFile(old), "new");
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, Nobody);
+    EXPECT_EQ(info.st_gid, Nobody);
+  }
+}
+
+// An output killed while it writes leaves no name behind; one killed after
+// its file got a name leaves a file whose lock the next output can take, and
+// that output removes it. A file some running output holds, and every name
+// of another shape, stay.
+TEST(AtomicOutput, WhatAKilledOutputLeavesIsRemovedByTheNextAndNothingElse) {
+  TempDir dir;
+  const std::string target = dir / "out.csv";
+  WriteWholeFile(target, "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int error = 0;
+    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
+    if (!output || output->Write(std::string(100000, 'x')) != 0) _exit(1);
+    (void)!::write(ready[1], "w", 1);
+    ::pause();
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char got = 0;
+  EXPECT_EQ(::read(ready[0], &got, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
+  EXPECT_EQ(ReadWholeFile(target), "old");
+
+  // Left by outputs killed between the naming and the rename, to this name
+  // or another: nobody holds their lock.
+  const std::set<std::string> dead = {".out.csv.part-AbC123", ".forums.json.part-zZ0099"};
+  for (const std::string& name : dead) WriteWholeFile(dir / name, "a whole export");
+  // One that a running output holds.
+  WriteWholeFile(dir / ".out.csv.part-LiVe01", "being written");
+  const FileDescriptor live(::open((dir / ".out.csv.part-LiVe01").c_str(), O_RDONLY));
+  ASSERT_EQ(::flock(live.get(), LOCK_EX), 0);
+  // Names of another shape, and what is no regular file.
+  std::set<std::string> kept = {"out.csv", ".out.csv.part-LiVe01"};
+  for (const std::string name :
+       {".out.csv.part-AbC12", "out.csv.part-AbC123", ".out.csv.part-AbC1234",
+        ".out.csv.part-AbC12!", ".out.csv.part-AbC123.keep", ".out.csv.new-AbC123",
+        ".part-AbC123"}) {
+    WriteWholeFile(dir / name, "not ours");
+    kept.insert(name);
+  }
+  std::filesystem::create_directory(dir / ".d.part-AAAAAA");
+  std::filesystem::create_symlink(target, dir / ".l.part-BBBBBB");
+  ::mkfifo((dir / ".f.part-CCCCCC").c_str(), 0600);
+  kept.insert({".d.part-AAAAAA", ".l.part-BBBBBB", ".f.part-CCCCCC"});
+
+  int error = 0;
+  std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
+  ASSERT_TRUE(output) << error;
+  EXPECT_EQ(Listing(dir.path()), kept);
+  EXPECT_EQ(output->Write("new"), 0);
+  EXPECT_EQ(output->Commit(), 0);
+  EXPECT_EQ(ReadWholeFile(target), "new");
+  EXPECT_EQ(ReadWholeFile(dir / ".l.part-BBBBBB"), "new");  // the link, not what it led to
+  EXPECT_EQ(Listing(dir.path()), kept);
 }
 
 TEST(AtomicOutput, ADirectoryOrAPipeIsNoTarget) {

@@ -1,12 +1,15 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "record/field_views.h"
+#include "support/file_status.h"
 #include "tool_fixture.h"
 #include "tools/csv_writer.h"
 #include "tools/json_writer.h"
@@ -271,8 +274,8 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     SCOPED_TRACE(output);
     const ToolRun run = Run({"export", "--output", output});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "quorbis export: " + output + " is a file of the board itself; nothing was written\n");
+    EXPECT_EQ(run.err, "quorbis export: " + output +
+                           " is a file of the board itself; nothing was written\n");
   }
   EXPECT_EQ(ForumData(), data);
   EXPECT_EQ(ReadWholeFile(boardDir_ + "/VIVEDI.CNF"), config);
@@ -333,6 +336,57 @@ TEST_F(ExportTest, APipeOrDeviceAsOutputIsWrittenIntoAndDashIsStandardOutput) {
   run = Run({"export", "--output", "/dev/full"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "quorbis export: cannot write /dev/full: No space left on device\n");
+}
+
+// A pipe that no program reads from is said at once, instead of holding up a
+// job that waits for a reader; one with a reader is written as a shell
+// writes, waiting while the reader is slower than the export.
+TEST_F(ExportTest, APipeWithoutAReaderFailsAtOnceAndASlowReaderGetsEverything) {
+  const std::string pipe = root_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ToolRun run = Run({"export", "--output", pipe});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis export: cannot write " + pipe +
+                         ": no program reads from the pipe; nothing was written\n");
+
+  // More than a pipe holds.
+  WriteBoard(MakeForumData(2000));
+  const std::string expected = Run({"export"}).out;
+  ASSERT_GT(expected.size(), 2u * 65536);
+  const FileDescriptor reader(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+  const FileDescriptor keepOpen(::open(pipe.c_str(), O_WRONLY));  // no end of file meanwhile
+  ASSERT_TRUE(reader.ok() && keepOpen.ok());
+  ASSERT_EQ(::fcntl(reader.get(), F_SETFL, 0), 0);
+  std::string got;
+  std::thread slow([&] {
+    char block[4096];
+    while (got.size() < expected.size()) {
+      const ssize_t n = ::read(reader.get(), block, sizeof block);
+      if (n <= 0) break;
+      got.append(block, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  run = Run({"export", "--output", pipe});
+  slow.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(got, expected);
+}
+
+// A new output file is no more public than the forum data file, whatever
+// the umask lets through.
+TEST_F(ExportTest, ANewOutputFileHasNoBitThatTheForumDataFileLacks) {
+  const std::string output = root_ / "forums.csv";
+  for (const mode_t mode : {0600, 0640, 0604, 0644}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(output);
+    ::chmod(forumData_.c_str(), mode);
+    const mode_t before = ::umask(0);
+    const ToolRun run = Run({"export", "--output", output});
+    ::umask(before);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StatusOf(output).st_mode & 07777, mode);
+  }
 }
 
 // The names of the process's own descriptors are written into as they are;

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
+#include "tools/tool_board.h"
 
 namespace quorbis::testing {
 namespace {
@@ -32,6 +35,68 @@ TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
   };
   EXPECT_EQ(ForumData(),
             edited(1, true) + edited(2, true) + edited(3, true) + before.substr(3 * RecordSize));
+}
+
+// Only the configured forums' records are held; whatever the file holds past
+// them (more records, odd bytes, much more than a copy's block) is saved as
+// it was, and a file that ends early is made whole up to the forum set.
+TEST_F(SetTest, TheBytesPastTheForumsAreSavedAsTheyWere) {
+  std::string beyond;
+  for (int i = 0; i < 300000; ++i) beyond += static_cast<char>('a' + i % 23);
+  const std::string three = MakeForumData(3);
+  struct Case {
+    const char* what;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"two records", three.substr(0, 2 * RecordSize)},
+      {"two records and a part", three.substr(0, 2 * RecordSize + 100)},
+      {"the forums' records", three},
+      {"two records more and odd bytes", MakeForumData(5) + "tail"},
+      {"more than a block past them", three + beyond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBoard(c.data, 3);
+    const ToolRun run = Run({"set", "3", "MaxMessageLines=77"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string third =
+        c.data.size() > 2 * RecordSize ? c.data.substr(2 * RecordSize, RecordSize) : std::string();
+    third.resize(RecordSize, '\0');
+    third.replace(static_cast<size_t>(Field("MaxMessageLines").offset), 2, "\x4d\x00", 2);
+    const std::string rest =
+        c.data.size() > 3 * RecordSize ? c.data.substr(3 * RecordSize) : std::string();
+    EXPECT_EQ(ForumData(), c.data.substr(0, 2 * RecordSize) + third + rest);
+  }
+}
+
+// The bytes past the forums are not held, but they count for the
+// changed-meanwhile rule: another program's change there is never saved over.
+TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
+  const std::string data = MakeForumData(5) + "tail";
+  WriteBoard(data, 3);
+  StringSink out;
+  StringSink err;
+  ToolContext context{programDir_, drives_, out, err, 0};
+  ToolArguments arguments;
+  arguments.command = ToolCommand::Set;
+  arguments.board = boardDir_;
+  std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+  ASSERT_TRUE(board && board->Lock() && board->Read(true));
+  EXPECT_EQ(board->data().bytes(), data.substr(0, 3 * RecordSize));
+  board->data().WriteField(2, Field("AllowHandles"), "Y");
+  // In place: the same file, the same size, one byte other in the tail.
+  std::string meanwhile = data;
+  meanwhile.back() = 'L';
+  {
+    const FileDescriptor file(::open(forumData_.c_str(), O_WRONLY));
+    ASSERT_EQ(::pwrite(file.get(), "L", 1, static_cast<off_t>(data.size() - 1)), 1);
+  }
+  EXPECT_EQ(board->Save(board->data().bytes()), 1);
+  EXPECT_EQ(err.text(),
+            "quorbis set: C:\\ORV\\FORUM.DAT was changed by another program since it was read; "
+            "nothing was written\n");
+  EXPECT_EQ(ForumData(), meanwhile);
 }
 
 TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
@@ -95,8 +160,9 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
     const ToolRun run = Run({"set", selection, "AllowHandles=Y"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.ends_with(" is not a forum number; write it in digits\n"
-                                  "quorbis set: nothing was written\n"))
+    EXPECT_TRUE(
+        run.err.ends_with(" is not a forum number; write it in digits\n"
+                          "quorbis set: nothing was written\n"))
         << run.err;
     EXPECT_EQ(ForumData(), before);
   }
