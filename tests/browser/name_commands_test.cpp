@@ -276,35 +276,52 @@ TEST_F(NameCommandsTest, TheHelpScreenShowsTheCommandsTheKeysAndTheFiles) {
   const Screen& screen = help[0];
   const auto row = [&](int n) { return std::string(TrimTrailingBlanks(screen.RowText(n))); };
   EXPECT_NE(row(1).find("Quorbis v1.4"), std::string::npos);
+  // The headings on a bar, the thirteen commands right under it, a blank
+  // row above the files.
   EXPECT_EQ(row(3), Columns({{2, "Commands"}, {40, "Editing Keys"}}));
   EXPECT_EQ(
-      row(5),
+      row(4),
       Columns(
           {{2, "#"}, {10, "Edit that forum"}, {40, "Left, Ctrl-S"}, {59, "One character left"}}));
+  EXPECT_EQ(row(10), Columns({{2, "Q"},
+                              {10, "Quit (asks to save changes)"},
+                              {40, "Backspace"},
+                              {59, "Delete before cursor"}}));
+  EXPECT_EQ(row(11), Columns({{2, "U"},
+                              {10, "Undo the last change"},
+                              {40, "Del, Ctrl-G"},
+                              {59, "Delete at the cursor"}}));
+  EXPECT_EQ(row(12), Columns({{2, "/TEXT"},
+                              {10, "Find a name holding TEXT"},
+                              {40, "Ctrl-T"},
+                              {59, "Delete rest of word"}}));
   EXPECT_EQ(row(14), Columns({{2, "*TEXT"},
                               {10, "Edit the forums holding TEXT"},
-                              {40, "Ctrl-End, Ctrl-Q Y"},
-                              {59, "Delete to the end"}}));
+                              {40, "Ins, Ctrl-V"},
+                              {59, "Insert or overwrite"}}));
   EXPECT_EQ(
       row(15),
-      Columns({{2, "?"}, {10, "This help"}, {40, "Ins, Ctrl-V"}, {59, "Insert or overwrite"}}));
-  EXPECT_EQ(row(16), Columns({{40, "Enter, Esc"}, {59, "End the input"}}));
+      Columns(
+          {{2, "="}, {10, "Show the unsaved changes"}, {40, "Enter, Esc"}, {59, "End the input"}}));
+  EXPECT_EQ(row(16), Columns({{2, "?"}, {10, "This help"}}));
+  EXPECT_EQ(row(17), "");
   EXPECT_EQ(row(18), " Board Directory : /srv/bbs/C/ORV");
   EXPECT_EQ(row(19), " Forum Data File : /srv/bbs/C/ORV/FORUM.DAT");
   // Cut at the front to the 61 cells left; the UTF-8 letter as its PC byte.
   EXPECT_EQ(row(20), " Working Copy    : ..." + std::string(40, 'w') + "/Caf\x82/TMPFORUM.DAT");
   EXPECT_EQ(row(21), "");
-  // Keys yellow, texts light cyan; labels light cyan, paths light green.
+  // Headings black on light grey; keys yellow, texts light cyan; labels
+  // light cyan, paths light green.
   const auto expectRun = [&](int onRow, int column, int count, uint8_t attribute) {
     for (int c = column; c < column + count; ++c) {
       EXPECT_EQ(screen.At(onRow, c).attribute, attribute) << "row " << onRow << " column " << c;
     }
   };
-  expectRun(3, 2, 8, 0x0F);
-  expectRun(5, 2, 1, 0x0E);
-  expectRun(5, 10, 15, 0x0B);
-  expectRun(5, 40, 12, 0x0E);
-  expectRun(5, 59, 18, 0x0B);
+  expectRun(3, 1, 80, 0x70);
+  expectRun(4, 2, 1, 0x0E);
+  expectRun(4, 10, 15, 0x0B);
+  expectRun(4, 40, 12, 0x0E);
+  expectRun(4, 59, 18, 0x0B);
   expectRun(18, 2, 15, 0x0B);
   expectRun(18, 18, 1, 0x07);
   expectRun(18, 20, 14, 0x0A);
