@@ -9,6 +9,7 @@
 #include "bench_board.h"
 #include "console/line_editor.h"
 #include "console/memory_terminal.h"
+#include "editor/change_history.h"
 #include "editor/field_rules.h"
 #include "editor/forum_session.h"
 #include "editor/item_table.h"
@@ -61,6 +62,31 @@ void BM_MassEditFlag(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * LargestForumCount);
 }
 BENCHMARK(BM_MassEditFlag)->Unit(benchmark::kMillisecond);
+
+// The same as the list runs it: every write kept in the undo history, the
+// mass edit one change.
+void BM_MassEditFlagWithHistory(benchmark::State& state) {
+  MemoryTerminal terminal;
+  Console console(terminal);
+  LineEditor lineEditor(console);
+  FileOperations files{DriveMap{}};
+  WorkFile workFile = WorkFile::Open(EditCopy());
+  ForumSession session(console, lineEditor, files, workFile, LargestForumCount);
+  ChangeHistory history;
+  session.history = &history;
+  session.FieldDisplay = 0;
+  bool yes = ChangingValue() == 'Y';
+  for (auto _ : state) {
+    const std::string_view value = yes ? "Y" : "N";
+    const ChangeScope change(session.history, "1-65535", *FindField(0, 'A'), LargestForumCount);
+    for (int32_t forum = 1; forum <= LargestForumCount; ++forum) {
+      ApplyFieldChange(session, 'A', value, forum);
+    }
+    yes = !yes;
+  }
+  state.SetItemsProcessed(state.iterations() * LargestForumCount);
+}
+BENCHMARK(BM_MassEditFlagWithHistory)->Unit(benchmark::kMillisecond);
 
 void BM_MassEditFlagBaseline(benchmark::State& state) {
   const int fd = open(EditCopy().c_str(), O_RDWR | O_CLOEXEC);

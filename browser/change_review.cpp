@@ -103,6 +103,7 @@ void DrawChange(Screen& screen, int row, const WorkFile& file, const UnsavedChan
 
 std::vector<UnsavedChange> UnsavedChanges(const ChangeHistory& history, const WorkFile& file) {
   std::vector<UnsavedChange> changes;
+  changes.reserve(history.writeCount());
   history.ForEachWrite([&](int16_t display, char item, const ForumField& field, int32_t forum,
                            std::string_view replaced) {
     const EditItem* entry = FindItem(display, item);

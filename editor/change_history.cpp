@@ -76,6 +76,14 @@ std::optional<ChangeSummary> ChangeHistory::UndoLast(WorkFile& file) {
   return summary;
 }
 
+size_t ChangeHistory::writeCount() const {
+  size_t count = 0;
+  for (const Change& change : changes_) {
+    for (const ForumRun& run : change.forums) count += static_cast<size_t>(run.count);
+  }
+  return count;
+}
+
 void ChangeHistory::ForEachWrite(const std::function<void(int16_t, char, const ForumField&, int32_t,
                                                           std::string_view)>& visit) const {
   for (const Change& change : changes_) {

@@ -46,6 +46,8 @@ class ChangeHistory {
 
   bool empty() const { return changes_.empty(); }
   size_t changeCount() const { return changes_.size(); }
+  // The writes kept, in all changes.
+  size_t writeCount() const;
 
   // Takes back the last change: the bytes its writes replaced are written
   // back, newest first, and the working copy is cut back to the size it had

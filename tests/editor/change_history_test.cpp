@@ -52,6 +52,7 @@ TEST(ChangeHistoryTest, AnEditIsOneChangeAndAWriteOutsideOneIsAChangeOfItsOwn) {
   history.Record(1, 'B', Level(), 4, "ab", 0);
   history.Record(1, 'B', Level(), 5, std::string("c"), 0);  // short: padded with NUL
   EXPECT_EQ(history.changeCount(), 3u);
+  EXPECT_EQ(history.writeCount(), 7u);
   const std::string no("N\0", 2);
   EXPECT_EQ(Writes(history), (std::vector<Write>{{0, 'B', 1, no},
                                                  {0, 'B', 2, no},
