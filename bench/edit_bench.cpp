@@ -43,17 +43,22 @@ char ChangingValue() {
   return stored == 'Y' ? 'N' : 'Y';
 }
 
-void BM_MassEditFlag(benchmark::State& state) {
+// Every forum's flag A through the field rules, the value flipped each
+// time; with a history (as the list runs it) every write is kept there, the
+// mass edit one change.
+void MassEditFlag(benchmark::State& state, ChangeHistory* history) {
   MemoryTerminal terminal;
   Console console(terminal);
   LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   WorkFile workFile = WorkFile::Open(EditCopy());
   ForumSession session(console, lineEditor, files, workFile, LargestForumCount);
+  session.history = history;
   session.FieldDisplay = 0;
   bool yes = ChangingValue() == 'Y';
   for (auto _ : state) {
     const std::string_view value = yes ? "Y" : "N";
+    const ChangeScope change(history, "1-65535", *FindField(0, 'A'), LargestForumCount);
     for (int32_t forum = 1; forum <= LargestForumCount; ++forum) {
       ApplyFieldChange(session, 'A', value, forum);
     }
@@ -61,30 +66,13 @@ void BM_MassEditFlag(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * LargestForumCount);
 }
+
+void BM_MassEditFlag(benchmark::State& state) { MassEditFlag(state, nullptr); }
 BENCHMARK(BM_MassEditFlag)->Unit(benchmark::kMillisecond);
 
-// The same as the list runs it: every write kept in the undo history, the
-// mass edit one change.
 void BM_MassEditFlagWithHistory(benchmark::State& state) {
-  MemoryTerminal terminal;
-  Console console(terminal);
-  LineEditor lineEditor(console);
-  FileOperations files{DriveMap{}};
-  WorkFile workFile = WorkFile::Open(EditCopy());
-  ForumSession session(console, lineEditor, files, workFile, LargestForumCount);
   ChangeHistory history;
-  session.history = &history;
-  session.FieldDisplay = 0;
-  bool yes = ChangingValue() == 'Y';
-  for (auto _ : state) {
-    const std::string_view value = yes ? "Y" : "N";
-    const ChangeScope change(session.history, "1-65535", *FindField(0, 'A'), LargestForumCount);
-    for (int32_t forum = 1; forum <= LargestForumCount; ++forum) {
-      ApplyFieldChange(session, 'A', value, forum);
-    }
-    yes = !yes;
-  }
-  state.SetItemsProcessed(state.iterations() * LargestForumCount);
+  MassEditFlag(state, &history);
 }
 BENCHMARK(BM_MassEditFlagWithHistory)->Unit(benchmark::kMillisecond);
 
