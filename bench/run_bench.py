@@ -556,7 +556,7 @@ def main():
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
     pair("the same, kept in the undo history (ms)", "BM_MassEditFlagWithHistory",
-         "BM_MassEditFlagBaseline", None)
+         "BM_MassEditFlagBaseline", 1.3)
     pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
     if "BM_FindNameHeldByNone" in medians:
         rows.append(("search by name, 65,535 forums, none found (ms)", medians["BM_FindNameHeldByNone"],
