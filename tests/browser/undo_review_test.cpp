@@ -3,8 +3,8 @@
 // the screens they must give.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browser/browser_fixture.h"
@@ -14,10 +14,8 @@
 namespace quorbis::testing {
 namespace {
 
-constexpr int KeepPrivate = 114;  // item A of the flags
 constexpr int KeepInForum = 116;  // item B of the flags
 constexpr int LevelToJoin = 164;  // item B of the levels
-constexpr int ForumDir = 21;      // item A of the forum directories
 
 const std::string Yes("Y\0", 2);
 const std::string No("N\0", 2);
@@ -110,9 +108,12 @@ class UndoReviewTest : public BrowserTest {
     return found;
   }
 
-  // The original bytes with each (forum, offset, bytes) put in.
-  std::string With(const std::vector<std::tuple<int32_t, int, std::string>>& changes) const {
+  // The original bytes, made `size` long (NULs past the end), with each
+  // (forum, offset, bytes) put in.
+  std::string With(const std::vector<std::tuple<int32_t, int, std::string>>& changes,
+                   size_t size = 0) const {
     std::string bytes = original();
+    if (size != 0) bytes.resize(size, '\0');
     for (const auto& [forum, offset, value] : changes) {
       bytes.replace(static_cast<size_t>(RecordOffset(forum) + offset), value.size(), value);
     }
@@ -128,7 +129,6 @@ TEST_F(UndoReviewTest, UndoTakesBackTheLastChangeAndShowsItsFirstForum) {
     PageShown last;                                           // the page after the undo
     bool changed;                                             // ChangedFlag at the end
   };
-  std::vector<std::tuple<int32_t, int, std::string>> firstTwenty;
   const Case cases[] = {
       {"a single edit", "3\rb\ry\rU\r", {}, {1, 3, "Undone: Forum 3, B-Keep U/L In Forum"}, false},
       {"typed in lower case",
@@ -181,6 +181,14 @@ TEST_F(UndoReviewTest, UndoTakesBackTheLastChangeAndShowsItsFirstForum) {
     EXPECT_EQ(session_->ChangedFlag, c.changed);
     EXPECT_EQ(terminal_.bells(), 0);
     EXPECT_EQ(terminal_.keysLeft(), 0u);
+    // The page drawn after the undo shows the values read back, as the
+    // first page did before any edit (in the display it shows now).
+    const std::vector<Screen> pages = terminal_.CommandScreens();
+    if (c.left.empty() && c.last.first == 1 && session_->FieldDisplay == 0) {
+      for (int row = 10; row <= 19; ++row) {
+        EXPECT_EQ(pages.back().RowText(row), pages.front().RowText(row)) << "row " << row;
+      }
+    }
   }
 }
 
@@ -286,12 +294,7 @@ TEST_F(UndoReviewTest, UndoOfAnEditPastTheEndCutsTheWorkingCopyBack) {
     SCOPED_TRACE(c.what);
     MakeTheBoard(2, 5);
     RunListEditing(c.keys + "Q\r");
-    std::string expected = original();
-    expected.resize(c.size, '\0');
-    for (const auto& [forum, offset, value] : c.left) {
-      expected.replace(static_cast<size_t>(RecordOffset(forum) + offset), value.size(), value);
-    }
-    EXPECT_EQ(Bytes(), expected);
+    EXPECT_EQ(Bytes(), With(c.left, c.size));
     EXPECT_EQ(workFile_.size(), static_cast<int64_t>(c.size));
     EXPECT_EQ(Pages().back(), c.last);
   }
