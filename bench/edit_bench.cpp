@@ -9,6 +9,7 @@
 #include "bench_board.h"
 #include "console/line_editor.h"
 #include "console/memory_terminal.h"
+#include "editor/change_history.h"
 #include "editor/field_rules.h"
 #include "editor/forum_session.h"
 #include "editor/item_table.h"
@@ -42,17 +43,22 @@ char ChangingValue() {
   return stored == 'Y' ? 'N' : 'Y';
 }
 
-void BM_MassEditFlag(benchmark::State& state) {
+// Every forum's flag A through the field rules, the value flipped each
+// time; with a history (as the list runs it) every write is kept there, the
+// mass edit one change.
+void MassEditFlag(benchmark::State& state, ChangeHistory* history) {
   MemoryTerminal terminal;
   Console console(terminal);
   LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
   WorkFile workFile = WorkFile::Open(EditCopy());
   ForumSession session(console, lineEditor, files, workFile, LargestForumCount);
+  session.history = history;
   session.FieldDisplay = 0;
   bool yes = ChangingValue() == 'Y';
   for (auto _ : state) {
     const std::string_view value = yes ? "Y" : "N";
+    const ChangeScope change(history, "1-65535", *FindField(0, 'A'), LargestForumCount);
     for (int32_t forum = 1; forum <= LargestForumCount; ++forum) {
       ApplyFieldChange(session, 'A', value, forum);
     }
@@ -60,7 +66,15 @@ void BM_MassEditFlag(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * LargestForumCount);
 }
+
+void BM_MassEditFlag(benchmark::State& state) { MassEditFlag(state, nullptr); }
 BENCHMARK(BM_MassEditFlag)->Unit(benchmark::kMillisecond);
+
+void BM_MassEditFlagWithHistory(benchmark::State& state) {
+  ChangeHistory history;
+  MassEditFlag(state, &history);
+}
+BENCHMARK(BM_MassEditFlagWithHistory)->Unit(benchmark::kMillisecond);
 
 void BM_MassEditFlagBaseline(benchmark::State& state) {
   const int fd = open(EditCopy().c_str(), O_RDWR | O_CLOEXEC);

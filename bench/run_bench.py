@@ -220,6 +220,50 @@ def pty_figures(quorbis, board):
     return rows
 
 
+# The undo history's memory: a mass edit of the longest path the field takes
+# (30 characters, 31 bytes written) over every forum keeps 31 bytes a forum.
+HISTORY_TARGET_MIB = 4
+HISTORY_PATH = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"
+
+
+def history_rows(quorbis, board):
+    """The peak memory the mass edit adds, with its history, over the peak
+    before it; then what the review of its 65,535 changes adds over that.
+    The undo takes it all back, so that Q ends the run without the save
+    question and the board stays as it was made."""
+    os.makedirs(os.path.join(board, HISTORY_PATH), exist_ok=True)
+    program = PtyProgram([quorbis, board], board)
+    program.read_until_quiet(until=b"Unchangeable")
+    for _ in range(3):  # to the display of the forum directory path
+        program.send(b"\t")
+        program.read_until_quiet(quiet=0.1)
+    before = program.peak_kib()
+    program.send(b"1-%d\r" % FORUMS)
+    program.read_until(b"Abort")
+    program.send(b"A\r")
+    program.read_until(b"No Change")
+    program.send(HISTORY_PATH.encode() + b"\r")
+    program.read_until(b"Forum Number", limit=120)
+    edited = program.peak_kib()
+    program.send(b"=\r")
+    program.read_until(b"Unsaved Changes")
+    program.read_until_quiet(quiet=0.1)
+    reviewed = program.peak_kib()
+    program.send(b"x")
+    program.read_until_quiet(quiet=0.1)
+    program.send(b"U\r")
+    program.read_until(b"Undone", limit=120)
+    program.send(b"Q\r")
+    program.wait()
+    os.rmdir(os.path.join(board, HISTORY_PATH))
+    return [
+        ("RSS added by a path mass edit, 65,535 forums (MiB)", (edited - before) / 1024, None,
+         HISTORY_TARGET_MIB, "MiB"),
+        ("RSS added by = over those changes (MiB)", (reviewed - edited) / 1024, None, None,
+         "MiB"),
+    ]
+
+
 # Start-up and the save against the floor program (bench/startup_floor.cpp)
 # and cp, each the median of interleaved runs in the pty.
 STARTUP_RUNS = 15
@@ -511,6 +555,8 @@ def main():
     pair("CopyFile, 65,535 forums (ms)", "BM_CopyFile", "BM_CopyFileRangeBaseline", 1.2)
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
+    pair("the same, kept in the undo history (ms)", "BM_MassEditFlagWithHistory",
+         "BM_MassEditFlagBaseline", 1.3)
     pair("draw one full page (us)", "BM_DrawPage", "BM_DrawPageBaseline", None)
     if "BM_FindNameHeldByNone" in medians:
         rows.append(("search by name, 65,535 forums, none found (ms)", medians["BM_FindNameHeldByNone"],
@@ -528,6 +574,7 @@ def main():
             config.write(make_board(board))
         startup_and_save = startup_and_save_rows(build, quorbis, board, work)
         terminal = pty_figures(quorbis, board)
+        terminal += history_rows(quorbis, board)
         tools = tools_bench.tool_rows(quorbis, board, medians)
 
     # The save in-process (Google Benchmark): ours against the same copy, one

@@ -24,6 +24,14 @@ void ForumList::DrawPage() {
 }
 
 void ForumList::RunPageLoop() {
+  // Every write of the run's edits is kept in the list's history, and only
+  // while the list runs: the session outlives it.
+  struct HistoryInstalled {
+    ForumSession& session;
+    ChangeHistory* before;
+    ~HistoryInstalled() { session.history = before; }
+  } installed{session_, session_.history};
+  session_.history = &state_.History;
   SelectionCommands commands(session_, state_, editForum_);
   for (;;) {
     DrawPage();

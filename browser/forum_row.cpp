@@ -34,8 +34,8 @@ const std::vector<const ForumField*>& DisplayColumns(int fieldDisplay) {
   return columns.at(static_cast<size_t>(fieldDisplay));
 }
 
-void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
-                  bool highlighted) {
+void DrawForumNumberAndName(Screen& screen, int32_t number, std::string_view record,
+                            bool highlighted) {
   screen.SetColour(White, Black);
   screen.Print(" ");
   if (highlighted) screen.SetColour(Black, Cyan);
@@ -48,7 +48,11 @@ void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int f
   screen.Print(name);
   screen.SetColour(LightGrey, Black);
   screen.Print(std::string(NameColumns - name.size(), '.'));
+}
 
+void DrawForumRow(Screen& screen, int32_t number, std::string_view record, int fieldDisplay,
+                  bool highlighted) {
+  DrawForumNumberAndName(screen, number, record, highlighted);
   bool first = true;
   for (const ForumField* field : DisplayColumns(fieldDisplay)) {
     if (!first) {

@@ -14,10 +14,13 @@ namespace quorbis {
 
 namespace {
 
+// The headings stand on a bar, as the list's column headers do, with the
+// entries right under it and a blank row above the files.
 constexpr int HeadingRow = 3;
-constexpr int FirstEntryRow = 5;
-constexpr int EntryRows = 12;
+constexpr int FirstEntryRow = 4;
+constexpr int EntryRows = 13;
 constexpr int FirstPathRow = 18;
+static_assert(FirstEntryRow + EntryRows < FirstPathRow, "a blank row above the files");
 constexpr int AnyKeyRow = 22;
 constexpr int CommandColumn = 2;
 constexpr int EditingColumn = 40;
@@ -90,8 +93,12 @@ std::string PathForScreen(std::string_view hostPath, size_t width) {
 void ShowHelpScreen(Console& console, const BoardPaths& paths) {
   Screen& screen = console.screen();
   ShowTitleBar(screen);
-  PrintAt(screen, HeadingRow, CommandColumn, White, "Commands");
-  PrintAt(screen, HeadingRow, EditingColumn, White, "Editing Keys");
+  screen.Locate(HeadingRow, 1);
+  screen.SetColour(Black, LightGrey);
+  std::string headings(Screen::Columns, ' ');
+  headings.replace(CommandColumn - 1, 8, "Commands");
+  headings.replace(EditingColumn - 1, 12, "Editing Keys");
+  screen.Print(headings);
   int rows[2] = {FirstEntryRow, FirstEntryRow};
   for (const HelpEntry& entry : HelpEntries) {
     const bool command = entry.section == HelpSection::Commands;

@@ -1,5 +1,6 @@
 #include "browser/list_header.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -127,22 +128,35 @@ void ShowTitleBar(Screen& screen) {
   screen.SetColour(Black, Black);
 }
 
-void ShowListHeader(Screen& screen, int fieldDisplay, int32_t forumCount) {
-  const std::string count = LongToText(forumCount);
-  const int length =
-      static_cast<int>(std::string_view("Configured Forums : ").size() + count.size());
-
-  ShowTitleBar(screen);
-  screen.LineEnd();
-
+void ShowCountLine(Screen& screen, std::string_view label, int32_t count) {
+  const std::string number = LongToText(count);
+  const int length = static_cast<int>(label.size() + 3 + number.size());
   screen.SetColour(White, Black);
-  screen.Print(std::string((Screen::Columns - length) / 2, ' '));
-  screen.Print("Configured Forums");
+  screen.Print(std::string(static_cast<size_t>(std::max(Screen::Columns - length, 0) / 2), ' '));
+  screen.Print(label);
   screen.SetColour(LightGrey, Black);
   screen.Print(" : ");
   screen.SetColour(LightRed, Black);
-  screen.Print(count);
+  screen.Print(number);
   screen.LineEnd();
+}
+
+std::string_view LegendDescription(int fieldDisplay, char item) {
+  if (fieldDisplay < 0 || fieldDisplay >= static_cast<int>(Legends().size())) return {};
+  for (const LegendRow& row : Legends().at(static_cast<size_t>(fieldDisplay))) {
+    for (const LegendPart& part : row) {
+      if (!part.letter.empty() && part.letter.back() == item) {
+        return TrimTrailingBlanks(part.text);
+      }
+    }
+  }
+  return {};
+}
+
+void ShowListHeader(Screen& screen, int fieldDisplay, int32_t forumCount) {
+  ShowTitleBar(screen);
+  screen.LineEnd();
+  ShowCountLine(screen, "Configured Forums", forumCount);
   screen.LineEnd();
 
   for (const LegendRow& row : Legends().at(static_cast<size_t>(fieldDisplay))) {

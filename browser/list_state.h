@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "browser/forum_name_table.h"
+#include "editor/change_history.h"
 #include "editor/forum_session.h"
 
 namespace quorbis {
@@ -65,6 +66,9 @@ struct ListState {
   // repeated search starts after.
   std::string SearchText;
   int32_t LastFound = 0;
+  // The changes of the run, for U and =; the field update records into it
+  // while the list runs.
+  ChangeHistory History;
 };
 
 // The edit dialog as the command line calls it: (forum number, its name,

@@ -2,8 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "browser/change_review.h"
 #include "browser/help_screen.h"
+#include "browser/list_header.h"
 #include "browser/name_search.h"
 #include "console/pc_palette.h"
 #include "editor/input_fields.h"
@@ -38,14 +41,27 @@ CommandResult SelectionCommands::HandlePageCommand() {
     screen.Locate(CommandRow, 2);
   }
 
-  // The help screen returns to the page exactly as it stands now.
+  // The help screen and the review return to the page exactly as it
+  // stands now.
   const Screen page = screen;
   std::string commandText = ReadCommand();
-  while (commandText.starts_with('?')) {
-    ShowHelpScreen(session_.console, session_.paths);
+  for (;;) {
+    if (commandText.starts_with('?')) {
+      ShowHelpScreen(session_.console, session_.paths);
+    } else if (commandText == "=") {
+      const std::vector<UnsavedChange> changes = UnsavedChanges(state_.History, session_.workFile);
+      if (changes.empty()) {
+        state_.Notice = "No Unsaved Changes";
+        return {ListMove::Same};
+      }
+      ShowChangeReview(session_.console, session_.workFile, changes);
+    } else {
+      break;
+    }
     screen = page;
     commandText = ReadCommand();
   }
+  if (commandText == "U") return UndoCommand();
 
   // Searches and selections by name come before the separators, since a
   // name may hold a comma or a dash.
@@ -153,6 +169,28 @@ CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
   if (marked == 0) return NothingHolds(text);
   editForum_(session_, 1, "", commandText);
   return {ListMove::Same};
+}
+
+CommandResult SelectionCommands::UndoCommand() {
+  const std::optional<ChangeSummary> undone = state_.History.UndoLast(session_.workFile);
+  if (!undone) {
+    session_.console.Beep();
+    state_.Notice = "Nothing Left To Undo";
+    return {ListMove::Same};
+  }
+  // The working copy holds what it held at the start again.
+  if (state_.History.empty()) session_.ChangedFlag = false;
+  std::string& notice = state_.Notice;
+  if (undone->selection.empty()) {
+    notice = "Undone: Forum " + LongToText(undone->firstForum);
+  } else {
+    notice = "Undone: Forums " + undone->selection;
+  }
+  notice += ", ";
+  notice += undone->item;
+  notice += '-';
+  notice += LegendDescription(undone->display, undone->item);
+  return {ListMove::ToFound, undone->firstForum};
 }
 
 CommandResult SelectionCommands::NothingHolds(std::string_view text) {

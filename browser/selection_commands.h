@@ -1,6 +1,6 @@
 // The command line under the list: one command per completed page, a forum
 // number, a comma list, a range, a page move, TAB, Q, a search or a mass edit
-// by name, or the help screen.
+// by name, undo, the review of the changes, or the help screen.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,10 @@ class SelectionCommands {
   CommandResult FindCommand(std::string_view text);
   // "*TEXT": marks every forum whose name holds TEXT, for a mass edit.
   CommandResult MassEditByName(std::string_view commandText);
+  // "U": takes back the last change of the run and shows the page of the
+  // first forum it wrote, that forum highlighted; every change taken back
+  // clears ChangedFlag. Nothing left: a beep and a line saying so.
+  CommandResult UndoCommand();
 
  private:
   // One command as typed; "X" after TAB, which moves to the next display.

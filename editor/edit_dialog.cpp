@@ -117,6 +117,7 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   }
 
   if (!massEdit) {
+    const ChangeScope change(session.history, "", *field, 1);
     ApplyFieldChange(session, item, newValue, forumNumber);
     return;
   }
@@ -124,6 +125,12 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
   const int64_t marked = static_cast<int64_t>(session.SelectionMarks.size()) - 1;
   const int32_t last =
       session.ForumCount < marked ? session.ForumCount : static_cast<int32_t>(marked);
+  int32_t planned = 0;
+  for (int32_t forum = 1; forum <= last; ++forum) {
+    if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) ++planned;
+  }
+  // The whole mass edit is one change, to be taken back at once.
+  const ChangeScope change(session.history, selectionText, *field, planned);
   for (int32_t forum = 1; forum <= last; ++forum) {
     if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) {
       ApplyFieldChange(session, item, newValue, forum);

@@ -13,8 +13,14 @@ void ApplyFieldChange(ForumSession& session, char itemLetter, std::string_view n
   const ForumField* field = FindField(session.FieldDisplay, itemLetter);
   if (field == nullptr || !field->changeable) return;
   const int64_t position = RecordOffset(forumNumber) + field->offset;
-  std::string stored(static_cast<size_t>(field->width), '\0');
+  // With a history the NUL after a text is read as well, in the same read:
+  // the history keeps every byte a write replaces. Only the field's own
+  // bytes are compared.
+  std::string stored(static_cast<size_t>(session.history != nullptr ? field->size : field->width),
+                     '\0');
   session.workFile.ReadAt(position, stored.data(), stored.size());
+  const std::string_view compared =
+      std::string_view(stored).substr(0, static_cast<size_t>(field->width));
 
   // A path's directory is tested before the comparison: a missing one is
   // reported even when it is what the field already holds.
@@ -24,7 +30,11 @@ void ApplyFieldChange(ForumSession& session, char itemLetter, std::string_view n
     if (rule.refusal().reason == RefusalReason::NoSuchDirectory) ShowSubdirMissing(session.console);
     return;
   }
-  if (!ChangesStored(*field, rule.bytes(), stored)) return;
+  if (!ChangesStored(*field, rule.bytes(), compared)) return;
+  if (session.history != nullptr) {
+    session.history->Record(session.FieldDisplay, itemLetter, *field, forumNumber, stored,
+                            session.workFile.size());
+  }
   session.workFile.WriteAt(position, rule.bytes().data(), rule.bytes().size());
   session.ChangedFlag = true;
 }

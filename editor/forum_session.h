@@ -8,6 +8,7 @@
 
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "editor/change_history.h"
 #include "support/file_ops.h"
 #include "support/work_file.h"
 
@@ -43,6 +44,9 @@ struct ForumSession {
   std::vector<int16_t> SelectionMarks;
   uint8_t InputAttribute = 15;  // white on black: every input field
   BoardPaths paths;             // filled in by start-up
+  // Where the field update keeps what each write replaces, for undo and the
+  // review; the list points it at its own while it runs. None: nothing kept.
+  ChangeHistory* history = nullptr;
 };
 
 }  // namespace quorbis

@@ -254,12 +254,16 @@ void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   if (read < size) std::memset(static_cast<char*>(buffer) + read, 0, size - read);  // past the end
 }
 
-void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+void WorkFile::TakeCopiedFingerprint() {
   TakeBackground();
   if (checksumPending_) {
     FileFingerprint copied;
     if (const int error = CopiedFingerprint(copied)) ThrowForErrno(error);
   }
+}
+
+void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+  TakeCopiedFingerprint();
   const int64_t end = offset + static_cast<int64_t>(size);
   // ENOSPC also when the file system takes no more without saying why: disk full.
   if (const int error = WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset))) {
@@ -275,6 +279,13 @@ void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
     ThrowForErrno(errno);
   }
   size_ = std::max<int64_t>(whole, info.st_size);
+}
+
+void WorkFile::ShrinkTo(int64_t size) {
+  if (size >= size_) return;
+  TakeCopiedFingerprint();
+  if (::ftruncate(file_.get(), static_cast<off_t>(size)) != 0) ThrowForErrno(errno);
+  size_ = size;
 }
 
 bool WorkFile::NameLeadsHere() const {

@@ -84,6 +84,12 @@ class WorkFile {
   // NUL, and a write past the end extends the file to whole records. The
   // fingerprint of the bytes copied is taken first, if it has not been.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
+  // The file's size as this run has made it: as copied or opened, grown by
+  // writes past the end, cut back by ShrinkTo.
+  int64_t size() const { return size_; }
+  // Cuts the file back to `size` bytes, where a write past the end that is
+  // taken back had extended it; a size not below the file's does nothing.
+  void ShrinkTo(int64_t size);
 
   // True while the working copy's name in its directory still leads to this
   // file (not removed, renamed, or replaced by another file or a link).
@@ -108,6 +114,9 @@ class WorkFile {
   struct Background;
   // Waits for the background thread, keeps the checksum it read, if any.
   void TakeBackground();
+  // The fingerprint of the bytes copied, taken before the first change to
+  // the file.
+  void TakeCopiedFingerprint();
 
   // First, so that a move into this object stops its thread before its
   // file changes.

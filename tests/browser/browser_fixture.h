@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/forum_list.h"
 #include "common/session_fixture.h"
+#include "support/text.h"
 
 namespace quorbis::testing {
 
@@ -60,6 +63,62 @@ inline std::vector<int32_t> Forums(int32_t first, int32_t last) {
   std::vector<int32_t> forums;
   for (int32_t n = first; n <= last; ++n) forums.push_back(n);
   return forums;
+}
+
+inline constexpr uint8_t Highlight = 0x30;   // black on cyan
+inline constexpr uint8_t NumberLook = 0x0F;  // white on black
+
+// One page as the command line waited under it: its first forum, the forum
+// whose number is highlighted (0: none) and row 23.
+struct PageShown {
+  int32_t first;
+  int32_t highlighted = 0;
+  std::string notice = {};
+  bool operator==(const PageShown&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PageShown& page) {
+  return out << "{" << page.first << ", " << page.highlighted << ", '" << page.notice << "'}";
+}
+
+inline PageShown Summary(const Screen& screen) {
+  PageShown page{ForumsShown(screen).at(0)};
+  for (int row = 10; row < 10 + static_cast<int>(ForumsShown(screen).size()); ++row) {
+    const uint8_t look = screen.At(row, 2).attribute;
+    for (int column = 2; column <= 7; ++column) {
+      EXPECT_EQ(screen.At(row, column).attribute, look) << "row " << row << " column " << column;
+    }
+    if (look == Highlight) {
+      EXPECT_EQ(page.highlighted, 0) << "a second highlight on row " << row;
+      page.highlighted = std::stoi(screen.RowText(row).substr(1, 6));
+    } else {
+      EXPECT_EQ(look, NumberLook) << "row " << row;
+    }
+  }
+  page.notice = std::string(TrimTrailingBlanks(screen.RowText(23)));
+  return page;
+}
+
+// Every cell, the cursor and its shape.
+inline void ExpectSameScreen(const Screen& a, const Screen& b) {
+  for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      EXPECT_EQ(a.At(row, column), b.At(row, column)) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(a.row(), b.row());
+  EXPECT_EQ(a.column(), b.column());
+  EXPECT_EQ(a.cursorShape(), b.cursorShape());
+}
+
+// A row of texts each starting at its column, blanks between.
+inline std::string Columns(std::vector<std::pair<int, std::string>> texts) {
+  std::string row;
+  for (const auto& [column, text] : texts) {
+    row.resize(static_cast<size_t>(column - 1), ' ');
+    row += text;
+  }
+  return row;
 }
 
 class BrowserTest : public SessionTest {

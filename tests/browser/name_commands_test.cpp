@@ -14,62 +14,6 @@
 namespace quorbis::testing {
 namespace {
 
-constexpr uint8_t Highlight = 0x30;   // black on cyan
-constexpr uint8_t NumberLook = 0x0F;  // white on black
-
-// One page as the command line waited under it: its first forum, the forum
-// whose number is highlighted (0: none) and row 23.
-struct PageShown {
-  int32_t first;
-  int32_t highlighted = 0;
-  std::string notice = {};
-  bool operator==(const PageShown&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const PageShown& page) {
-  return out << "{" << page.first << ", " << page.highlighted << ", '" << page.notice << "'}";
-}
-
-PageShown Summary(const Screen& screen) {
-  PageShown page{ForumsShown(screen).at(0)};
-  for (int row = 10; row < 10 + static_cast<int>(ForumsShown(screen).size()); ++row) {
-    const uint8_t look = screen.At(row, 2).attribute;
-    for (int column = 2; column <= 7; ++column) {
-      EXPECT_EQ(screen.At(row, column).attribute, look) << "row " << row << " column " << column;
-    }
-    if (look == Highlight) {
-      EXPECT_EQ(page.highlighted, 0) << "a second highlight on row " << row;
-      page.highlighted = std::stoi(screen.RowText(row).substr(1, 6));
-    } else {
-      EXPECT_EQ(look, NumberLook) << "row " << row;
-    }
-  }
-  page.notice = std::string(TrimTrailingBlanks(screen.RowText(23)));
-  return page;
-}
-
-// Every cell, the cursor and its shape.
-void ExpectSameScreen(const Screen& a, const Screen& b) {
-  for (int row = 1; row <= Screen::Rows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      EXPECT_EQ(a.At(row, column), b.At(row, column)) << "row " << row << " column " << column;
-    }
-  }
-  EXPECT_EQ(a.row(), b.row());
-  EXPECT_EQ(a.column(), b.column());
-  EXPECT_EQ(a.cursorShape(), b.cursorShape());
-}
-
-// A row of texts each starting at its column, blanks between.
-std::string Columns(std::vector<std::pair<int, std::string>> texts) {
-  std::string row;
-  for (const auto& [column, text] : texts) {
-    row.resize(static_cast<size_t>(column - 1), ' ');
-    row += text;
-  }
-  return row;
-}
-
 std::string NoneHolds(const std::string& text) { return "No Forum Name Holds " + text; }
 
 // 25 forums, named "Forum n" but for these.
@@ -276,35 +220,52 @@ TEST_F(NameCommandsTest, TheHelpScreenShowsTheCommandsTheKeysAndTheFiles) {
   const Screen& screen = help[0];
   const auto row = [&](int n) { return std::string(TrimTrailingBlanks(screen.RowText(n))); };
   EXPECT_NE(row(1).find("Quorbis v1.4"), std::string::npos);
+  // The headings on a bar, the thirteen commands right under it, a blank
+  // row above the files.
   EXPECT_EQ(row(3), Columns({{2, "Commands"}, {40, "Editing Keys"}}));
   EXPECT_EQ(
-      row(5),
+      row(4),
       Columns(
           {{2, "#"}, {10, "Edit that forum"}, {40, "Left, Ctrl-S"}, {59, "One character left"}}));
+  EXPECT_EQ(row(10), Columns({{2, "Q"},
+                              {10, "Quit (asks to save changes)"},
+                              {40, "Backspace"},
+                              {59, "Delete before cursor"}}));
+  EXPECT_EQ(row(11), Columns({{2, "U"},
+                              {10, "Undo the last change"},
+                              {40, "Del, Ctrl-G"},
+                              {59, "Delete at the cursor"}}));
+  EXPECT_EQ(row(12), Columns({{2, "/TEXT"},
+                              {10, "Find a name holding TEXT"},
+                              {40, "Ctrl-T"},
+                              {59, "Delete rest of word"}}));
   EXPECT_EQ(row(14), Columns({{2, "*TEXT"},
                               {10, "Edit the forums holding TEXT"},
-                              {40, "Ctrl-End, Ctrl-Q Y"},
-                              {59, "Delete to the end"}}));
+                              {40, "Ins, Ctrl-V"},
+                              {59, "Insert or overwrite"}}));
   EXPECT_EQ(
       row(15),
-      Columns({{2, "?"}, {10, "This help"}, {40, "Ins, Ctrl-V"}, {59, "Insert or overwrite"}}));
-  EXPECT_EQ(row(16), Columns({{40, "Enter, Esc"}, {59, "End the input"}}));
+      Columns(
+          {{2, "="}, {10, "Show the unsaved changes"}, {40, "Enter, Esc"}, {59, "End the input"}}));
+  EXPECT_EQ(row(16), Columns({{2, "?"}, {10, "This help"}}));
+  EXPECT_EQ(row(17), "");
   EXPECT_EQ(row(18), " Board Directory : /srv/bbs/C/ORV");
   EXPECT_EQ(row(19), " Forum Data File : /srv/bbs/C/ORV/FORUM.DAT");
   // Cut at the front to the 61 cells left; the UTF-8 letter as its PC byte.
   EXPECT_EQ(row(20), " Working Copy    : ..." + std::string(40, 'w') + "/Caf\x82/TMPFORUM.DAT");
   EXPECT_EQ(row(21), "");
-  // Keys yellow, texts light cyan; labels light cyan, paths light green.
+  // Headings black on light grey; keys yellow, texts light cyan; labels
+  // light cyan, paths light green.
   const auto expectRun = [&](int onRow, int column, int count, uint8_t attribute) {
     for (int c = column; c < column + count; ++c) {
       EXPECT_EQ(screen.At(onRow, c).attribute, attribute) << "row " << onRow << " column " << c;
     }
   };
-  expectRun(3, 2, 8, 0x0F);
-  expectRun(5, 2, 1, 0x0E);
-  expectRun(5, 10, 15, 0x0B);
-  expectRun(5, 40, 12, 0x0E);
-  expectRun(5, 59, 18, 0x0B);
+  expectRun(3, 1, 80, 0x70);
+  expectRun(4, 2, 1, 0x0E);
+  expectRun(4, 10, 15, 0x0B);
+  expectRun(4, 40, 12, 0x0E);
+  expectRun(4, 59, 18, 0x0B);
   expectRun(18, 2, 15, 0x0B);
   expectRun(18, 18, 1, 0x07);
   expectRun(18, 20, 14, 0x0A);

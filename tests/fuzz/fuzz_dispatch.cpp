@@ -55,7 +55,8 @@ struct Outcome {
   std::optional<std::vector<int16_t>> marks;  // nothing: left as they were
   std::vector<EditCall> edits;
   std::string notice;  // for the next page's command line
-  bool help = false;   // the help screen was shown (and left with a key)
+  int bells = 0;
+  bool help = false;  // the help screen was shown (and left with a key)
 };
 
 // The working copy's records hold names for forums 1..NamedForums; forums
@@ -151,6 +152,7 @@ struct Model {
       }
     }
     outcome.notice = "No Forum Name Holds " + searchText;
+    outcome.bells = 1;
   }
 
   void MassEditByName(std::string_view command) {
@@ -165,6 +167,7 @@ struct Model {
       outcome.edits.push_back({1, "", std::string(command), marks});
     } else {
       outcome.notice = "No Forum Name Holds " + std::string(text);
+      outcome.bells = 1;
     }
     outcome.marks = std::move(marks);
   }
@@ -232,6 +235,17 @@ struct Model {
       // The help screen, left with a key; then the command typed next, Enter.
       outcome.help = true;
       command.clear();
+    }
+    // Undo and the review, with no change made in the run: nothing to take
+    // back (a beep) and nothing to show.
+    if (command == "U") {
+      outcome.notice = "Nothing Left To Undo";
+      outcome.bells = 1;
+      return;
+    }
+    if (command == "=") {
+      outcome.notice = "No Unsaved Changes";
+      return;
     }
     if (command.starts_with('/')) return Find(std::string_view(command).substr(1));
     if (command.starts_with('*')) return MassEditByName(command);
@@ -348,7 +362,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(state.SearchText == model.searchText);
   FUZZ_REQUIRE(state.LastFound == model.lastFound);
   FUZZ_REQUIRE(state.Notice == expected.notice);
-  FUZZ_REQUIRE(terminal.bells() == (expected.notice.empty() ? 0 : 1));
+  FUZZ_REQUIRE(terminal.bells() == expected.bells);
   FUZZ_REQUIRE(terminal.keysLeft() == 0);
   if (expected.help) {
     // The help screen, then the page exactly as it was when the command line

@@ -78,6 +78,19 @@ TEST_F(WorkFileTest, WritesLandInPlaceAndAGapFillsWithNul) {
   EXPECT_EQ(ReadWholeFile(path), std::string("01ab456789\0\0\0\0XY", 16));
 }
 
+TEST_F(WorkFileTest, AShrinkCutsTheFileBackAndNeverMakesItLonger) {
+  WorkFile file = WorkFile::Open(path);
+  EXPECT_EQ(file.size(), 10);
+  file.WriteAt(14, "XY", 2);
+  EXPECT_EQ(file.size(), 16);
+  file.ShrinkTo(20);  // longer than it is: nothing
+  EXPECT_EQ(file.size(), 16);
+  EXPECT_EQ(ReadWholeFile(path).size(), 16u);
+  file.ShrinkTo(10);
+  EXPECT_EQ(file.size(), 10);
+  EXPECT_EQ(ReadWholeFile(path), "0123456789");
+}
+
 TEST_F(WorkFileTest, OpenFailuresAreRunTimeErrors) {
   fs::create_directories(dir / "folder");
   EXPECT_EQ(FailureOf([&] { WorkFile::Open(dir / "missing.dat"); }), 76);
