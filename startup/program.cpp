@@ -179,7 +179,7 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
   // Left by a save killed before its rename; only a run holding the lock
   // may take them for left-overs.
-  forumData_->RemoveLeftovers();
+  forumData_->RemoveLeftovers(backups_);
   console_.EndIfSignalled();
 
   const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath_) +
@@ -262,7 +262,8 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   if (!result.groupKept) lost.emplace_back("Group");
   if (!result.modeKept) lost.emplace_back("Mode");
   const bool noBackup = result.backup.outcome == BackupResult::Outcome::Failed;
-  if (!nameLost && lost.empty() && !noBackup) return;
+  const bool notFlushed = result.flushError != 0;
+  if (!nameLost && lost.empty() && !noBackup && !notFlushed) return;
   screen.LineEnd();
   if (nameLost) {
     ShowMessage(console_, std::string(WorkFileName) +
@@ -279,6 +280,11 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   if (noBackup) {
     ShowMessage(console_, "Backup " + Shown(result.backup.name) + " Could Not Be Made (" +
                               Shown(result.backup.Cause()) + "); " + forumDataPath + " Was Saved.");
+  }
+  if (notFlushed) {
+    ShowMessage(console_, "Saved, But The Directory Of " + forumDataPath +
+                              " Could Not Be Flushed (" + Shown(std::strerror(result.flushError)) +
+                              ").");
   }
 }
 

@@ -11,31 +11,12 @@
 
 #include "record/forum_record.h"
 #include "support/backups.h"
+#include "support/file_reading.h"
 #include "tools/commands.h"
 #include "tools/message_text.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
-
-namespace {
-
-// Whether the two open regular files hold the same bytes.
-bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo) {
-  if (aInfo.st_size != bInfo.st_size) return false;
-  std::vector<char> left(64 * 1024);
-  std::vector<char> right(left.size());
-  for (off_t at = 0; at < aInfo.st_size;) {
-    const ssize_t got = ReadAllAt(a, left.data(), left.size(), at);
-    if (got <= 0 || ReadAllAt(b, right.data(), static_cast<size_t>(got), at) != got ||
-        std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) {
-      return false;
-    }
-    at += got;
-  }
-  return true;
-}
-
-}  // namespace
 
 int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   int number = 1;
@@ -71,12 +52,14 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
       }
       refuse("there is no backup " + std::to_string(number) + " of " + board->ForumDataName() +
              " (" + name + ")" +
-             (numbers.empty() ? std::string(", nor any other") : "; the backups there are " + numbers));
+             (numbers.empty() ? std::string(", nor any other")
+                              : "; the backups there are " + numbers));
       return ToolRefused;
     }
-    refuse(error == ELOOP                       ? name + " is a symbolic link, which is refused as a backup"
-           : error == ENODEV || error == EISDIR ? name + " is not a regular file"
-                                                : "cannot read " + name + ": " + std::strerror(error));
+    refuse(error == ELOOP ? name + " is a symbolic link, which is refused as a backup"
+           : error == ENODEV || error == EISDIR
+               ? name + " is not a regular file"
+               : "cannot read " + name + ": " + std::strerror(error));
     return ToolCannotRead;
   }
   // Anything else than whole records is no forum data file the board wrote.
