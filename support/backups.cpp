@@ -285,17 +285,28 @@ BackupResult NameNewestBackup(int directory, const std::string& dataName, const 
   // replaced by the rename of the one before it.
   int top = 1;
   while (top < count && Present(directory, BackupName(dataName, top))) ++top;
+  // A directory in the way stops the shift before it begins, so that the
+  // backups keep their names; the replaced file is then no backup.
+  for (int number = 1; number <= top; ++number) {
+    struct stat info {};
+    const std::string name = BackupName(dataName, number);
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      ::unlinkat(directory, kept.c_str(), 0);
+      return Failed(result, name, EISDIR);
+    }
+  }
+  // A rename that fails on the way leaves the kept file under its name:
+  // the next sweep under the lock finishes the shift from where it stopped.
   for (int number = top - 1; number >= 1; --number) {
     std::string failed;
     if (const int error = Shift(directory, BackupName(dataName, number),
                                 BackupName(dataName, number + 1), failed)) {
-      ::unlinkat(directory, kept.c_str(), 0);
       return Failed(result, failed, error);
     }
   }
   std::string failed;
   if (const int moved = MoveOver(directory, kept, result.name, failed)) {
-    ::unlinkat(directory, kept.c_str(), 0);
     // The kept name is no name the sysop knows.
     return Failed(result, failed == kept ? result.name : failed, moved);
   }

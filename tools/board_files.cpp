@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/backups.h"
 #include "support/board_lock.h"
-#include "support/ascii_case.h"
 
 namespace quorbis {
 
@@ -44,13 +44,17 @@ bool IsKeptName(std::string_view name, const std::vector<std::string>& kept,
     if (EqualsIgnoringCase(name, keptName)) return true;
   }
   // The edits kept after a failed save: TMPFORUM.S01 to .S99.
-  if (name.size() == 12 && StartsWithIgnoringCase(name, "TMPFORUM.S") &&
-      name[10] >= '0' && name[10] <= '9' && name[11] >= '0' && name[11] <= '9') {
+  if (name.size() == 12 && StartsWithIgnoringCase(name, "TMPFORUM.S") && name[10] >= '0' &&
+      name[10] <= '9' && name[11] >= '0' && name[11] <= '9') {
     return true;
   }
-  // A save's new file before its rename: .FORUM.DAT.new-XXXXXX.
+  // A save's new file before its rename, .FORUM.DAT.new-XXXXXX, and the
+  // file it replaces until it is named B01, .FORUM.DAT.old-XXXXXX.
   for (const std::string& data : dataNames) {
-    if (StartsWithIgnoringCase(name, "." + data + ".new-")) return true;
+    if (StartsWithIgnoringCase(name, "." + data + ".new-") ||
+        StartsWithIgnoringCase(name, "." + data + ".old-")) {
+      return true;
+    }
   }
   return false;
 }

@@ -185,6 +185,8 @@ bool ToolBoard::ResolveForRestore(int number) {
       return false;
     }
   }
+  // Left by a save killed on the way; the caller holds the lock.
+  target_->RemoveLeftovers(context_->backups);
   return true;
 }
 
