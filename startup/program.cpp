@@ -215,12 +215,23 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
 
   if (!AskYesNo()) return ExitNormal;
 
-  if (!ReplaceAnywayIfChanged()) {
-    screen.LineEnd();
-    ShowWhereChangesAreKept();
-    return ExitNormal;
+  // From the sysop's Y on, a signal that ends the run before the file is
+  // replaced keeps the edits first.
+  try {
+    if (!ReplaceAnywayIfChanged()) {
+      screen.LineEnd();
+      ShowWhereChangesAreKept();
+      return ExitNormal;
+    }
+    return Save(forumDataPath);
+  } catch (const SignalExit&) {
+    if (!saved_) ShowWhereChangesAreKept();
+    throw;
   }
+}
 
+int Program::Save(const std::string& forumDataPath) {
+  Screen& screen = console_.screen();
   screen.SetColour(LightMagenta, Black);
   screen.LineEnd();
   screen.Print("Saving Changes...");
@@ -288,15 +299,24 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   }
 }
 
-// "Your Changes Are Kept In <path>": the working copy while its name leads to
-// it, else a copy of it made beside it for the purpose.
+// "Your Changes Are Kept In <path>": a copy of the held working copy made
+// for good (TMPFORUM.SAV, ...), as the next start-up makes the working copy
+// afresh. When every kept name is taken, or the copy cannot be made, a line
+// says so and the working copy is named while its name still leads to it.
 void Program::ShowWhereChangesAreKept() {
   int error = 0;
-  if (const std::optional<std::string> kept = workFile_.KeepUnderAName(error)) {
+  if (const std::optional<std::string> kept = workFile_.KeepCopy(error)) {
     ShowMessage(console_, "Your Changes Are Kept In " + Shown(bbsDir_ + "/" + *kept));
-  } else {
-    ShowMessage(console_, "Your Changes Could Not Be Kept: " + Shown(std::strerror(error)));
+    return;
   }
+  const std::string why = error == EEXIST ? std::string("TMPFORUM.SAV To TMPFORUM.S99 All Exist")
+                                          : Shown(std::strerror(error));
+  if (!workFile_.NameLeadsHere()) {
+    ShowMessage(console_, "Your Changes Could Not Be Kept: " + why);
+    return;
+  }
+  ShowMessage(console_, error == EEXIST ? why + "." : "Cannot Create TMPFORUM.SAV: " + why);
+  ShowMessage(console_, "Your Changes Are Kept In " + Shown(workPath_));
 }
 
 bool Program::AskYesNo() {
