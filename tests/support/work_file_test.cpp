@@ -256,6 +256,15 @@ TEST_F(MadeWorkFileTest, AsRootTheCopyBelongsToTheForumDataFilesOwner) {
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // a change of owner clears no bit we set
+
+  // The edits kept from it are as private as it is, and as root's as it is.
+  int error = 0;
+  const std::optional<std::string> kept = made->KeepCopy(error);
+  ASSERT_TRUE(kept) << std::strerror(error);
+  ASSERT_EQ(::stat((dir / *kept).c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
