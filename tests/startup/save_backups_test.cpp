@@ -116,5 +116,23 @@ TEST_F(SaveBackupsTest, ASaveWhoseFinalRenameFailsLeavesEveryBackupAsItWas) {
   EXPECT_FALSE(fs::exists(backup(4)));
 }
 
+TEST_F(SaveBackupsTest, ADirectoryThatCannotBeFlushedAfterTheRenameIsAWarning) {
+  // The first flush is the new file's, the second the directory's after the
+  // rename: the save is done by then.
+  std::optional<InjectedFault> fault;
+  terminal_.At(AtTheSaveQuestion, [&] { fault.emplace(FaultyCall::Fsync, EIO, 2); });
+
+  const int status = Run(SaveKeys);
+  fault.reset();
+
+  EXPECT_EQ(status, ExitNormal);
+  EXPECT_EQ(Stamp(forumData_), Stamp(workCopy_));
+  EXPECT_EQ(Stamp(backup(1)), original_);
+  EXPECT_EQ(Shown(22), "Saving Changes...");
+  EXPECT_EQ(ShownFrom(23, 24),
+            "Saved, But The Directory Of C:\\ORV\\FORUM.DAT Could Not Be Flushed (Input/output "
+            "error).");
+}
+
 }  // namespace
 }  // namespace quorbis::testing

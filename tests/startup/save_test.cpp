@@ -299,6 +299,25 @@ TEST_F(SaveTest, ChangesWhoseWorkingCopyNameWasLostAreKeptInANewFileWhenNotSaved
   }
 }
 
+TEST_F(SaveTest, WhenEveryKeptNameIsTakenTheMessageSaysSoAndNamesTheWorkingCopy) {
+  WriteWholeFile(KeptCopy(), "an earlier rescue");
+  for (int n = 1; n <= 99; ++n) {
+    WriteWholeFile(boardDir_ + (n < 10 ? "/TMPFORUM.S0" : "/TMPFORUM.S") + std::to_string(n),
+                   "an earlier rescue");
+  }
+  ASSERT_EQ(::chmod(forumData_.c_str(), 0444), 0);
+
+  EXPECT_EQ(RunInBoard(SaveKeys), ExitSaveFailed);
+
+  EXPECT_EQ(Shown(22), "File is write-protected");
+  EXPECT_EQ(Shown(23), "TMPFORUM.SAV To TMPFORUM.S99 All Exist.");
+  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+  EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
+  // None of the earlier ones was touched.
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/TMPFORUM.S99"), "an earlier rescue");
+  RemoveKeptCopies();
+}
+
 TEST_F(SaveTest, HostNamesInMessagesShowInThePcCharacterSet) {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";

@@ -169,7 +169,9 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
               // A failure is reported: a save that says it failed did not
               // replace the file, and left nothing behind.
               EXPECT_EQ(result->outcome == ReplaceOutcome::Replaced, saved);
-              if (!saved) EXPECT_EQ(Others(), Backups(count, false));
+              if (!saved) {
+                EXPECT_EQ(Others(), Backups(count, false));
+              }
               if (saved && result->backup.made() && result->flushError == 0) {
                 EXPECT_EQ(Others(), Backups(count, true));
               }

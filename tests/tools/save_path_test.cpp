@@ -78,6 +78,23 @@ TEST_F(SavePathTest, AFinalRenameThatFailsLeavesEveryBackupAsItWas) {
   }
 }
 
+TEST_F(SavePathTest, ADirectoryThatCannotBeFlushedAfterTheRenameIsAWarning) {
+  PrepareBackups();
+  ToolRun run;
+  {
+    // The new file's flush first, then the directory's after the rename.
+    const InjectedFault fault(FaultyCall::Fsync, EIO, 2);
+    run = Run({"set", "1", "MaxMessageLines=555"});
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "quorbis set: saved, but the directory of C:\\ORV\\FORUM.DAT could not be flushed "
+            "to disk: Input/output error\n");
+  EXPECT_EQ(ForumData(), WithLines(555));
+  EXPECT_EQ(ReadWholeFile(Backup(1)), WithLines(400));
+  EXPECT_EQ(ReadWholeFile(Backup(3)), WithLines(200));
+}
+
 TEST_F(SavePathTest, AnAppendOnlyForumDataFileRefusesTheSaveAndLosesNoBackup) {
   // The file system must know the append-only attribute, and the test may
   // set it only as root.
