@@ -480,8 +480,7 @@ TEST_F(MadeWorkFileTest, WhenEveryKeptNameIsTakenNoneIsReplacedAndListingShowsTh
   fs::remove(dir / "TMPFORUM.S07");
   fs::remove(dir / "TMPFORUM.S08");
   fs::create_symlink(dir / "forum.dat", dir / "TMPFORUM.S08");
-  const FileDescriptor directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const std::vector<KeptCopyEntry> listed = ListKeptCopies(directory.get(), "TMPFORUM.DAT");
+  const std::vector<KeptCopyEntry> listed = ListKeptCopies(directory, "TMPFORUM.DAT");
   ASSERT_EQ(listed.size(), 98u);
   EXPECT_EQ(listed[0].name, "TMPFORUM.SAV");
   EXPECT_EQ(listed[7].name, "TMPFORUM.S09");
