@@ -64,12 +64,19 @@ Source OpenNumbered(const ToolBoard& board, int number, ToolContext& context, in
 }
 
 // The file the running user named with --file: any regular file it may
-// read, its links followed as for any file named on the command line.
-Source OpenNamed(const std::string& path, ToolContext& context, int& status) {
+// read, its links followed as for any file named on the command line, and
+// read with the running user's rights (as root acting as the board's
+// account, too).
+Source OpenNamed(const ToolBoard& board, const std::string& path, ToolContext& context,
+                 int& status) {
   Source source;
   source.name = Printable(path);
   int error = 0;
-  source.file = OpenRegularFile(path, source.info, error);
+  {
+    const ActingAs::CallerScope asCaller(board.account().acting());
+    error = asCaller.error();
+    if (error == 0) source.file = OpenRegularFile(path, source.info, error);
+  }
   if (!source.file.ok()) {
     context.err.Write("quorbis restore: cannot read " + source.name + ": " +
                       (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) +
@@ -103,7 +110,7 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   if (!board->ResolveForRestore(number)) return ToolCannotRead;
 
   int status = ToolSuccess;
-  const Source source = arguments.file ? OpenNamed(*arguments.file, context, status)
+  const Source source = arguments.file ? OpenNamed(*board, *arguments.file, context, status)
                                        : OpenNumbered(*board, number, context, status);
   if (!source.file.ok()) return status;
   const std::string& name = source.name;
