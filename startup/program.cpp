@@ -177,8 +177,8 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   struct stat sourceInfo {};
   FileDescriptor source = forumData_->OpenForReading(sourceInfo, error);
   if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
-  // Left by a save killed before its rename; only a run holding the lock
-  // may take them for left-overs.
+  // Left by a save killed on its way (removed, or finished into the
+  // backups); only a run holding the lock may take them for left-overs.
   forumData_->RemoveLeftovers(backups_);
   console_.EndIfSignalled();
 

@@ -119,8 +119,8 @@ bool ToolBoard::Read(bool fingerprint) {
     CannotRead(error);
     return false;
   }
-  // Left by a save killed before its rename; only the holder of the lock
-  // may take them for left-overs.
+  // Left by a save killed on its way (removed, or finished into the
+  // backups); only the holder of the lock may take them for left-overs.
   if (lock_.held()) target_->RemoveLeftovers(context_->backups);
   if (fingerprint) read_ = FingerprintOf(info, checksum.value());
   return true;
