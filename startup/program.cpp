@@ -177,9 +177,9 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   struct stat sourceInfo {};
   FileDescriptor source = forumData_->OpenForReading(sourceInfo, error);
   if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
-  // Left by a save killed before its rename; only a run holding the lock
-  // may take them for left-overs.
-  forumData_->RemoveLeftovers();
+  // Left by a save killed on its way (removed, or finished into the
+  // backups); only a run holding the lock may take them for left-overs.
+  forumData_->RemoveLeftovers(backups_);
   console_.EndIfSignalled();
 
   const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath_) +
@@ -215,12 +215,23 @@ int Program::Shutdown(bool changed, const std::string& forumDataPath) {
 
   if (!AskYesNo()) return ExitNormal;
 
-  if (!ReplaceAnywayIfChanged()) {
-    screen.LineEnd();
-    ShowWhereChangesAreKept();
-    return ExitNormal;
+  // From the sysop's Y on, a signal that ends the run before the file is
+  // replaced keeps the edits first.
+  try {
+    if (!ReplaceAnywayIfChanged()) {
+      screen.LineEnd();
+      ShowWhereChangesAreKept();
+      return ExitNormal;
+    }
+    return Save(forumDataPath);
+  } catch (const SignalExit&) {
+    if (!saved_) ShowWhereChangesAreKept();
+    throw;
   }
+}
 
+int Program::Save(const std::string& forumDataPath) {
+  Screen& screen = console_.screen();
   screen.SetColour(LightMagenta, Black);
   screen.LineEnd();
   screen.Print("Saving Changes...");
@@ -262,7 +273,8 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
   if (!result.groupKept) lost.emplace_back("Group");
   if (!result.modeKept) lost.emplace_back("Mode");
   const bool noBackup = result.backup.outcome == BackupResult::Outcome::Failed;
-  if (!nameLost && lost.empty() && !noBackup) return;
+  const bool notFlushed = result.flushError != 0;
+  if (!nameLost && lost.empty() && !noBackup && !notFlushed) return;
   screen.LineEnd();
   if (nameLost) {
     ShowMessage(console_, std::string(WorkFileName) +
@@ -280,17 +292,31 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
     ShowMessage(console_, "Backup " + Shown(result.backup.name) + " Could Not Be Made (" +
                               Shown(result.backup.Cause()) + "); " + forumDataPath + " Was Saved.");
   }
+  if (notFlushed) {
+    ShowMessage(console_, "Saved, But The Directory Of " + forumDataPath +
+                              " Could Not Be Flushed (" + Shown(std::strerror(result.flushError)) +
+                              ").");
+  }
 }
 
-// "Your Changes Are Kept In <path>": the working copy while its name leads to
-// it, else a copy of it made beside it for the purpose.
+// "Your Changes Are Kept In <path>": a copy of the held working copy made
+// for good (TMPFORUM.SAV, ...), as the next start-up makes the working copy
+// afresh. When every kept name is taken, or the copy cannot be made, a line
+// says so and the working copy is named while its name still leads to it.
 void Program::ShowWhereChangesAreKept() {
   int error = 0;
-  if (const std::optional<std::string> kept = workFile_.KeepUnderAName(error)) {
+  if (const std::optional<std::string> kept = workFile_.KeepCopy(error)) {
     ShowMessage(console_, "Your Changes Are Kept In " + Shown(bbsDir_ + "/" + *kept));
-  } else {
-    ShowMessage(console_, "Your Changes Could Not Be Kept: " + Shown(std::strerror(error)));
+    return;
   }
+  const std::string why = error == EEXIST ? std::string("TMPFORUM.SAV To TMPFORUM.S99 All Exist")
+                                          : Shown(std::strerror(error));
+  if (!workFile_.NameLeadsHere()) {
+    ShowMessage(console_, "Your Changes Could Not Be Kept: " + why);
+    return;
+  }
+  ShowMessage(console_, error == EEXIST ? why + "." : "Cannot Create TMPFORUM.SAV: " + why);
+  ShowMessage(console_, "Your Changes Are Kept In " + Shown(workPath_));
 }
 
 bool Program::AskYesNo() {

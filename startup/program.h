@@ -66,6 +66,8 @@ class Program {
   int Refuse(int status, const std::vector<std::string>& lines);
   int InvalidCommandLine();
   int Shutdown(bool changed, const std::string& forumDataPath);
+  // The save itself, once the sysop said Y (and Y to replace a changed file).
+  int Save(const std::string& forumDataPath);
   int SaveFailed(const std::string& message, const ReplaceResult& result);
   void ShowNotesAfterSave(const ReplaceResult& result, const std::string& forumDataPath);
   void ShowWhereChangesAreKept();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ascii_case.h"
+#include "support/file_reading.h"
 #include "support/safe_replace.h"
 
 namespace quorbis {
@@ -138,46 +139,18 @@ int Shift(int directory, const std::string& from, const std::string& to, std::st
   return MoveOver(directory, from, to, failed);
 }
 
-// Makes the newest backup `result.name` (B01, shifted away by now unless the
-// count is 1) the file behind `dataName`: a hard link where the file system
-// can make one, else a copy. Where B01 is taken or the file is copied, the
-// backup is made under a temporary name and renamed over B01, atomically.
-BackupResult MakeNewest(int directory, const std::string& dataName, BackupResult result) {
-  const std::string& newest = result.name;
-  // Flags 0: a link planted under the data file's name is linked itself,
-  // never followed, and refused below.
-  int error = ::linkat(directory, dataName.c_str(), directory, newest.c_str(), 0) == 0 ? 0 : errno;
-  std::string made;  // the temporary name, when one is needed
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    made = FreshTemporaryName(dataName);
-    error = ::linkat(directory, dataName.c_str(), directory, made.c_str(), 0) == 0 ? 0 : errno;
-  }
-  if (error == 0) {
-    const std::string& linked = made.empty() ? newest : made;
-    struct stat info {};
-    if (::fstatat(directory, linked.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode)) {
-      ::unlinkat(directory, linked.c_str(), 0);
-      return Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile);
-    }
-    result.outcome = BackupResult::Outcome::Linked;
-  } else if (CannotLinkHere(error)) {
-    bool unreadable = false, notRegular = false;
-    error = CopyToTemporary(directory, dataName, made, unreadable, notRegular);
-    if (notRegular) return Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile);
-    if (error != 0) return Failed(result, unreadable ? dataName : newest, error);
-    result.outcome = BackupResult::Outcome::Copied;
-  } else {
-    return Failed(result, error == ENOENT ? dataName : newest, error);
-  }
-  if (made.empty()) return result;
-  std::string failed;
-  if (const int moved = MoveOver(directory, made, newest, failed)) {
-    ::unlinkat(directory, made.c_str(), 0);
-    // The temporary is no name the sysop knows.
-    return Failed(result, failed == made ? newest : failed, moved);
-  }
-  return result;
+// ".forum.dat.old-" for the data file "forum.dat".
+std::string KeptPrefix(const std::string& dataName) { return "." + dataName + ".old-"; }
+
+// A fresh name of the kept pattern for `dataName`.
+std::string FreshKeptName(const std::string& dataName) {
+  return KeptPrefix(dataName) + UniqueSuffix();
+}
+
+// Whether `name` exists in `directory` (a link counts, not followed).
+bool Present(int directory, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 }  // namespace
@@ -227,29 +200,28 @@ std::string BackupResult::Cause() const {
   return failedName.empty() || failedName == name ? words : failedName + ": " + words;
 }
 
-// The order of the steps is chosen so that a process killed at any moment
-// leaves the data file in its place (only the caller's final rename replaces
-// it, atomically) and the newest backup under a backup's name, and that the
-// common save gives no name to anything but its backups:
-//  1. The older backups are shifted, the oldest first: B08 over B09, ...,
-//     B01 over B02. Each rename is atomic, so each backup is always under
-//     its old or its new name; the one past the count goes with the first
-//     rename, which replaces it. Until B01 is renamed the newest backup is
-//     B01, after that B02.
-//  2. B01 is made a hard link of the data file (or, where B01 is still
-//     taken or the file system cannot link, a link or a complete copy
-//     flushed to disk is renamed over B01, atomically).
-//  3. The caller renames the new content over the data file.
-// A kill in 2 can leave the temporary name, a link of the data file or a
-// copy of it, which the next start-up removes as a save's leftover. A
-// failure leaves every backup whole; after a failure in 2, B01 is missing
-// (the newest backup is B02) until the next save makes it. A save that
-// fails in 3 leaves B01 a second name of the data file, which the next save
-// shifts like any backup. The backup that 1 drops is held open until after
-// 3 (see `dropped`).
-BackupResult KeepBackup(int directory, const std::string& dataName, int count,
-                        FileDescriptor& dropped) {
+// The order of the steps is chosen so that a save that fails, is refused or
+// is killed before its final rename leaves every backup as it was, and that
+// the content a restore puts back is under a name at every moment:
+//  1. KeepReplacedFile: the data file gets a second name of the kept
+//     pattern (a hard link, or a complete copy renamed to that name).
+//  2. The caller renames the new content over the data file and flushes the
+//     directory. A failure up to here removes the kept name again: the
+//     backups were never touched.
+//  3. NameNewestBackup: the backups are shifted, from the first number
+//     missing down (B02 over B03, then B01 over B02; with none missing the
+//     oldest is replaced by the first rename), and the kept name is renamed
+//     to B01. Each rename is atomic, so each backup is always under its old
+//     or its new name.
+// A kill in 1 or 2 leaves a kept name that is the data file itself (or a
+// copy of its content), which the next sweep removes; a kill in 3 leaves
+// one that differs from the data file, with the shift done up to some
+// number, where the next sweep finishes it: the first number missing is
+// where the shift stopped.
+BackupResult KeepReplacedFile(int directory, const std::string& dataName, int count,
+                              std::string& kept) {
   BackupResult result;
+  kept.clear();
   count = std::min(count, MaxBackupCount);
   if (count <= 0) return result;
   result.name = BackupName(dataName, 1);
@@ -258,27 +230,120 @@ BackupResult KeepBackup(int directory, const std::string& dataName, int count,
       return Failed(result, dataName, EEXIST, BackupResult::Refusal::DataFileHasABackupName);
     }
   }
+  // Flags 0: a link planted under the data file's name is linked itself,
+  // never followed, and refused below.
+  std::string name;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    name = FreshKeptName(dataName);
+    error = ::linkat(directory, dataName.c_str(), directory, name.c_str(), 0) == 0 ? 0 : errno;
+  }
+  if (error == 0) {
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      ::unlinkat(directory, name.c_str(), 0);
+      return Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile);
+    }
+    result.outcome = BackupResult::Outcome::Linked;
+  } else if (CannotLinkHere(error)) {
+    bool unreadable = false, notRegular = false;
+    std::string copy;
+    error = CopyToTemporary(directory, dataName, copy, unreadable, notRegular);
+    if (notRegular) return Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile);
+    if (error != 0) return Failed(result, unreadable ? dataName : result.name, error);
+    // Complete and flushed: only now under the kept pattern, which the sweep
+    // may make a backup of.
+    name = FreshKeptName(dataName);
+    if (::renameat(directory, copy.c_str(), directory, name.c_str()) != 0) {
+      error = errno;
+      ::unlinkat(directory, copy.c_str(), 0);
+      return Failed(result, result.name, error);
+    }
+    result.outcome = BackupResult::Outcome::Copied;
+  } else {
+    return Failed(result, error == ENOENT ? dataName : result.name, error);
+  }
+  kept = name;
+  return result;
+}
 
-  // The oldest kept goes with the first rename over it. A link or the like
-  // there, which no rename might reach, goes now, as Shift removes one.
-  const std::string oldest = BackupName(dataName, count);
-  struct stat info {};
-  if (::fstatat(directory, oldest.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISREG(info.st_mode)) {
-      dropped = FileDescriptor(OpenAtRetrying(
-          directory, oldest.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    } else if (!S_ISDIR(info.st_mode)) {
-      ::unlinkat(directory, oldest.c_str(), 0);
+BackupResult NameNewestBackup(int directory, const std::string& dataName, const std::string& kept,
+                              int count, BackupResult result) {
+  count = std::min(count, MaxBackupCount);
+  // A link, pipe or the like under a backup's name is no backup: it goes,
+  // so that the backups hold regular files only.
+  for (int number = 1; number <= count; ++number) {
+    const std::string name = BackupName(dataName, number);
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      ::unlinkat(directory, name.c_str(), 0);
     }
   }
-  for (int number = count - 1; number >= 1; --number) {
+  // Up to the first number missing; with none missing the oldest is
+  // replaced by the rename of the one before it.
+  int top = 1;
+  while (top < count && Present(directory, BackupName(dataName, top))) ++top;
+  // A directory in the way stops the shift before it begins, so that the
+  // backups keep their names; the replaced file is then no backup.
+  for (int number = 1; number <= top; ++number) {
+    struct stat info {};
+    const std::string name = BackupName(dataName, number);
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      ::unlinkat(directory, kept.c_str(), 0);
+      return Failed(result, name, EISDIR);
+    }
+  }
+  // A rename that fails on the way leaves the kept file under its name:
+  // the next sweep under the lock finishes the shift from where it stopped.
+  for (int number = top - 1; number >= 1; --number) {
     std::string failed;
     if (const int error = Shift(directory, BackupName(dataName, number),
                                 BackupName(dataName, number + 1), failed)) {
       return Failed(result, failed, error);
     }
   }
-  return MakeNewest(directory, dataName, result);
+  std::string failed;
+  if (const int moved = MoveOver(directory, kept, result.name, failed)) {
+    // The kept name is no name the sysop knows.
+    return Failed(result, failed == kept ? result.name : failed, moved);
+  }
+  return result;
+}
+
+bool IsKeptFileName(std::string_view entry, const std::string& dataName) {
+  const std::string prefix = KeptPrefix(dataName);
+  return entry.size() == prefix.size() + UniqueSuffixLength && entry.starts_with(prefix) &&
+         entry.substr(prefix.size()).find_first_not_of(UniqueSuffixLetters) ==
+             std::string_view::npos;
+}
+
+bool FinishKeptFile(int directory, const std::string& dataName, const std::string& kept,
+                    int count) {
+  struct stat keptInfo {
+  }, dataInfo{};
+  FileDescriptor keptFile(OpenAtRetrying(
+      directory, kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!keptFile.ok() || ::fstat(keptFile.get(), &keptInfo) != 0 || !S_ISREG(keptInfo.st_mode)) {
+    return false;
+  }
+  FileDescriptor data(OpenAtRetrying(directory, dataName.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const bool haveData =
+      data.ok() && ::fstat(data.get(), &dataInfo) == 0 && S_ISREG(dataInfo.st_mode);
+  // The save never renamed: the kept name is a second name of the data
+  // file, or a copy of its content where the file system cannot link.
+  const bool neverRenamed =
+      haveData &&
+      (SameFile(keptInfo, dataInfo) || SameContent(keptFile.get(), keptInfo, data.get(), dataInfo));
+  if (neverRenamed || count <= 0) return ::unlinkat(directory, kept.c_str(), 0) == 0;
+  BackupResult result;
+  result.name = BackupName(dataName, 1);
+  result.outcome = BackupResult::Outcome::Linked;
+  NameNewestBackup(directory, dataName, kept, count, result);
+  return !Present(directory, kept);
 }
 
 std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {

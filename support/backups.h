@@ -13,10 +13,13 @@
 // Only that one spelling is ever made, shifted, dropped or listed.
 //
 // Backups past the count that an earlier, larger count made are left alone,
-// and a count of 0 makes none and touches none. A process killed at any
-// moment of a save leaves the data file in place and the newest backup whole,
-// under B01 or, for an instant, B02 (the order is explained at KeepBackup in
-// backups.cpp).
+// and a count of 0 makes none and touches none. A save that fails, is
+// refused or is killed before its final rename leaves every backup under its
+// name with its content: the replaced file is kept under a temporary name
+// first, and the backups are shifted only once the new file is in place (the
+// order is explained at KeepReplacedFile in backups.cpp). What a kill leaves
+// between the two is finished or removed by the next sweep of the leftovers
+// (ReplaceTarget::RemoveLeftovers).
 #pragma once
 
 #include <sys/stat.h>
@@ -91,19 +94,38 @@ struct BackupResult {
   std::string Cause() const;
 };
 
-// Makes the file `dataName` in `directory`, which a save is about to replace,
-// the newest of `count` (up to 9) numbered backups. Called by the save once
-// its copy is complete, just before its final rename, which the caller makes
-// and then flushes the directory. Works only by names relative to
-// `directory`: links, renames and unlinks never follow a symbolic link, and
-// nothing is ever opened for writing under a backup's name, so a link
-// planted there is replaced or removed, never written through; a directory
-// there stops the backup. The backup dropped past the count is left open in
-// `dropped`: the kernel frees it (milliseconds for a large file) only when
-// the caller closes that, after its rename, so that this time is not spent
-// while the save's new content waits under a temporary name.
-BackupResult KeepBackup(int directory, const std::string& dataName, int count,
-                        FileDescriptor& dropped);
+// The first step of a save's backup, before its final rename: keeps the file
+// `dataName` in `directory`, which the save is about to replace, under a
+// temporary name of its own, ".NAME.old-XXXXXX", in `kept`: a hard link
+// where the file system can make one, else a complete copy flushed to disk
+// (made under the save's temporary pattern and renamed to the kept pattern
+// only once whole). No backup name is touched. Works only by names relative
+// to `directory`, never following a link: a link planted under the data
+// file's name is refused, never kept. `kept` stays empty when nothing was
+// kept (a count of 0, or a failure the result says).
+BackupResult KeepReplacedFile(int directory, const std::string& dataName, int count,
+                              std::string& kept);
+
+// The second step, once the save's final rename has put the new file in
+// place: the backups are shifted up to the first number missing (B01 ->
+// B02 ..., the oldest of `count` replaced when none is missing) and the
+// kept file `kept` named B01. A name that is no regular file is removed
+// instead of shifted; a directory stops the shift. A step that fails leaves
+// every backup with its content and removes `kept`; `result` (what
+// KeepReplacedFile gave) then says why. Shifting only up to the first gap
+// lets a shift cut short by a kill be finished by calling this again.
+BackupResult NameNewestBackup(int directory, const std::string& dataName, const std::string& kept,
+                              int count, BackupResult result);
+
+// What a save killed between the two steps left under the kept pattern:
+// `kept`, beside the data file `dataName`. While it is the data file itself
+// or holds its content the save never renamed (it goes); otherwise the new
+// file is in place and the shift is finished with it (NameNewestBackup),
+// or, with a count of 0, it goes. True when it is gone from its name.
+bool FinishKeptFile(int directory, const std::string& dataName, const std::string& kept, int count);
+
+// Whether `entry` is a name of the kept pattern for the data file `dataName`.
+bool IsKeptFileName(std::string_view entry, const std::string& dataName);
 
 // A backup present beside the data file.
 struct BackupEntry {
@@ -127,11 +149,12 @@ FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& 
 
 // Puts backup `number` back: opens it as OpenBackup does and replaces the
 // data file by it with the safe save, which keeps `count` backups as every
-// save does. The backup is read from its descriptor before the backups are
-// shifted, so its name moving (B01 to B02) or going (the oldest) does the
-// content no harm: restoring B01 makes the current file the new B01, the
-// restored content the data file and its old name B02. The caller holds the
-// board's lock. A backup that cannot be opened gives CopyFailed and its errno.
+// save does. The backups are shifted only after the final rename, so the
+// content restored is under its backup's name until it is the data file:
+// restoring the oldest drops it from the backups only once it is in place,
+// and restoring B01 makes the current file the new B01, the restored content
+// the data file and its old name B02. The caller holds the board's lock. A
+// backup that cannot be opened gives CopyFailed and its errno.
 ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
                             const StopCheck& stop = {});
 

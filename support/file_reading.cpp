@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace quorbis {
 
@@ -68,6 +70,21 @@ int ReadFileInto(int fd, std::string& bytes) {
   }
   bytes.resize(total);
   return 0;
+}
+
+bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo) {
+  if (aInfo.st_size != bInfo.st_size) return false;
+  std::vector<char> left(64 * 1024);
+  std::vector<char> right(left.size());
+  for (off_t at = 0; at < aInfo.st_size;) {
+    const ssize_t got = ReadAllAt(a, left.data(), left.size(), at);
+    if (got <= 0 || ReadAllAt(b, right.data(), static_cast<size_t>(got), at) != got ||
+        std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) {
+      return false;
+    }
+    at += got;
+  }
+  return true;
 }
 
 }  // namespace quorbis

@@ -32,6 +32,10 @@ int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got);
 // there are up to the buffer's size; `got` 0 at the end. 0 or the errno.
 int ReadSome(int fd, std::span<char> buffer, size_t& got);
 
+// Whether the two open regular files, of status `aInfo` and `bInfo`, hold
+// the same bytes; false also when one cannot be read.
+bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo);
+
 // The whole file from its start into `bytes` (its offset is not used); 0 or
 // the errno of the failure.
 int ReadFileInto(int fd, std::string& bytes);

@@ -146,18 +146,27 @@ std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
 }
 
 // Renames the complete copy over the target and flushes the directory; the
-// copy is removed again when the rename fails.
+// copy, and the replaced file's kept name, are removed again when the rename
+// fails. Once it has succeeded the backups are shifted and the kept name
+// becomes B01; a failure from then on is reported beside the replace.
 ReplaceResult RenameOver(const ReplaceTarget& target, const std::string& temporary,
-                         ReplaceResult result) {
+                         const std::string& kept, int backups, ReplaceResult result) {
   const int directory = target.directory();
   if (::renameat(directory, temporary.c_str(), directory, target.name().c_str()) != 0) {
     const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
+    if (!kept.empty()) ::unlinkat(directory, kept.c_str(), 0);
     return Failure(ReplaceOutcome::TargetRefused, error);
   }
   // Make the rename itself durable. The target already holds the new content
   // whatever this gives, so a failure here is not a failure of the replace.
-  ::fsync(directory);
+  result.flushError = FlushToDisk(directory);
+  if (!kept.empty()) {
+    result.backup = NameNewestBackup(directory, target.name(), kept, backups, result.backup);
+    if (const int error = FlushToDisk(directory); result.flushError == 0) {
+      result.flushError = error;
+    }
+  }
   return result;
 }
 
@@ -225,7 +234,7 @@ FileDescriptor ReplaceTarget::OpenBesideForReading(const std::string& name, stru
       info, error);
 }
 
-int ReplaceTarget::RemoveLeftovers() const {
+int ReplaceTarget::RemoveLeftovers(int backups) const {
   const int fd = ::fcntl(directory(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return 0;
   struct CloseDirectory {
@@ -239,13 +248,22 @@ int ReplaceTarget::RemoveLeftovers() const {
   ::rewinddir(entries.get());
   const std::string prefix = TemporaryPrefix(name_);
   int removed = 0;
+  std::vector<std::string> kept;
   while (const dirent* entry = ::readdir(entries.get())) {
+    if (IsKeptFileName(entry->d_name, name_)) {
+      kept.emplace_back(entry->d_name);
+      continue;
+    }
     if (!IsTemporaryName(entry->d_name, prefix)) continue;
     struct stat info {};
     if (::fstatat(directory(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode) && ::unlinkat(directory(), entry->d_name, 0) == 0) {
       ++removed;
     }
+  }
+  // After the scan, as finishing one renames names in this directory.
+  for (const std::string& name : kept) {
+    if (FinishKeptFile(directory(), name_, name, backups)) ++removed;
   }
   return removed;
 }
@@ -265,20 +283,16 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
   struct stat old {};
   if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
 
-  // The file replaced becomes the newest numbered backup once the copy is
-  // complete and before it gets its name, so that a kill finds the copy
-  // named no longer than without backups; the flush after the rename makes
-  // both durable. The backup dropped past the count is freed when `dropped`
-  // goes, after the rename.
-  FileDescriptor dropped;
-  std::optional<BackupResult> backup;
-  auto keepBackup = [&] {
-    if (!backup) backup = KeepBackup(target.directory(), target.name(), backups, dropped);
-    return *backup;
-  };
-
+  // The file replaced is kept under a name of its own once the copy is
+  // complete, just before the rename, so that a kill finds it named no
+  // longer than needed; the backups are shifted after the rename.
   ReplaceResult result;
   std::string temporary;
+  std::string kept;
+  auto keepAndRename = [&] {
+    result.backup = KeepReplacedFile(target.directory(), target.name(), backups, kept);
+    return RenameOver(target, temporary, kept, backups, result);
+  };
 #ifdef O_TMPFILE
   {
     FileDescriptor unnamed(OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
@@ -287,13 +301,12 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
       if (const int error = WriteNewFile(unnamed.get(), old, result, content)) {
         return CopyFailure(error);
       }
-      result.backup = keepBackup();
       if (NameUnnamedFile(unnamed.get(), target, temporary)) {
         if (const int error = unnamed.Close()) {
           ::unlinkat(target.directory(), temporary.c_str(), 0);
           return CopyFailure(error);
         }
-        return RenameOver(target, temporary, result);
+        return keepAndRename();
       }
       result = ReplaceResult();  // cannot be named: copy again into a named file
     }
@@ -304,8 +317,7 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
           WriteNamedTemporary(target, old, result, content, temporary)) {
     return *failed;
   }
-  result.backup = keepBackup();
-  return RenameOver(target, temporary, result);
+  return keepAndRename();
 }
 
 }  // namespace

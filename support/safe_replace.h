@@ -38,10 +38,13 @@ class ReplaceTarget {
   // The same for the file `name` beside it (a name within the directory).
   FileDescriptor OpenBesideForReading(const std::string& name, struct stat& info, int& error) const;
 
-  // Removes the temporary copies ".NAME.new-XXXXXX" that saves killed
-  // before their rename left beside the file (regular files only); gives
-  // how many were removed.
-  int RemoveLeftovers() const;
+  // Sweeps what saves killed on the way left beside the file (regular files
+  // only): the temporary copies ".NAME.new-XXXXXX" are removed, and a kept
+  // file ".NAME.old-XXXXXX" is removed while the save had not yet renamed,
+  // else made the newest of `backups` backups, the shift finished
+  // (FinishKeptFile in support/backups.h). Only the holder of the board's
+  // lock may call it. Gives how many names were removed or finished.
+  int RemoveLeftovers(int backups = 0) const;
 
  private:
   FileDescriptor directory_;
@@ -76,6 +79,9 @@ struct ReplaceResult {
   bool modeKept = true;
   // The numbered backup of the replaced file (a failed one stops no save).
   BackupResult backup;
+  // Replaced, but the directory could not be flushed after the rename: the
+  // errno (the new content is in place all the same).
+  int flushError = 0;
 
   // The cause of a failure in words ("No space left on device").
   std::string Cause() const;
@@ -93,8 +99,11 @@ struct ReplaceResult {
 // no name until it is complete, so that a process killed while it copies
 // leaves nothing behind; no temporary is left behind when it fails.
 // With `backups` above 0 the replaced file is kept as the newest of that
-// many numbered backups (support/backups.h) just before the rename; the
-// board's saves pass the count of the backup setting, 0 keeps none.
+// many numbered backups (support/backups.h): kept under a temporary name
+// just before the rename, and the backups shifted only once the rename has
+// succeeded, so that a save that fails or is killed before it leaves every
+// backup as it was; the board's saves pass the count of the backup setting,
+// 0 keeps none.
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
                                     const StopCheck& stop = {}, int backups = 0);
 

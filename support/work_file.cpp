@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/fatal_error.h"
 
 namespace quorbis {
@@ -296,8 +297,7 @@ bool WorkFile::NameLeadsHere() const {
          ::fstat(file_.get(), &held) == 0 && SameFile(named, held);
 }
 
-std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
-  if (NameLeadsHere()) return name_;
+std::optional<std::string> WorkFile::KeepCopy(int& error) const {
   struct stat held {};
   if (::fstat(file_.get(), &held) != 0) {
     error = errno;
@@ -318,12 +318,37 @@ std::optional<std::string> WorkFile::KeepUnderAName(int& error) const {
     error = CopyFrom(file_.get(), 0, out.get(), buffer);
     if (error == 0) error = FlushToDisk(out.get());
     if (error == 0) error = out.Close();
-    if (error == 0) return kept;
+    if (error == 0) {
+      // The new name itself made durable; a directory that cannot flush is
+      // no failure.
+      FlushToDisk(directory_.get());
+      return kept;
+    }
     ::unlinkat(directory_.get(), kept.c_str(), 0);
     return std::nullopt;
   }
   error = EEXIST;
   return std::nullopt;
+}
+
+std::vector<KeptCopyEntry> ListKeptCopies(int directory, const std::string& workName) {
+  std::vector<KeptCopyEntry> copies;
+  for (int number = 0; number < KeptCopies; ++number) {
+    const std::string name = KeptName(workName, number);
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      copies.push_back({name, info.st_size, info.st_mtim});
+    }
+  }
+  return copies;
+}
+
+bool IsKeptCopyName(std::string_view name, const std::string& workName) {
+  for (int number = 0; number < KeptCopies; ++number) {
+    if (EqualsIgnoringCase(name, KeptName(workName, number))) return true;
+  }
+  return false;
 }
 
 void WorkFile::Close() {

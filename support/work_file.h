@@ -12,11 +12,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/file_fingerprint.h"
 #include "support/posix_files.h"
 
 namespace quorbis {
+
+// A copy of the edits kept beside the working copy (WorkFile::KeepCopy).
+struct KeptCopyEntry {
+  std::string name;  // "TMPFORUM.SAV"
+  off_t size = 0;
+  struct timespec modified {};
+};
+
+// The kept copies of the working copy `workName` (TMPFORUM.SAV, then
+// TMPFORUM.S01 ... TMPFORUM.S99) present in `directory` as regular files, in
+// that order; a link or anything else under such a name is no kept copy.
+std::vector<KeptCopyEntry> ListKeptCopies(int directory, const std::string& workName);
+
+// Whether `name` is one of the kept copies' names of the working copy
+// `workName`, as DOS sees names (without regard to case).
+bool IsKeptCopyName(std::string_view name, const std::string& workName);
 
 class WorkFile {
  public:
@@ -95,11 +113,13 @@ class WorkFile {
   // file (not removed, renamed, or replaced by another file or a link).
   bool NameLeadsHere() const;
 
-  // The name under which the edits can be found after the run: the working
-  // copy's own while it leads here; otherwise a copy of this file made
-  // exclusively beside it (TMPFORUM.SAV, or TMPFORUM.S01 ... when that is
-  // taken). Nothing, with `error` set, when no such copy can be made.
-  std::optional<std::string> KeepUnderAName(int& error) const;
+  // Keeps the edits for good: a copy of this very file, whatever has become
+  // of its name, made exclusively beside it under the first free kept name
+  // (TMPFORUM.SAV, or TMPFORUM.S01 ... TMPFORUM.S99 when that is taken),
+  // never through a link, with this file's owner, group and mode, flushed
+  // to disk. No start-up or command ever removes a kept copy. Its name, or
+  // nothing with `error` set: EEXIST when every kept name is taken.
+  std::optional<std::string> KeepCopy(int& error) const;
 
   // Releases the file; a failure the close reports (data that never reached
   // the file) throws FatalError. Closing twice does nothing.

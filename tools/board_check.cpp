@@ -12,9 +12,9 @@
 #include "record/encoding.h"
 #include "record/field_views.h"
 #include "record/write_rule.h"
+#include "support/ascii_case.h"
 #include "support/dos_names.h"
 #include "support/text.h"
-#include "support/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 
@@ -509,6 +509,7 @@ std::string_view FindingKindName(FindingKind kind) {
     case FindingKind::UntypableFileName: return "untypable-file-name";
     case FindingKind::SharedMessageBase: return "shared-message-base";
     case FindingKind::SameName: return "same-name";
+    case FindingKind::KeptChanges: return "kept-changes";
   }
   return "";
 }

@@ -27,6 +27,7 @@ enum class FindingKind {
   UntypableFileName,  // a message file name with characters the editor cannot type
   SharedMessageBase,  // two forums with one directory and message file name
   SameName,           // two forums with one name
+  KeptChanges,        // a copy of edits that a save never wrote (TMPFORUM.SAV, ...)
 };
 
 struct Finding {

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/backups.h"
 #include "support/board_lock.h"
-#include "support/ascii_case.h"
+#include "support/work_file.h"
 
 namespace quorbis {
 
@@ -26,7 +27,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 // (`dataNames`, as found and as the configuration spells it) beside it.
 std::vector<std::string> KeptNames(const std::vector<std::string>& dataNames) {
   std::vector<std::string> names{std::string(ConfigFileName), std::string(WorkFileName),
-                                 "TMPFORUM.SAV", std::string(BoardLock::FileName)};
+                                 std::string(BoardLock::FileName)};
   for (const std::string& data : dataNames) {
     names.push_back(data);
     for (int number = 1; number <= MaxBackupCount; ++number) {
@@ -43,14 +44,15 @@ bool IsKeptName(std::string_view name, const std::vector<std::string>& kept,
   for (const std::string& keptName : kept) {
     if (EqualsIgnoringCase(name, keptName)) return true;
   }
-  // The edits kept after a failed save: TMPFORUM.S01 to .S99.
-  if (name.size() == 12 && StartsWithIgnoringCase(name, "TMPFORUM.S") &&
-      name[10] >= '0' && name[10] <= '9' && name[11] >= '0' && name[11] <= '9') {
-    return true;
-  }
-  // A save's new file before its rename: .FORUM.DAT.new-XXXXXX.
+  // The edits kept after a save that did not happen: TMPFORUM.SAV, .S01 to .S99.
+  if (IsKeptCopyName(name, std::string(WorkFileName))) return true;
+  // A save's new file before its rename, .FORUM.DAT.new-XXXXXX, and the
+  // file it replaces until it is named B01, .FORUM.DAT.old-XXXXXX.
   for (const std::string& data : dataNames) {
-    if (StartsWithIgnoringCase(name, "." + data + ".new-")) return true;
+    if (StartsWithIgnoringCase(name, "." + data + ".new-") ||
+        StartsWithIgnoringCase(name, "." + data + ".old-")) {
+      return true;
+    }
   }
   return false;
 }

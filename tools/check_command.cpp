@@ -1,8 +1,10 @@
 // quorbis check: every finding, one line each, and a summary.
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/work_file.h"
 #include "tools/board_check.h"
 #include "tools/commands.h"
 #include "tools/json_writer.h"
@@ -13,6 +15,37 @@
 namespace quorbis {
 
 namespace {
+
+// "2027-01-04 16:47:06" in local time.
+std::string LocalTime(const struct timespec& time) {
+  struct tm local {};
+  char text[32] = "";
+  if (::localtime_r(&time.tv_sec, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return text;
+}
+
+// A warning for each copy of edits kept beside the working copy: edits
+// that a save never wrote, which only the sysop can decide about.
+void AddKeptCopies(const ToolBoard& board, std::vector<Finding>& findings) {
+  const FileDescriptor directory = OpenBoardDirectory(board.files(), board.location());
+  if (!directory.ok()) return;
+  const std::string& where = board.location().directory;
+  const std::string host = board.files().Resolve(where).value_or(where);
+  for (const KeptCopyEntry& copy : ListKeptCopies(directory.get(), std::string(WorkFileName))) {
+    const std::string path = Printable(host + "/" + copy.name);
+    findings.push_back({Severity::Warning,
+                        FindingKind::KeptChanges,
+                        0,
+                        {},
+                        {},
+                        "changes kept in " + path + " (" + LocalTime(copy.modified) +
+                            ") were never saved: compare them with quorbis diff, save them "
+                            "with quorbis restore --file " +
+                            path});
+  }
+}
 
 const char* SeverityName(Severity severity) {
   return severity == Severity::Error ? "error" : "warning";
@@ -132,7 +165,8 @@ int CheckAndReport(const ToolArguments& arguments, ToolContext& context,
   const FileDescriptor file = board->OpenData();
   if (!file.ok()) return ToolCannotRead;
   RecordReader records(file.get());
-  const std::vector<Finding> findings = CheckBoard(records, board->forumCount(), board->files());
+  std::vector<Finding> findings = CheckBoard(records, board->forumCount(), board->files());
+  AddKeptCopies(*board, findings);
   if (records.error() != 0) {
     board->CannotRead(records.error());
     return ToolCannotRead;
@@ -151,8 +185,8 @@ int RunCheck(const ToolArguments& arguments, ToolContext& context) {
   std::optional<std::string> directory = arguments.board;
   if (!arguments.json) return CheckAndReport(arguments, context, directory);
   KeptSink err(context.err);
-  ToolContext kept{context.programDir, context.drives, context.out,
-                   err,                context.input,  context.backups};
+  ToolContext kept{context.programDir, context.drives, context.out, err,
+                   context.input,      context.backups};
   const int status = CheckAndReport(arguments, kept, directory);
   if (status == ToolCannotRead) context.out.Write(ErrorReport(directory, err.text()));
   return status;

@@ -1,6 +1,9 @@
-// quorbis restore [N]: backup N of the forum data file put back with the
-// editor's safe save, which keeps a backup of the file it replaces, or made
-// the forum data file again when it is gone.
+// quorbis restore [N | --file PATH] [--dry-run]: backup N of the forum data
+// file, or a file the sysop names (a copy of edits the editor kept, or any
+// forum data file), put in its place with the editor's safe save, which
+// keeps a backup of the file it replaces; or made the forum data file again
+// when it is gone. With --dry-run the changes are listed as diff lists
+// them, and nothing is written.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -11,7 +14,9 @@
 
 #include "record/forum_record.h"
 #include "support/backups.h"
+#include "support/file_reading.h"
 #include "tools/commands.h"
+#include "tools/file_changes.h"
 #include "tools/message_text.h"
 #include "tools/tool_board.h"
 
@@ -19,20 +24,66 @@ namespace quorbis {
 
 namespace {
 
-// Whether the two open regular files hold the same bytes.
-bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo) {
-  if (aInfo.st_size != bInfo.st_size) return false;
-  std::vector<char> left(64 * 1024);
-  std::vector<char> right(left.size());
-  for (off_t at = 0; at < aInfo.st_size;) {
-    const ssize_t got = ReadAllAt(a, left.data(), left.size(), at);
-    if (got <= 0 || ReadAllAt(b, right.data(), static_cast<size_t>(got), at) != got ||
-        std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) {
-      return false;
+// The file to put in place, opened, and how the messages name it.
+struct Source {
+  FileDescriptor file;
+  struct stat info {};
+  std::string name;
+};
+
+// Backup `number` of the board, opened without following a link and without
+// waiting on a pipe; only a regular file. Not open, with the reason said,
+// when it cannot be; `status` is then the exit status.
+Source OpenNumbered(const ToolBoard& board, int number, ToolContext& context, int& status) {
+  Source source;
+  source.name = Printable(BackupName(board.target().name(), number));
+  int error = 0;
+  source.file = OpenBackup(board.target(), number, source.info, error);
+  if (source.file.ok()) return source;
+  const auto refuse = [&](const std::string& why) {
+    context.err.Write("quorbis restore: " + why + "; nothing was written\n");
+  };
+  if (error == ENOENT) {
+    std::string numbers;
+    for (const BackupEntry& entry : ListBackups(board.target())) {
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry.number);
     }
-    at += got;
+    refuse(
+        "there is no backup " + std::to_string(number) + " of " + board.ForumDataName() + " (" +
+        source.name + ")" +
+        (numbers.empty() ? std::string(", nor any other") : "; the backups there are " + numbers));
+    status = ToolRefused;
+    return source;
   }
-  return true;
+  refuse(error == ELOOP ? source.name + " is a symbolic link, which is refused as a backup"
+         : error == ENODEV || error == EISDIR
+             ? source.name + " is not a regular file"
+             : "cannot read " + source.name + ": " + std::strerror(error));
+  status = ToolCannotRead;
+  return source;
+}
+
+// The file the running user named with --file: any regular file it may
+// read, its links followed as for any file named on the command line, and
+// read with the running user's rights (as root acting as the board's
+// account, too).
+Source OpenNamed(const ToolBoard& board, const std::string& path, ToolContext& context,
+                 int& status) {
+  Source source;
+  source.name = Printable(path);
+  int error = 0;
+  {
+    const ActingAs::CallerScope asCaller(board.account().acting());
+    error = asCaller.error();
+    if (error == 0) source.file = OpenRegularFile(path, source.info, error);
+  }
+  if (!source.file.ok()) {
+    context.err.Write("quorbis restore: cannot read " + source.name + ": " +
+                      (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) +
+                      "; nothing was written\n");
+    status = ToolCannotRead;
+  }
+  return source;
 }
 
 }  // namespace
@@ -41,6 +92,10 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   int number = 1;
   if (!arguments.operands.empty()) {
     const std::string& given = arguments.operands[0];
+    if (arguments.file) {
+      context.err.Write("quorbis restore: give a backup number or --file PATH, not both\n");
+      return ToolCannotRead;
+    }
     if (given.size() != 1 || given[0] < '1' || given[0] > '0' + MaxBackupCount) {
       context.err.Write("quorbis restore: " + Quoted(given) +
                         " is no backup number; backups are numbered 1 (the newest) to " +
@@ -54,45 +109,34 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   if (!board->Lock()) return ToolRefused;
   if (!board->ResolveForRestore(number)) return ToolCannotRead;
 
-  const std::string name = Printable(BackupName(board->target().name(), number));
-  const auto refuse = [&](const std::string& why) {
-    context.err.Write("quorbis restore: " + why + "; nothing was written\n");
-  };
-  // Opened without following a link and without waiting on a pipe, and
-  // only a regular file; it is read from this descriptor alone.
-  struct stat info {};
-  int error = 0;
-  const FileDescriptor backup = OpenBackup(board->target(), number, info, error);
-  if (!backup.ok()) {
-    if (error == ENOENT) {
-      std::string numbers;
-      for (const BackupEntry& entry : ListBackups(board->target())) {
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry.number);
-      }
-      refuse("there is no backup " + std::to_string(number) + " of " + board->ForumDataName() +
-             " (" + name + ")" +
-             (numbers.empty() ? std::string(", nor any other") : "; the backups there are " + numbers));
-      return ToolRefused;
-    }
-    refuse(error == ELOOP                       ? name + " is a symbolic link, which is refused as a backup"
-           : error == ENODEV || error == EISDIR ? name + " is not a regular file"
-                                                : "cannot read " + name + ": " + std::strerror(error));
-    return ToolCannotRead;
-  }
+  int status = ToolSuccess;
+  const Source source = arguments.file ? OpenNamed(*board, *arguments.file, context, status)
+                                       : OpenNumbered(*board, number, context, status);
+  if (!source.file.ok()) return status;
+  const std::string& name = source.name;
   // Anything else than whole records is no forum data file the board wrote.
-  if (info.st_size == 0 || info.st_size % RecordSize != 0) {
-    refuse(name + (info.st_size == 0 ? std::string(" is empty")
-                                     : " holds " + std::to_string(info.st_size) +
-                                           " bytes, which is not a whole number of " +
-                                           std::to_string(RecordSize) + "-byte records"));
+  if (source.info.st_size == 0 || source.info.st_size % RecordSize != 0) {
+    context.err.Write("quorbis restore: " + name +
+                      (source.info.st_size == 0
+                           ? std::string(" is empty")
+                           : " holds " + std::to_string(source.info.st_size) +
+                                 " bytes, which is not a whole number of " +
+                                 std::to_string(RecordSize) + "-byte records") +
+                      "; nothing was written\n");
     return ToolCannotRead;
   }
+  const std::string dryRun = arguments.dryRun ? " (a dry run: nothing was written)" : "";
 
   struct stat entry {};
   if (::fstatat(board->target().directory(), board->target().name().c_str(), &entry,
                 AT_SYMLINK_NOFOLLOW) != 0 &&
       errno == ENOENT) {
-    const int status = board->Recreate(backup.get(), info);
+    if (arguments.dryRun) {
+      context.out.Write(board->ForumDataName() + " is missing; it would be made again from " +
+                        name + dryRun + "\n");
+      return ToolSuccess;
+    }
+    status = board->Recreate(source.file.get(), source.info);
     if (status == ToolSuccess) {
       context.out.Write(board->ForumDataName() + ", which was missing, made again from " + name +
                         "\n");
@@ -101,13 +145,33 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   // The same content again would only shift the backups by one.
   struct stat currentInfo {};
+  int error = 0;
   const FileDescriptor current = board->target().OpenForReading(currentInfo, error);
-  if (current.ok() && SameContent(backup.get(), info, current.get(), currentInfo)) {
+  if (current.ok() && SameContent(source.file.get(), source.info, current.get(), currentInfo)) {
     context.out.Write(board->ForumDataName() + " is already the same as " + name +
                       "; nothing was written\n");
     return ToolSuccess;
   }
-  const int status = board->Restore(backup.get());
+  if (arguments.dryRun) {
+    if (!current.ok()) {
+      board->CannotRead(error);
+      return ToolCannotRead;
+    }
+    const FileChanges changes = WriteFileChanges(current.get(), board->ForumDataName(),
+                                                 source.file.get(), name, context.out);
+    if (changes.error != 0) {
+      if (changes.failedSide == 0) {
+        board->CannotRead(changes.error);
+      } else {
+        context.err.Write("quorbis restore: cannot read " + name + ": " +
+                          std::strerror(changes.error) + "\n");
+      }
+      return ToolCannotRead;
+    }
+    context.out.Write(board->ForumDataName() + " would be restored from " + name + dryRun + "\n");
+    return ToolSuccess;
+  }
+  status = board->Restore(source.file.get());
   if (status == ToolSuccess) {
     context.out.Write(board->ForumDataName() + " restored from " + name + board->BackupNote() +
                       "\n");

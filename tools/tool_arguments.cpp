@@ -17,7 +17,8 @@ constexpr CommandSyntax Commands[] = {
     {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...",
      Bit(ToolOption::Board) | Bit(ToolOption::DryRun), 2, -1},
     {ToolCommand::Diff, "diff", "OLD NEW", 0, 2, 2},
-    {ToolCommand::Restore, "restore", "[N]", Bit(ToolOption::Board), 0, 1},
+    {ToolCommand::Restore, "restore", "[N]",
+     Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun), 0, 1},
 };
 
 struct OptionInfo {
@@ -33,6 +34,7 @@ constexpr OptionInfo Options[] = {
     {ToolOption::Json, "--json", "", ""},
     {ToolOption::Format, "--format", "csv|json", "--format takes csv or json"},
     {ToolOption::Output, "--output", "FILE", "--output needs a file name"},
+    {ToolOption::File, "--file", "PATH", "--file needs a file name"},
     {ToolOption::DryRun, "--dry-run", "", ""},
     {ToolOption::Help, "--help", "", ""},
 };
@@ -59,6 +61,10 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
     case ToolOption::Output:
       if (arguments.output) return twice;
       arguments.output = std::string(value);
+      break;
+    case ToolOption::File:
+      if (arguments.file) return twice;
+      arguments.file = std::string(value);
       break;
     case ToolOption::Format:
       if (arguments.format) return twice;

@@ -31,6 +31,7 @@ enum class ToolOption : uint8_t {
   Output = 1 << 3,  // --output FILE
   DryRun = 1 << 4,  // --dry-run
   Help = 1 << 5,    // --help, which every command takes
+  File = 1 << 6,    // --file PATH
 };
 
 struct CommandSyntax {
@@ -55,6 +56,7 @@ struct ToolArguments {
   bool json = false;
   std::optional<ExportFormat> format;
   std::optional<std::string> output;
+  std::optional<std::string> file;
   bool dryRun = false;
   bool help = false;
   std::vector<std::string> operands;  // the arguments that are not options, in order

@@ -119,9 +119,9 @@ bool ToolBoard::Read(bool fingerprint) {
     CannotRead(error);
     return false;
   }
-  // Left by a save killed before its rename; only the holder of the lock
-  // may take them for left-overs.
-  if (lock_.held()) target_->RemoveLeftovers();
+  // Left by a save killed on its way (removed, or finished into the
+  // backups); only the holder of the lock may take them for left-overs.
+  if (lock_.held()) target_->RemoveLeftovers(context_->backups);
   if (fingerprint) read_ = FingerprintOf(info, checksum.value());
   return true;
 }
@@ -185,6 +185,8 @@ bool ToolBoard::ResolveForRestore(int number) {
       return false;
     }
   }
+  // Left by a save killed on the way; the caller holds the lock.
+  target_->RemoveLeftovers(context_->backups);
   return true;
 }
 
@@ -233,6 +235,10 @@ int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
   if (result.backup.outcome == BackupResult::Outcome::Failed) {
     Say("saved, but the backup " + Printable(result.backup.name) +
         " could not be made: " + Printable(result.backup.Cause()));
+  }
+  if (result.flushError != 0) {
+    Say("saved, but the directory of " + ForumDataName() +
+        " could not be flushed to disk: " + std::strerror(result.flushError));
   }
   return ToolSuccess;
 }

@@ -32,8 +32,9 @@ constexpr Help Helps[] = {
      "invalid subscription date, a message file name the editor cannot type, two\n"
      "forums writing one message base) and what is odd (warnings: records the\n"
      "board never shows, a size that is not a whole number of records, two forums\n"
-     "of the same name), then a summary. A text field of only blanks or NULs is\n"
-     "unset.\n",
+     "of the same name, edits the editor kept in TMPFORUM.SAV or TMPFORUM.S01 ...\n"
+     "that were never saved, with the copy's time), then a summary. A text field\n"
+     "of only blanks or NULs is unset.\n",
      "  --json       one JSON object with the findings as an array, for scripts\n"
      "               (a board that cannot be read: its reason as \"error\")\n",
      "  0 no errors (warnings allowed), 1 errors, 2 the board cannot be read or\n"
@@ -88,17 +89,22 @@ constexpr Help Helps[] = {
      "  0 the files are equal, 1 they differ, 2 one cannot be read or the\n"
      "  command line is wrong\n",
      "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"},
-    {ToolCommand::Restore, "put a numbered backup of the forum data file back",
+    {ToolCommand::Restore, "put a backup or kept edits in place of the forum data file",
      "Puts backup N (1, the newest, by default; up to 9) of the forum data file,\n"
-     "FORUM.B01 beside FORUM.DAT and so on, back in its place with the editor's\n"
-     "safe save, under the board's lock. The file it replaces is kept as a backup\n"
-     "in its turn; a forum data file that is gone is made again, and one that\n"
-     "holds the backup already is left alone. A backup that does not exist, is a\n"
-     "link, a pipe, empty or not a whole number of records is refused.\n",
-     "", EditExitStatus,
-     "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"
+     "FORUM.B01 beside FORUM.DAT and so on, or with --file the file PATH (the\n"
+     "edits the editor kept in TMPFORUM.SAV, or any forum data file), in its place\n"
+     "with the editor's safe save, under the board's lock. The file it replaces is\n"
+     "kept as a backup in its turn; a forum data file that is gone is made again,\n"
+     "and one that holds that content already is left alone. A file that does\n"
+     "not exist, is a pipe, empty or not a whole number of records is refused, and\n"
+     "so is a backup that is a link. PATH is opened as any file named on the\n"
+     "command line; a kept copy stays where it is.\n",
+     "  --file PATH  put the file PATH in place instead of a backup\n"
+     "  --dry-run    list the changes as diff lists them, and write nothing\n",
+     EditExitStatus,
      "  quorbis restore --board /srv/bbs/C/ORV\n"
-     "  quorbis restore 2 --board /srv/bbs/C/ORV\n"},
+     "  quorbis restore 2 --dry-run --board /srv/bbs/C/ORV\n"
+     "  quorbis restore --file /srv/bbs/C/ORV/TMPFORUM.SAV --board /srv/bbs/C/ORV\n"},
 };
 
 const Help& HelpOf(ToolCommand command) {

@@ -1,6 +1,7 @@
 #include "common/fault_injection.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,17 +13,26 @@ namespace quorbis::testing {
 namespace {
 
 struct Fault {
+  std::atomic<bool> armed{false};
   std::atomic<int> error{0};  // 0: the call goes to the system
+  std::atomic<int> when{0};   // 0: every call, else only this one
+  std::atomic<bool> kill{false};
+  std::atomic<int> calls{0};
   std::atomic<int> failures{0};
 };
 
-Fault faults[3];
+Fault faults[4];
 
 Fault& FaultOf(FaultyCall call) { return faults[static_cast<int>(call)]; }
 
 // The failure to give instead of calling the system, or 0.
 int Injected(FaultyCall call) {
   Fault& fault = FaultOf(call);
+  if (!fault.armed.load()) return 0;
+  const int number = ++fault.calls;
+  const int when = fault.when.load();
+  if (when != 0 && number != when) return 0;
+  if (fault.kill.load()) ::kill(::getpid(), SIGKILL);
   const int error = fault.error.load();
   if (error != 0) ++fault.failures;
   return error;
@@ -35,14 +45,29 @@ Function Next(const char* name) {
 
 }  // namespace
 
-InjectedFault::InjectedFault(FaultyCall call, int error) : call_(call) {
-  FaultOf(call).failures = 0;
-  FaultOf(call).error = error;
+InjectedFault::InjectedFault(FaultyCall call, int error) : InjectedFault(call, error, 0) {
+  // Every call: a `when` of 0 with an error fails them all.
 }
 
-InjectedFault::~InjectedFault() { FaultOf(call_).error = 0; }
+InjectedFault::InjectedFault(FaultyCall call, int error, int when, FaultAction action)
+    : call_(call) {
+  Fault& fault = FaultOf(call);
+  fault.failures = 0;
+  fault.calls = 0;
+  fault.error = error;
+  fault.when = when;
+  fault.kill = action == FaultAction::Kill;
+  fault.armed = true;
+}
+
+InjectedFault::~InjectedFault() {
+  FaultOf(call_).armed = false;
+  FaultOf(call_).error = 0;
+}
 
 int InjectedFault::failures() const { return FaultOf(call_).failures.load(); }
+
+int InjectedFault::calls() const { return FaultOf(call_).calls.load(); }
 
 }  // namespace quorbis::testing
 
@@ -76,4 +101,15 @@ extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, cons
     return -1;
   }
   return system(fromDirectory, from, toDirectory, to, flags);
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory,
+                        const char* to) noexcept {
+  static const auto system =
+      quorbis::testing::Next<int (*)(int, const char*, int, const char*)>("renameat");
+  if (const int error = quorbis::testing::Injected(FaultyCall::Renameat)) {
+    errno = error;
+    return -1;
+  }
+  return system(fromDirectory, from, toDirectory, to);
 }

@@ -11,6 +11,7 @@ from journeys import (main, PROMPT, SAVE_QUESTION, ForumScreen, Run, Workspace, 
 from tmux_harness import descendants_named
 
 WORK = "TMPFORUM.DAT"
+KEPT = "TMPFORUM.SAV"
 
 
 def board(ws, *parts, records=3):
@@ -116,9 +117,15 @@ class SharedBoard(unittest.TestCase):
         rows = run.rows()
         start = rows.index("Saving Changes...Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!")
         self.assertEqual(rows[start + 1], "File is write-protected")
-        self.assertEqual(rows[start + 2], "Your Changes Are Kept In " + os.path.join(directory, WORK))
+        kept = os.path.join(directory, KEPT)
+        self.assertEqual(rows[start + 2], "Your Changes Are Kept In " + kept)
         self.assertEqual(read(forum_data), before)
-        self.assertEqual(read(os.path.join(directory, WORK))[2 * 213 + 116:2 * 213 + 118], b"Y\0")
+        self.assertEqual(read(kept)[2 * 213 + 116:2 * 213 + 118], b"Y\0")
+        self.assertEqual(os.stat(kept).st_mode & 0o777, os.stat(forum_data).st_mode & 0o777)
+        # The next run makes its working copy afresh and leaves the kept copy.
+        run = Run(self, ws, ws.program(), [directory])
+        self.assertEqual(ForumScreen(run).quit(), 0)
+        self.assertEqual(read(kept)[2 * 213 + 116:2 * 213 + 118], b"Y\0")
 
 
 if __name__ == "__main__":

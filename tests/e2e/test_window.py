@@ -156,8 +156,10 @@ class ProgramAt80x24(unittest.TestCase):
             screen.edit("1", "H", "Y")
             self.assertEqual(screen.quit("Y"), 3)
             sessions.append(run.session)
+            # The edits kept in TMPFORUM.SAV: the next run keeps its own there too.
+            os.remove(os.path.join(board, "TMPFORUM.SAV"))
         full, short = sessions
-        self.assertTrue(full.lines()[23].endswith("TMPFORUM.DAT"), full.screen_text())
+        self.assertTrue(full.lines()[23].endswith("TMPFORUM.SAV"), full.screen_text())
         self.assertEqual(full.cursor()[0], 25)
         expect_window(self, full, short, 2)
         self.assertEqual(read(forum_data), before)

@@ -86,6 +86,7 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
+    RemoveKeptCopies();
     terminal_.At(EditThird.size() + 2, c.meanwhile);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -106,14 +107,18 @@ TEST_F(ChangedMeanwhileTest, TheSaveAsksBeforeItReplacesAnotherProgramsChange) {
       EXPECT_EQ(Stamp(forumData_), work);
       EXPECT_EQ(Shown(nextRow), "Saving Changes...");
     } else {
-      // Both kept: the other program's file as it left it, the edits in the working copy.
+      // Both kept: the other program's file as it left it, the edits in a
+      // copy of their own.
       const FileStamp kept = Stamp(forumData_);
       EXPECT_NE(kept.bytes, original_.bytes);
       EXPECT_NE(kept.bytes, work.bytes);
-      EXPECT_EQ(ShownFrom(nextRow, 25), "Your Changes Are Kept In " + workCopy_);
+      EXPECT_EQ(ShownFrom(nextRow, 25), "Your Changes Are Kept In " + KeptCopy());
+      EXPECT_EQ(ReadWholeFile(KeptCopy()), work.bytes);
       EXPECT_EQ(int{terminal_.shown().At(nextRow, 1).attribute}, 0x0D);
     }
-    EXPECT_EQ(Listing(boardDir_), BoardFiles(c.replaces ? 1 : 0));
+    std::set<std::string> files = BoardFiles(c.replaces ? 1 : 0);
+    if (!c.replaces) files.insert("TMPFORUM.SAV");
+    EXPECT_EQ(Listing(boardDir_), files);
     EXPECT_EQ(terminal_.bells(), 0);
   }
 }
@@ -161,6 +166,7 @@ TEST_F(ChangedMeanwhileTest, TheFingerprintTakenOnceTheListIsShownIsOfWhatWasCop
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
+    RemoveKeptCopies();
     terminal_.AtShow(0, c.beforeTheFingerprint);
 
     EXPECT_EQ(Run(EditThird + "Q\rY\r" + c.answer), ExitNormal);
@@ -188,6 +194,7 @@ TEST_F(ChangedMeanwhileTest, APlainSaveOpensNothingOfTheForumDataFileItsBackupIn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
+    RemoveKeptCopies();
     // Every open and read of the file copied, which becomes the backup.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(::inotify_add_watch(watch, forumData_.c_str(), IN_OPEN | IN_ACCESS), 0);

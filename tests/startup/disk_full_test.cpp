@@ -115,10 +115,12 @@ TEST_F(DiskFullTest, ASaveThatRunsOutOfSpaceKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(Listing(boardDir_), files);
     if (pages < 6) {
       EXPECT_EQ(status, ExitSaveFailed);
-      // Three lines under the save question; the message of two rows makes
-      // the last line end scroll the screen up by one.
-      EXPECT_EQ(ShownFrom(21, 22), "Saving Changes..." + message);
-      EXPECT_EQ(Shown(23), "No space left on device");
+      // The lines under the save question: a copy of the edits does not
+      // fit either, so the working copy is named. The message of two rows
+      // and those two lines scroll the screen up by two.
+      EXPECT_EQ(ShownFrom(20, 21), "Saving Changes..." + message);
+      EXPECT_EQ(Shown(22), "No space left on device");
+      EXPECT_EQ(Shown(23), "Cannot Create TMPFORUM.SAV: No space left on device");
       EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
       EXPECT_EQ(terminal_.bells(), 1);
       EXPECT_EQ(Stamp(forumData_), original_);

@@ -129,14 +129,22 @@ TEST_F(OddFilesTest, ASignalEndsTheRunAtEveryStepOfStartUpAndTheSave) {
     if (!signalled) break;  // the signal came after everything
 
     // Ended like an abort before the save: the forum data file as it was,
-    // the board free again, nothing left beside the forum data file.
+    // the board free again, nothing left beside the forum data file but,
+    // once the sysop said Y, the edits kept in TMPFORUM.SAV.
+    const bool inTheSave = terminal_.keysLeft() == 0;  // every key taken
     EXPECT_EQ(Stamp(forumData_), before);
     EXPECT_TRUE(BoardUnlocked());
     for (const std::string& name : Listing(boardDir_)) {
+      if (name == "TMPFORUM.SAV" && inTheSave) continue;
       EXPECT_EQ(boardFiles_.count(name), 1u) << name;
     }
+    if (inTheSave) {
+      const std::string kept = boardDir_ + "/TMPFORUM.SAV";
+      EXPECT_EQ(ReadWholeFile(kept).substr(RecordOffset(3) + 116, 1), "Y");
+      fs::remove(kept);
+    }
     if (terminal_.keysWaited() == 0) ++endedInStartUp;
-    if (terminal_.keysLeft() == 0) ++endedInTheSave;  // every key taken: in the save
+    if (inTheSave) ++endedInTheSave;
     ASSERT_LT(ask, 1000) << "the run never got past the signal";
   }
   std::printf("a signal ended %d runs in start-up, %d in the save\n", endedInStartUp,

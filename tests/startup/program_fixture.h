@@ -172,6 +172,15 @@ class ProgramTest : public ::testing::Test {
     for (int n = 1; n <= backups; ++n) files.insert("forum.b0" + std::to_string(n));
     return files;
   }
+  // The first copy of the edits that a save that does not happen keeps.
+  std::string KeptCopy() const { return boardDir_ + "/TMPFORUM.SAV"; }
+  void RemoveKeptCopies() const {
+    std::filesystem::remove(KeptCopy());
+    for (int n = 1; n <= 99; ++n) {
+      std::filesystem::remove(boardDir_ + (n < 10 ? "/TMPFORUM.S0" : "/TMPFORUM.S") +
+                              std::to_string(n));
+    }
+  }
   void RemoveBackups() const {
     for (int n = 1; n <= 9; ++n)
       std::filesystem::remove(boardDir_ + "/forum.b0" + std::to_string(n));

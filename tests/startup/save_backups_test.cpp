@@ -95,5 +95,44 @@ TEST_F(SaveBackupsTest, ABackupThatCannotBeMadeIsReportedAndTheSaveStands) {
   }
 }
 
+TEST_F(SaveBackupsTest, ASaveWhoseFinalRenameFailsLeavesEveryBackupAsItWas) {
+  // The editor's save goes through the safe save's order: the backups are
+  // shifted only after the rename, which fails here.
+  for (int n = 1; n <= 3; ++n) WriteWholeFile(backup(n), "backup " + std::to_string(n));
+  std::optional<InjectedFault> fault;
+  terminal_.At(AtTheSaveQuestion, [&] { fault.emplace(FaultyCall::Renameat, EIO, 1); });
+
+  const int status = Run(SaveKeys);
+  const int failures = fault ? fault->failures() : 0;
+  fault.reset();
+
+  EXPECT_EQ(status, ExitSaveFailed);
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(Shown(22),
+            "Saving Changes...Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!");
+  EXPECT_EQ(Shown(23), "Input/output error");
+  EXPECT_EQ(Stamp(forumData_), original_);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadWholeFile(backup(n)), "backup " + std::to_string(n));
+  EXPECT_FALSE(fs::exists(backup(4)));
+}
+
+TEST_F(SaveBackupsTest, ADirectoryThatCannotBeFlushedAfterTheRenameIsAWarning) {
+  // The first flush is the new file's, the second the directory's after the
+  // rename: the save is done by then.
+  std::optional<InjectedFault> fault;
+  terminal_.At(AtTheSaveQuestion, [&] { fault.emplace(FaultyCall::Fsync, EIO, 2); });
+
+  const int status = Run(SaveKeys);
+  fault.reset();
+
+  EXPECT_EQ(status, ExitNormal);
+  EXPECT_EQ(Stamp(forumData_), Stamp(workCopy_));
+  EXPECT_EQ(Stamp(backup(1)), original_);
+  EXPECT_EQ(Shown(22), "Saving Changes...");
+  EXPECT_EQ(ShownFrom(23, 24),
+            "Saved, But The Directory Of C:\\ORV\\FORUM.DAT Could Not Be Flushed (Input/output "
+            "error).");
+}
+
 }  // namespace
 }  // namespace quorbis::testing

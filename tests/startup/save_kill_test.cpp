@@ -194,13 +194,23 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
       ++backups;
     }
     ASSERT_GT(backups, 0);
-    // A save killed between naming its copy (or the link of its backup) and
-    // the rename leaves it.
+    // A save killed between naming its copy and the rename leaves it, and
+    // one killed between keeping the replaced file and naming it B01 leaves
+    // that: the next start-up's sweep removes the one and finishes the
+    // other, and nothing else is left.
     for (const std::string& name : Listing(boardDir_)) {
-      if (keptBackups.count(name) == 0) {
-        fs::remove(boardDir_ + "/" + name);
+      if (keptBackups.count(name) == 0 && name.find(".new-") != std::string::npos) {
         ++temporariesLeft;
       }
+    }
+    {
+      int error = 0;
+      const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(forumData_, error);
+      ASSERT_TRUE(target);
+      target->RemoveLeftovers(3);
+    }
+    for (const std::string& name : Listing(boardDir_)) {
+      ASSERT_TRUE(keptBackups.count(name) != 0) << name << " left after the sweep";
     }
   }
   ::close(orders[1]);

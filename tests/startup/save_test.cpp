@@ -97,10 +97,14 @@ TEST_F(SaveTest, AWriteProtectedForumDataFileIsNotReplaced) {
 
   EXPECT_EQ(Shown(22), "Saving Changes..." + Protected);
   EXPECT_EQ(Shown(23), "File is write-protected");
-  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + KeptCopy());
   EXPECT_EQ(terminal_.bells(), 1);
   EXPECT_EQ(Stamp(forumData_), original_);
-  EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
+  // A copy of its own, with the forum data file's mode, which the next
+  // start-up leaves alone.
+  EXPECT_EQ(ReadWholeFile(KeptCopy()), Edited(original_.bytes));
+  EXPECT_EQ(StatusOf(KeptCopy()).st_mode & 07777, StatusOf(workCopy_).st_mode & 07777);
+  RemoveKeptCopies();
 
   // Root's file, not writable by the board's account that runs the program:
   // protected as well.
@@ -147,6 +151,7 @@ TEST_F(SaveTest, TheFileReplacedIsTheOneResolvedAtStartUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
+    RemoveKeptCopies();
     fs::remove(forumData_);
     WriteWholeFile(c.linkAtStart ? real : forumData_, original_.bytes);
     if (c.linkAtStart) fs::create_symlink(real, forumData_);
@@ -161,7 +166,7 @@ TEST_F(SaveTest, TheFileReplacedIsTheOneResolvedAtStartUp) {
     } else {
       EXPECT_EQ(Shown(22), "Saving Changes..." + Protected);
       EXPECT_EQ(Shown(23), "Not a regular file");
-      EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+      EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + KeptCopy());
     }
   }
 }
@@ -201,10 +206,13 @@ TEST_F(SaveTest, AFlushThatFailsFailsTheSaveWithItsThreeLines) {
   EXPECT_EQ(RunInBoard(SaveKeys), ExitSaveFailed);
 
   fault.reset();
-  // The message of two rows makes the last line end scroll the screen by one.
-  EXPECT_EQ(ShownFrom(21, 22),
+  // Every flush fails, the kept copy's too: the working copy is named.
+  // The message of two rows and the two lines of the working copy scroll
+  // the screen by two.
+  EXPECT_EQ(ShownFrom(20, 21),
             "Saving Changes...Cannot Copy " + workCopy_ + " (Temporary Forum Data) File!");
-  EXPECT_EQ(Shown(23), "Input/output error");
+  EXPECT_EQ(Shown(22), "Input/output error");
+  EXPECT_EQ(Shown(23), "Cannot Create TMPFORUM.SAV: Input/output error");
   EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
   EXPECT_EQ(Stamp(forumData_), original_);
   EXPECT_EQ(Listing(boardDir_), boardFiles_);
@@ -291,6 +299,25 @@ TEST_F(SaveTest, ChangesWhoseWorkingCopyNameWasLostAreKeptInANewFileWhenNotSaved
   }
 }
 
+TEST_F(SaveTest, WhenEveryKeptNameIsTakenTheMessageSaysSoAndNamesTheWorkingCopy) {
+  WriteWholeFile(KeptCopy(), "an earlier rescue");
+  for (int n = 1; n <= 99; ++n) {
+    WriteWholeFile(boardDir_ + (n < 10 ? "/TMPFORUM.S0" : "/TMPFORUM.S") + std::to_string(n),
+                   "an earlier rescue");
+  }
+  ASSERT_EQ(::chmod(forumData_.c_str(), 0444), 0);
+
+  EXPECT_EQ(RunInBoard(SaveKeys), ExitSaveFailed);
+
+  EXPECT_EQ(Shown(22), "File is write-protected");
+  EXPECT_EQ(Shown(23), "TMPFORUM.SAV To TMPFORUM.S99 All Exist.");
+  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+  EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
+  // None of the earlier ones was touched.
+  EXPECT_EQ(ReadWholeFile(boardDir_ + "/TMPFORUM.S99"), "an earlier rescue");
+  RemoveKeptCopies();
+}
+
 TEST_F(SaveTest, HostNamesInMessagesShowInThePcCharacterSet) {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
@@ -306,7 +333,7 @@ TEST_F(SaveTest, HostNamesInMessagesShowInThePcCharacterSet) {
 
   std::setlocale(LC_CTYPE, previous.c_str());
   EXPECT_EQ(status, ExitSaveFailed);
-  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + shown + "/TMPFORUM.DAT");
+  EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + shown + "/TMPFORUM.SAV");
 }
 
 }  // namespace

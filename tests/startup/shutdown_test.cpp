@@ -98,6 +98,7 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesN
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_ = RecordingTerminal();
+    RemoveKeptCopies();
     std::filesystem::remove_all(forumData_);
     WriteWholeFile(forumData_, original_.bytes);
     const struct timespec times[2] = {{800'000'000, 0}, {800'000'000, 0}};
@@ -109,13 +110,14 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesN
 
     EXPECT_EQ(Shown(22), "Saving Changes..." + c.message);
     EXPECT_EQ(Shown(23), c.cause);
-    EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
+    EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + KeptCopy());
     for (int row = 22; row <= 24; ++row) {
       EXPECT_EQ(int{terminal_.shown().At(row, 1).attribute}, 0x0D) << row;
     }
     EXPECT_EQ(terminal_.bells(), 1);
-    EXPECT_EQ(ReadWholeFile(workCopy_), Edited(original_.bytes));
+    EXPECT_EQ(ReadWholeFile(KeptCopy()), Edited(original_.bytes));
     std::set<std::string> files = boardFiles_;
+    files.insert("TMPFORUM.SAV");
     if (!std::filesystem::is_regular_file(forumData_)) files.erase("forum.dat");
     if (std::filesystem::is_directory(forumData_)) files.insert("forum.dat");
     EXPECT_EQ(Listing(boardDir_), files);

@@ -407,10 +407,11 @@ TEST_F(BackupsTest, ADataFileSwappedForALinkIsNeverKeptAsABackup) {
     std::optional<testing::InjectedFault> fault;
     if (!canLink) fault.emplace(testing::FaultyCall::Linkat, EPERM);
     const FileDescriptor directory(::open(data().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    FileDescriptor dropped;
-    const BackupResult result = KeepBackup(directory.get(), "forum.dat", 3, dropped);
+    std::string kept;
+    const BackupResult result = KeepReplacedFile(directory.get(), "forum.dat", 3, kept);
 
     EXPECT_EQ(result.outcome, BackupResult::Outcome::Failed);
+    EXPECT_EQ(kept, "");
     EXPECT_EQ(result.Cause(), "forum.dat is not a regular file");
     EXPECT_FALSE(fs::exists(fs::symlink_status(backup(1))));
     EXPECT_EQ(ReadWholeFile(secret), "root's private file");
@@ -418,28 +419,56 @@ TEST_F(BackupsTest, ADataFileSwappedForALinkIsNeverKeptAsABackup) {
   }
 }
 
-TEST_F(BackupsTest, TheBackupDroppedIsHeldOpenForTheCallerToFree) {
-  // Freeing a large file takes the kernel milliseconds: the save does it
-  // after its rename, by closing what the rotation hands it.
-  for (const int count : {1, 3}) {
-    SCOPED_TRACE("count " + std::to_string(count));
+TEST_F(BackupsTest, AKeptFileLeftByAKilledSaveIsRemovedOrMadeTheNewestBackup) {
+  // Three backups of versions 2, 1, 0 beside forum.dat, and what a save of
+  // forum.dat killed between keeping it and naming B01 left.
+  const std::string kept = data() + "/.forum.dat.old-AbCdEf";
+  struct Case {
+    const char* what;
+    int count;
+    std::function<void()> leave;
+    std::map<std::string, std::string> backups;  // afterwards
+  };
+  const std::map<std::string, std::string> unchanged{
+      {"forum.b01", Version(2)}, {"forum.b02", Version(1)}, {"forum.b03", Version(0)}};
+  const Case cases[] = {
+      {"killed before the rename: a link of the data file", 3,
+       [&] { fs::create_hard_link(target(), kept); }, unchanged},
+      {"killed before the rename: a copy of the data file", 3,
+       [&] { WriteWholeFile(kept, ReadWholeFile(target())); }, unchanged},
+      {"killed after the rename, before the shift",
+       3,
+       [&] { WriteWholeFile(kept, Version(3)); },
+       {{"forum.b01", Version(3)}, {"forum.b02", Version(2)}, {"forum.b03", Version(1)}}},
+      {"killed in the shift, B02 over B03 done",
+       3,
+       [&] {
+         WriteWholeFile(kept, Version(3));
+         fs::rename(backup(2), backup(3));
+       },
+       {{"forum.b01", Version(3)}, {"forum.b02", Version(2)}, {"forum.b03", Version(1)}}},
+      {"killed in the shift, B01 over B02 done",
+       3,
+       [&] {
+         WriteWholeFile(kept, Version(3));
+         fs::rename(backup(2), backup(3));
+         fs::rename(backup(1), backup(2));
+       },
+       {{"forum.b01", Version(3)}, {"forum.b02", Version(2)}, {"forum.b03", Version(1)}}},
+      {"no backups kept now", 0, [&] { WriteWholeFile(kept, Version(3)); }, unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     fs::remove_all(data());
     SetUp();
-    for (int n = 1; n <= count; ++n) WriteWholeFile(backup(n), "backup " + std::to_string(n));
-    const FileDescriptor directory(::open(data().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    FileDescriptor dropped;
+    WriteWholeFile(target(), Version(4));
+    for (int n = 1; n <= 3; ++n) WriteWholeFile(backup(n), Version(3 - n));
+    c.leave();
 
-    ASSERT_EQ(KeepBackup(directory.get(), "forum.dat", count, dropped).outcome,
-              BackupResult::Outcome::Linked);
+    EXPECT_EQ(Resolved().RemoveLeftovers(c.count), 1);
 
-    ASSERT_TRUE(dropped.ok());
-    struct stat info {};
-    ASSERT_EQ(::fstat(dropped.get(), &info), 0);
-    EXPECT_EQ(info.st_nlink, 0u);
-    std::string bytes(20, '\0');
-    bytes.resize(static_cast<size_t>(::pread(dropped.get(), bytes.data(), bytes.size(), 0)));
-    EXPECT_EQ(bytes, "backup " + std::to_string(count));
-    EXPECT_EQ(ReadWholeFile(backup(1)), Version(0));
+    EXPECT_EQ(Others(), c.backups);
+    EXPECT_EQ(ReadWholeFile(target()), Version(4));
   }
 }
 

@@ -256,6 +256,15 @@ TEST_F(MadeWorkFileTest, AsRootTheCopyBelongsToTheForumDataFilesOwner) {
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // a change of owner clears no bit we set
+
+  // The edits kept from it are as private as it is, and as root's as it is.
+  int error = 0;
+  const std::optional<std::string> kept = made->KeepCopy(error);
+  ASSERT_TRUE(kept) << std::strerror(error);
+  ASSERT_EQ(::stat((dir / *kept).c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
@@ -393,14 +402,16 @@ TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
   }
 }
 
-TEST_F(MadeWorkFileTest, EditsAreKeptUnderANameWhateverBecameOfTheWorkingCopysName) {
+TEST_F(MadeWorkFileTest, EditsAreKeptInANewCopyWhateverBecameOfTheWorkingCopysName) {
   struct Case {
     const char* what;
     std::function<void()> meanwhile;
     std::string kept;  // the name that holds the edits afterwards
   };
   const Case cases[] = {
-      {"name as it was", [] {}, "TMPFORUM.DAT"},
+      // The working copy is made afresh by the next start-up: the edits
+      // are copied even while its name leads to it.
+      {"name as it was", [] {}, "TMPFORUM.SAV"},
       {"removed", [&] { fs::remove(work()); }, "TMPFORUM.SAV"},
       {"renamed", [&] { fs::rename(work(), dir / "elsewhere"); }, "TMPFORUM.SAV"},
       {"replaced by another file",
@@ -440,15 +451,42 @@ TEST_F(MadeWorkFileTest, EditsAreKeptUnderANameWhateverBecameOfTheWorkingCopysNa
     made->WriteAt(0, "edits", 5);
     c.meanwhile();
 
-    EXPECT_EQ(made->NameLeadsHere(), c.kept == "TMPFORUM.DAT");
     int error = 0;
-    const std::optional<std::string> kept = made->KeepUnderAName(error);
+    const std::optional<std::string> kept = made->KeepCopy(error);
 
     ASSERT_TRUE(kept) << std::strerror(error);
     EXPECT_EQ(*kept, c.kept);
     EXPECT_EQ(ReadWholeFile(dir / *kept), std::string("edits") + std::string(213 - 5, '\0'));
+    EXPECT_FALSE(fs::is_symlink(dir / *kept));
+    // As private as the working copy, which has the forum data file's mode.
+    EXPECT_EQ(fs::status(dir / *kept).permissions(), fs::status(dir / "forum.dat").permissions());
     EXPECT_FALSE(fs::exists(dir / "secret"));
   }
+}
+
+TEST_F(MadeWorkFileTest, WhenEveryKeptNameIsTakenNoneIsReplacedAndListingShowsThem) {
+  std::optional<WorkFile> made = Make();
+  ASSERT_TRUE(made);
+  WriteWholeFile(dir / "TMPFORUM.SAV", "rescue 0");
+  for (int n = 1; n <= 99; ++n) {
+    WriteWholeFile(dir / ((n < 10 ? "TMPFORUM.S0" : "TMPFORUM.S") + std::to_string(n)),
+                   "rescue " + std::to_string(n));
+  }
+  int error = 0;
+  EXPECT_FALSE(made->KeepCopy(error));
+  EXPECT_EQ(error, EEXIST);
+  EXPECT_EQ(ReadWholeFile(dir / "TMPFORUM.S99"), "rescue 99");
+
+  fs::remove(dir / "TMPFORUM.S07");
+  fs::remove(dir / "TMPFORUM.S08");
+  fs::create_symlink(dir / "forum.dat", dir / "TMPFORUM.S08");
+  const std::vector<KeptCopyEntry> listed = ListKeptCopies(directory, "TMPFORUM.DAT");
+  ASSERT_EQ(listed.size(), 98u);
+  EXPECT_EQ(listed[0].name, "TMPFORUM.SAV");
+  EXPECT_EQ(listed[7].name, "TMPFORUM.S09");
+  EXPECT_EQ(listed[0].size, 8);
+  EXPECT_TRUE(IsKeptCopyName("tmpforum.s42", "TMPFORUM.DAT"));
+  EXPECT_FALSE(IsKeptCopyName("TMPFORUM.S4", "TMPFORUM.DAT"));
 }
 
 TEST(WorkFileDiskFullTest, AWriteToAFullDiskIsDiskFull) {

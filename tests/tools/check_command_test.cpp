@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -23,6 +27,32 @@ TEST_F(CheckTest, ACleanBoardHasNoFindings) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "0 errors, 0 warnings in 3 forums\n");
   EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckTest, EditsKeptByTheEditorAreWarningsWithTheirTime) {
+  // TMPFORUM.SAV and .S01, and what is no kept copy: a link under .S02.
+  const std::string kept[] = {boardDir_ + "/TMPFORUM.SAV", boardDir_ + "/TMPFORUM.S01"};
+  std::string expected;
+  for (int n = 0; n < 2; ++n) {
+    WriteWholeFile(kept[n], MakeForumData(3));
+    const time_t when = 1'700'000'000 + 3600 * n;
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, kept[n].c_str(), times, 0), 0);
+    struct tm local {};
+    char shown[32];
+    std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", ::localtime_r(&when, &local));
+    expected += "warning: C:\\ORV\\FORUM.DAT: changes kept in " + kept[n] + " (" + shown +
+                ") were never saved: compare them with quorbis diff, save them with quorbis "
+                "restore --file " +
+                kept[n] + "\n";
+  }
+  std::filesystem::create_symlink(forumData_, boardDir_ + "/TMPFORUM.S02");
+
+  const ToolRun run = Run({"check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected + "0 errors, 2 warnings in 3 forums\n");
+  const ToolRun json = Run({"check", "--json"});
+  EXPECT_NE(json.out.find("\"kind\": \"kept-changes\""), std::string::npos) << json.out;
 }
 
 TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {

@@ -180,8 +180,7 @@ TEST_F(RestoreTest, ABackupThatIsNoWholeForumDataFileIsRefused) {
   };
   const Case cases[] = {
       {"an empty file", [&] { WriteWholeFile(Backup(1), ""); }, "forum.b01 is empty"},
-      {"a part of a record",
-       [&] { WriteWholeFile(Backup(1), MakeForumData(3).substr(0, 500)); },
+      {"a part of a record", [&] { WriteWholeFile(Backup(1), MakeForumData(3).substr(0, 500)); },
        "forum.b01 holds 500 bytes, which is not a whole number of 213-byte records"},
       {"a pipe", [&] { ::mkfifo(Backup(1).c_str(), 0644); }, "forum.b01 is not a regular file"},
       {"a directory", [&] { std::filesystem::create_directory(Backup(1)); },
@@ -251,6 +250,73 @@ TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.starts_with("Cannot Delete ")) << run.err;
   EXPECT_EQ(ForumData(), before);
+}
+
+// The edits the editor kept after a save that did not happen, or any forum
+// data file the sysop names, go in place through the same save.
+TEST_F(RestoreTest, AKeptCopyOrAnyForumDataFileIsSavedWithFile) {
+  const std::string current = ForumData();
+  const std::string edited =
+      RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(3).substr(RecordSize);
+  const std::string kept = boardDir_ + "/TMPFORUM.SAV";
+  WriteWholeFile(kept, edited);
+
+  ToolRun run = Run({"restore", "--file", kept});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from " + kept +
+                         " (the file it replaced is kept as forum.b01)\n");
+  EXPECT_EQ(ForumData(), edited);
+  EXPECT_EQ(ReadWholeFile(Backup(1)), current);
+  // The kept copy is the sysop's to remove.
+  EXPECT_EQ(ReadWholeFile(kept), edited);
+
+  // Elsewhere, and refused as a backup would be.
+  const std::string other = root_ / "other.dat";
+  WriteWholeFile(other, MakeForumData(3).substr(0, 100));
+  run = Run({"restore", "--file", other});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis restore: " + other +
+                         " holds 100 bytes, which is not a whole number of 213-byte records; "
+                         "nothing was written\n");
+  run = Run({"restore", "--file", root_ / "none.dat"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis restore: cannot read " + root_ / "none.dat" +
+                         ": No such file or directory; nothing was written\n");
+  run = Run({"restore", "2", "--file", kept});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quorbis restore: give a backup number or --file PATH, not both\n");
+  EXPECT_EQ(ForumData(), edited);
+}
+
+TEST_F(RestoreTest, ADryRunListsTheChangesAsDiffDoesAndWritesNothing) {
+  const std::string current = ForumData();
+  const std::string older =
+      RecordBuilder(1).Flag("NetForum", 'Y').bytes() + MakeForumData(2).substr(RecordSize);
+  WriteWholeFile(Backup(1), older);
+  const std::string kept = boardDir_ + "/TMPFORUM.SAV";
+  WriteWholeFile(kept, older);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string name;
+  };
+  const Case cases[] = {{{"restore", "--dry-run"}, "forum.b01"},
+                        {{"restore", "--file", kept, "--dry-run"}, kept}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "forum 1 (Forum 1): NetForum N -> Y\nforum 3 (Forum 3): only in "
+              "C:\\ORV\\FORUM.DAT\nC:\\ORV\\FORUM.DAT would be restored from " +
+                  c.name + " (a dry run: nothing was written)\n");
+    EXPECT_EQ(ForumData(), current);
+    EXPECT_EQ(ReadWholeFile(Backup(1)), older);
+    EXPECT_FALSE(std::filesystem::exists(Backup(2)));
+  }
+  // The same lines as diff gives for the two files.
+  const ToolRun diff = Run({"diff", forumData_, Backup(1)}, false);
+  EXPECT_EQ(diff.out,
+            "forum 1 (Forum 1): NetForum N -> Y\nforum 3 (Forum 3): only in " + forumData_ + "\n");
 }
 
 }  // namespace

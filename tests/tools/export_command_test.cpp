@@ -259,6 +259,7 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
                                          boardDir_ + "/.quorbis.lock",
                                          boardDir_ + "/.forum.dat.new-Ab12Cd",
                                          boardDir_ + "/.FORUM.DAT.new-x",
+                                         boardDir_ + "/.forum.dat.old-Ab12Cd",
                                          root_ / "C/ORV/../ORV/Forum.Dat"};
   const std::string data = ForumData();
   const std::string config = ReadWholeFile(boardDir_ + "/VIVEDI.CNF");

@@ -190,6 +190,16 @@ TEST_F(RootOnBoardTest, RootOnTheAccountsBoardWorksAsTheAccountAndAsItselfForIts
   ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
   const ToolRun imported = Run({"import", own});
   EXPECT_EQ(imported.status, ToolSuccess) << imported.err;
+
+  // So is a forum data file root names for restore --file; what it saves
+  // stays the account's.
+  const std::string data = private_ + "/forum.dat";
+  WriteWholeFile(data, MakeForumData(2));
+  ASSERT_EQ(::chmod(data.c_str(), 0600), 0);
+  const ToolRun restored = Run({"restore", "--file", data});
+  EXPECT_EQ(restored.status, ToolSuccess) << restored.err;
+  EXPECT_EQ(ForumData(), MakeForumData(2));
+  EXPECT_EQ(OwnerOf(forumData_), Bbs);
 }
 
 TEST_F(RootOnBoardTest, RootOnItsOwnBoardKeepsTheForumDataFilesOwner) {

@@ -115,7 +115,7 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
       {ToolCommand::Import, "quorbis import FILE [--board DIR] [--dry-run]"},
       {ToolCommand::Set, "quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]"},
       {ToolCommand::Diff, "quorbis diff OLD NEW"},
-      {ToolCommand::Restore, "quorbis restore [N] [--board DIR]"},
+      {ToolCommand::Restore, "quorbis restore [N] [--board DIR] [--file PATH] [--dry-run]"},
   };
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
 }
