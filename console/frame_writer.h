@@ -53,11 +53,13 @@ struct TerminalControls {
   int pairs = 0;                                      // pairs
   std::string bold, blink, reverse;                   // bold, blink, rev
   std::string attributesOff;                          // sgr0
+  std::string originalColours;                        // op: the terminal's own colours
 
   std::string cursorInvisible;                        // civis
   std::string cursorNormal;                           // cnorm
   std::string cursorVeryVisible;                      // cvvis
   std::function<std::string(int style)> cursorStyle;  // Ss (DECSCUSR)
+  std::string alert;                                  // bel, else flash
 
   bool autoMargins = false;      // am: writing the last column wraps
   bool eatNewline = false;       // xenl: ... only with the next character

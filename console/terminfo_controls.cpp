@@ -13,12 +13,9 @@
 
 namespace quorbis {
 
-namespace terminfo {
-
 namespace {
 
-// A control string as it is meant, without its padding delays ("$<5>"),
-// which only slow terminals on serial lines ever needed.
+// A control string as it is meant, without its padding delays ("$<5>").
 std::string WithoutPadding(const char* capability) {
   std::string text;
   if (capability == nullptr) return text;
@@ -35,41 +32,46 @@ std::string WithoutPadding(const char* capability) {
   return text;
 }
 
-}  // namespace
-
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-std::string Plain(const char* name) { return WithoutPadding(Capability(name)); }
-
-int Number(const char* name) {
-  int value = tigetnum(name);
-  return value < 0 ? 0 : value;
-}
-
-bool Flag(const char* name) { return tigetflag(name) > 0; }
-
-namespace {
+class Loaded final : public TerminalDescription {
+ public:
+  const char* String(const char* name) const override {
+    char* value = tigetstr(name);
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+  }
+  int Number(const char* name) const override {
+    const int value = tigetnum(name);
+    return value < 0 ? 0 : value;
+  }
+  bool Flag(const char* name) const override { return tigetflag(name) > 0; }
+};
 
 // A control with one or two numbers, or an empty function when the terminal
-// has none.
-std::function<std::string(int)> WithNumber(const char* name) {
-  const char* capability = Capability(name);
+// has none. The numbers are put in by terminfo's own formatter, whichever
+// description the pattern came from.
+std::function<std::string(int)> WithNumber(const TerminalDescription& description,
+                                           const char* name) {
+  const char* capability = description.String(name);
   if (capability == nullptr || *capability == '\0') return {};
   std::string pattern = capability;
   return [pattern](int n) { return WithoutPadding(tiparm(pattern.c_str(), n)); };
 }
 
-std::function<std::string(int, int)> WithTwoNumbers(const char* name) {
-  const char* capability = Capability(name);
+std::function<std::string(int, int)> WithTwoNumbers(const TerminalDescription& description,
+                                                    const char* name) {
+  const char* capability = description.String(name);
   if (capability == nullptr || *capability == '\0') return {};
   std::string pattern = capability;
   return [pattern](int a, int b) { return WithoutPadding(tiparm(pattern.c_str(), a, b)); };
 }
 
 }  // namespace
+
+const TerminalDescription& LoadedEntry() {
+  static const Loaded loaded;
+  return loaded;
+}
+
+namespace terminfo {
 
 bool WithEntry(const std::string& term, const std::function<void()>& read) {
   TERMINAL* loaded = cur_term;
@@ -89,47 +91,54 @@ bool WithEntry(const std::string& term, const std::function<void()>& read) {
 
 }  // namespace terminfo
 
-TerminalControls ControlsOfTerminal() {
-  using namespace terminfo;
+std::string Plain(const TerminalDescription& description, const char* name) {
+  return WithoutPadding(description.String(name));
+}
+
+TerminalControls ControlsOf(const TerminalDescription& description) {
+  auto plain = [&](const char* name) { return Plain(description, name); };
   TerminalControls controls;
-  controls.cursorAddress = WithTwoNumbers("cup");
-  controls.columnAddress = WithNumber("hpa");
-  controls.rowAddress = WithNumber("vpa");
-  controls.cursorRight = WithNumber("cuf");
-  controls.cursorLeft = WithNumber("cub");
-  controls.cursorDown = WithNumber("cud");
-  controls.cursorUp = WithNumber("cuu");
-  controls.cursorRightOne = Plain("cuf1");
-  controls.cursorLeftOne = Plain("cub1");
-  controls.cursorDownOne = Plain("cud1");
-  controls.cursorUpOne = Plain("cuu1");
-  controls.carriageReturn = Plain("cr");
-  controls.clearScreen = Plain("clear");
-  controls.clearToLineEnd = Plain("el");
-  controls.eraseCharacters = WithNumber("ech");
-  controls.insertLine = Plain("il1");
-  controls.deleteLine = Plain("dl1");
-  controls.foreground = WithNumber("setaf");
-  controls.background = WithNumber("setab");
-  controls.colours = Number("colors");
-  controls.pairs = Number("pairs");
-  controls.bold = Plain("bold");
-  controls.blink = Plain("blink");
-  controls.reverse = Plain("rev");
-  controls.attributesOff = Plain("sgr0");
-  controls.cursorInvisible = Plain("civis");
-  controls.cursorNormal = Plain("cnorm");
-  controls.cursorVeryVisible = Plain("cvvis");
-  controls.cursorStyle = WithNumber("Ss");
-  controls.autoMargins = Flag("am");
-  controls.eatNewline = Flag("xenl");
-  controls.backgroundErase = Flag("bce");
+  controls.cursorAddress = WithTwoNumbers(description, "cup");
+  controls.columnAddress = WithNumber(description, "hpa");
+  controls.rowAddress = WithNumber(description, "vpa");
+  controls.cursorRight = WithNumber(description, "cuf");
+  controls.cursorLeft = WithNumber(description, "cub");
+  controls.cursorDown = WithNumber(description, "cud");
+  controls.cursorUp = WithNumber(description, "cuu");
+  controls.cursorRightOne = plain("cuf1");
+  controls.cursorLeftOne = plain("cub1");
+  controls.cursorDownOne = plain("cud1");
+  controls.cursorUpOne = plain("cuu1");
+  controls.carriageReturn = plain("cr");
+  controls.clearScreen = plain("clear");
+  controls.clearToLineEnd = plain("el");
+  controls.eraseCharacters = WithNumber(description, "ech");
+  controls.insertLine = plain("il1");
+  controls.deleteLine = plain("dl1");
+  controls.foreground = WithNumber(description, "setaf");
+  controls.background = WithNumber(description, "setab");
+  controls.colours = description.Number("colors");
+  controls.pairs = description.Number("pairs");
+  controls.bold = plain("bold");
+  controls.blink = plain("blink");
+  controls.reverse = plain("rev");
+  controls.attributesOff = plain("sgr0");
+  controls.originalColours = plain("op");
+  controls.cursorInvisible = plain("civis");
+  controls.cursorNormal = plain("cnorm");
+  controls.cursorVeryVisible = plain("cvvis");
+  controls.cursorStyle = WithNumber(description, "Ss");
+  controls.alert = plain("bel");
+  if (controls.alert.empty()) controls.alert = plain("flash");
+  controls.autoMargins = description.Flag("am");
+  controls.eatNewline = description.Flag("xenl");
+  controls.backgroundErase = description.Flag("bce");
   return controls;
 }
 
 std::optional<TerminalControls> ControlsOfTerminalType(const std::string& term) {
   std::optional<TerminalControls> controls;
-  terminfo::WithEntry(term, [&] { controls = ControlsOfTerminal(); });
+  terminfo::WithEntry(term, [&] { controls = ControlsOf(LoadedEntry()); });
   return controls;
 }
 

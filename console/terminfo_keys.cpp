@@ -1,13 +1,11 @@
 #include "console/terminfo_keys.h"
 
-#include "console/terminfo_controls.h"
-
 namespace quorbis {
 
-KeyStrings KeyStringsOfLoadedEntry() {
+KeyStrings KeyStringsOf(const TerminalDescription& description) {
   KeyStrings strings;
   for (const TerminfoKey& named : TerminfoKeys()) {
-    if (const char* value = terminfo::Capability(named.capability)) {
+    if (const char* value = description.String(named.capability)) {
       strings.emplace(named.capability, value);
     }
   }
@@ -16,7 +14,7 @@ KeyStrings KeyStringsOfLoadedEntry() {
 
 std::optional<KeyStrings> KeyStringsOfEntry(const std::string& term) {
   std::optional<KeyStrings> strings;
-  terminfo::WithEntry(term, [&] { strings = KeyStringsOfLoadedEntry(); });
+  terminfo::WithEntry(term, [&] { strings = KeyStringsOf(LoadedEntry()); });
   return strings;
 }
 

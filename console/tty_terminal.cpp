@@ -3,7 +3,9 @@
 // Before the terminfo header, whose capability macros (columns, lines, bell)
 // would rewrite names in them.
 #include "console/frame_writer.h"
+#include "console/terminal_names.h"
 #include "console/terminfo_controls.h"
+#include "console/xterm_description.h"
 
 #include <curses.h>
 #include <term.h>
@@ -117,14 +119,15 @@ void OnSignal(int signo, siginfo_t* info, void* context) {
   errno = saved;
 }
 
+TerminalUnavailable Unavailable(const TerminalProblem& problem) {
+  return TerminalUnavailable(problem.what, problem.hint);
+}
+
 void OnTerminate() {
   TtyTerminal::RestoreOpenTerminal();
   if (g_previousTerminate != nullptr) g_previousTerminate();
   std::abort();
 }
-
-using terminfo::Number;
-using terminfo::Plain;
 
 // NO_COLOR set and not empty asks for no colours at all: the screen is then
 // drawn as on a terminal that has none, with the text attributes only.
@@ -138,6 +141,7 @@ void DropColours(TerminalControls& controls) {
   controls.background = {};
   controls.colours = 0;
   controls.pairs = 0;
+  controls.originalColours.clear();
 }
 
 // Raw input without echo (Ctrl-C, Ctrl-S, Ctrl-Z and CR reach the program as
@@ -175,8 +179,11 @@ struct TtyTerminal::State {
   std::function<std::string(int, int)> cursorAddress;
   std::function<std::string(int)> cursorStyle;
   std::string attributesOff, originalColours, cursorNormal, bellText;
+  int describedRows = 0;  // the description's size, for a terminal that tells none
+  int describedColumns = 0;
   int screenRows = Screen::Rows;  // the terminal's size
   int screenColumns = Screen::Columns;
+  std::string note;  // said when the run ends
 
   Screen last;
   bool tooSmall = false;
@@ -234,8 +241,11 @@ void TtyTerminal::State::RemoveSignalHandlers() {
 
 std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   if (g_open != nullptr) throw std::logic_error("a terminal is already open");
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set");
+  const char* value = std::getenv("TERM");
+  if (value == nullptr || *value == '\0') throw Unavailable(TermNotSet());
+  const std::string term = value;
+  // Anything else is no name of a terminal, and is never looked up.
+  if (!IsTerminalName(term)) throw Unavailable(NotATerminalName(term));
 
   auto state = std::make_unique<State>();
   // Only the character type: the rest of the program formats numbers the C way.
@@ -256,30 +266,35 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
     throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
   }
 
+  // found: 1 the entry is a printing terminal's, 0 there is none, -1 there
+  // is no database at all (which leaves no entry either).
   int found = 0;
-  if (setupterm(nullptr, state->fd, &found) != OK) {
-    if (found != 0) throw TerminalUnavailable("no terminal description database");
-    throw TerminalUnavailable(
-        std::string("unknown terminal type '") + term + "'",
-        std::string("Try TERM=xterm-256color (or install the terminfo entry for ") + term + ").");
+  const TerminalDescription* description = &LoadedEntry();
+  if (setupterm(term.c_str(), state->fd, &found) == OK) {
+    state->described = true;
+  } else if (found == 1) {
+    throw Unavailable(CannotPlaceCursor(term));
+  } else if (SpeaksXterm(term)) {
+    description = &BuiltInXterm256Color();
+    state->note = DrawnWithBuiltIn(term);
+  } else {
+    throw Unavailable(NoEntry(term));
   }
-  state->described = true;
-  TerminalControls controls = ControlsOfTerminal();
+  TerminalControls controls = ControlsOf(*description);
   const bool colours = !ColoursRefused();
   if (!colours) DropColours(controls);
-  if (!controls.cursorAddress) {
-    throw TerminalUnavailable(std::string("terminal type '") + term + "' cannot place the cursor");
-  }
+  if (!controls.cursorAddress) throw Unavailable(CannotPlaceCursor(term));
   state->cursorAddress = controls.cursorAddress;
   state->cursorStyle = controls.cursorStyle;
   state->attributesOff = controls.attributesOff;
-  if (colours) state->originalColours = Plain("op");
+  state->originalColours = controls.originalColours;
   state->cursorNormal = controls.cursorNormal;
-  state->bellText = Plain("bel");
-  if (state->bellText.empty()) state->bellText = Plain("flash");
+  state->bellText = controls.alert;
+  state->describedRows = description->Number("lines");
+  state->describedColumns = description->Number("cols");
 
   state->decoder = KeyDecoder(utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Ascii);
-  state->decoder.DefineTerminalKeys(KeyStringsOfLoadedEntry());
+  state->decoder.DefineTerminalKeys(KeyStringsOf(*description));
   state->escapeDelay = EscapeDelayFrom(std::getenv("ESCDELAY"));
 
   auto singleWidth = [](char32_t glyph) { return wcwidth(static_cast<wchar_t>(glyph)) == 1; };
@@ -315,6 +330,8 @@ TtyTerminal::~TtyTerminal() {
   Restore();
   if (g_open == this) g_open = nullptr;
 }
+
+const std::string& TtyTerminal::Note() const { return state_->note; }
 
 void TtyTerminal::RestoreOpenTerminal() noexcept {
   if (g_open != nullptr) g_open->Restore();
@@ -366,8 +383,8 @@ void TtyTerminal::State::Resize() {
     screenRows = size.ws_row;
     screenColumns = size.ws_col;
   } else {
-    screenRows = Number("lines") > 0 ? Number("lines") : Screen::Rows;
-    screenColumns = Number("cols") > 0 ? Number("cols") : Screen::Columns;
+    screenRows = describedRows > 0 ? describedRows : Screen::Rows;
+    screenColumns = describedColumns > 0 ? describedColumns : Screen::Columns;
   }
   tooSmall = screenRows < kLeastRows || screenColumns < Screen::Columns;
   noticeShown = false;

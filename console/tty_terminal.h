@@ -1,6 +1,9 @@
 // The real terminal: the program's Screen shown on the controlling terminal
 // (described by its terminfo entry, drawn by a FrameWriter that sends only
-// what changed), and the terminal's input decoded into PC keys.
+// what changed), and the terminal's input decoded into PC keys. An emulator
+// that speaks xterm's controls but whose entry the host lacks (TERM=xterm-kitty
+// without kitty's entry installed) is drawn with the built-in description of
+// xterm-256color, and Note() says so.
 //
 // It does not switch to the terminal's alternate screen, so the last screen
 // stays visible when the program ends; on the way out the cursor goes to the
@@ -28,8 +31,9 @@
 
 namespace quorbis {
 
-// There is no terminal to run on (no controlling terminal, TERM unset or
-// unknown); what() says which, hint() what to try, if anything.
+// There is no terminal to run on (no controlling terminal, TERM unset, no
+// terminal name, or one without an entry); what() says which, hint() what
+// to try, if anything. Texts from outside are escaped in both.
 class TerminalUnavailable : public std::runtime_error {
  public:
   explicit TerminalUnavailable(const std::string& what, std::string hint = {})
@@ -53,6 +57,11 @@ class TtyTerminal : public Terminal {
   PcKey WaitKey() override;
   void Bell() override;
   int PendingSignal() const override;
+
+  // What to say once the terminal is given back, such as that it was drawn
+  // with the built-in description and how to get its exact entry; empty
+  // where there is nothing to say.
+  const std::string& Note() const;
 
   // Gives the terminal back as it was found. Safe to call more than once;
   // after it Show does nothing and WaitKey throws std::logic_error.

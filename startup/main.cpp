@@ -15,6 +15,7 @@
 #include "support/backups.h"
 #include "support/dos_names.h"
 #include "support/file_ops.h"
+#include "support/printable_text.h"
 #include "tools/run_tool.h"
 #include "tools/tool_help.h"
 
@@ -23,6 +24,12 @@ namespace {
 // Exit statuses beside those of quorbis::Program::Run and 128 + a signal.
 constexpr int ExitNoTerminal = 5;
 constexpr int ExitUnexpected = 6;
+
+// A line on standard error. Its texts may come from outside (TERM, a path,
+// the environment): escaped, no control character reaches the terminal.
+void Say(const std::string& text, const char* prefix = "quorbis: ") {
+  std::fprintf(stderr, "%s%s\n", prefix, quorbis::Printable(text).c_str());
+}
 
 constexpr std::string_view Usage =
     "Usage: quorbis [BOARD-DIRECTORY]\n"
@@ -57,9 +64,10 @@ int main(int argc, char** argv) {
   struct WarnOnExit {
     std::string text;
     ~WarnOnExit() {
-      if (!text.empty()) std::fprintf(stderr, "quorbis: %s\n", text.c_str());
+      if (!text.empty()) Say(text);
     }
   } const backupWarning{backups.Warning()};
+  WarnOnExit terminalNote;
 
   // The terminal lives inside the try block, so that it is given back before
   // anything is reported, on every way out.
@@ -70,17 +78,18 @@ int main(int argc, char** argv) {
       return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1), backups.count);
     }
     std::unique_ptr<quorbis::TtyTerminal> terminal = quorbis::TtyTerminal::Open();
+    terminalNote.text = terminal->Note();
     quorbis::Program program(*terminal, quorbis::ProgramPath(), std::move(arguments),
                              quorbis::DriveMap::FromEnvironment(), backups.count);
     return program.Run();
   } catch (const quorbis::SignalExit& exit) {
     return 128 + exit.signal;
   } catch (const quorbis::TerminalUnavailable& error) {
-    std::fprintf(stderr, "quorbis: %s\n", error.what());
-    if (!error.hint().empty()) std::fprintf(stderr, "%s\n", error.hint().c_str());
+    Say(error.what());
+    if (!error.hint().empty()) Say(error.hint(), "");
     return ExitNoTerminal;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quorbis: %s\n", error.what());
+    Say(error.what());
     return ExitUnexpected;
   } catch (...) {
     std::fprintf(stderr, "quorbis: unexpected failure\n");

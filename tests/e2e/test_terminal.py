@@ -307,6 +307,36 @@ class ExitTest(unittest.TestCase):
                 "Try TERM=xterm-256color (or install the terminfo entry for no-such-terminal).",
                 "STATUS=5"])
 
+    def test_what_the_program_says_of_a_term_it_cannot_draw_on(self):
+        # (how TERM is set in the shell, the lines said, in a pane wide enough
+        # for each on one line). A TERM that names no terminal is escaped, cut
+        # and never looked up; its escape sequence must not retitle the pane.
+        tools = ("The editor needs a terminal that can; the command-line tools need none: "
+                 "quorbis check, export, import, set, diff, restore.")
+        not_a_name = "Try TERM=xterm-256color (a terminal type is 1 to 64 letters, digits and . _ + -)."
+        cases = [
+            ("TERM=$(printf 'x\\033]2;OWNED\\007')",
+             ["quorbis: unknown terminal type 'x\\u001B]2;OWNED\\u0007'", not_a_name]),
+            ("TERM=$(printf '%05000d' 7)",
+             ["quorbis: unknown terminal type '%s...'" % ("0" * 64), not_a_name]),
+            ("unset TERM;",
+             ["quorbis: TERM is not set, so the type of this terminal is unknown",
+              "Set TERM to the terminal's type: TERM=xterm-256color suits most terminal "
+              "emulators, TERM=linux the Linux console."]),
+            ("TERM=dumb", ["quorbis: terminal type 'dumb' cannot place the cursor", tools]),
+        ]
+        program = built("quorbis")
+        for setting, said in cases:
+            with self.subTest(setting=setting), TmuxSession(
+                    "%s %s; echo STATUS=$?" % (setting, program), gate=True, width=160) as tmux:
+                tmux.record()
+                tmux.release()
+                lines = tmux.wait_for("STATUS=")
+                start = lines.index(said[0])
+                self.assertEqual(lines[start + 1:start + 3], said[1:] + ["STATUS=5"])
+                self.assertNotEqual(tmux.title(), "OWNED")
+                self.assertNotIn(b"\x1b]", tmux.recorded())
+
 
 @unittest.skipUnless(tmux_harness.tmux_available(), "tmux is not installed")
 @unittest.skipUnless(os.access(built("quorbis"), os.X_OK), "the program is not built")

@@ -6,14 +6,27 @@ with the editing keys sent as that terminal's terminfo entry says it sends them
 disk; the terminal probe shows the same keys arriving as the right PC keys.
 Then NO_COLOR and ESCDELAY. A TERM whose entry is not installed is skipped,
 naming the package that holds it.
+
+Then the terminals whose entry the host lacks: an emulator that speaks
+xterm's controls is drawn with the built-in description of xterm-256color
+(byte for byte what the installed xterm-256color entry gives) and reads the
+keys it sends, and says so on the way out; any other TERM is refused with the
+package that holds its entry. The entries are made absent by covering the
+system's terminfo directories with an empty one in a mount namespace of the
+run's own (as root), or else only names absent from this host are tried.
+Last, kitty's and foot's own entries, unpacked from their Debian packages into
+the build tree (tests/e2e/fetch_terminfo_packages.sh) and given as TERMINFO.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-from journeys import (main, ForumScreen, Run, Workspace, page_rows, read, text_field, with_field)
+from journeys import (BUILD, SAVE_QUESTION, main, ForumScreen, Run, Workspace, page_rows, read,
+                      text_field, with_field)
 from tmux_harness import TmuxSession, built
 
 TERMS = ["xterm", "xterm-256color", "putty", "putty-256color", "screen", "screen-256color",
@@ -62,15 +75,70 @@ EDIT_STEPS = [
 PROBE = built("terminal_probe")
 PROBE_READY = "Press keys; F10 quits."
 
+# kitty's and foot's entries unpacked from their packages, as TERMINFO.
+PACKAGED_ENTRIES = os.path.join(BUILD, "terminfo-packages")
+PACKAGED_TERMS = {"xterm-kitty": "kitty-terminfo", "foot": "foot-terminfo"}
 
-def capability(term, name):
+# Covers the directories ncurses always searches with the empty directory $0
+# (inside a mount namespace of the command's own), then runs the command
+# without the variables that name other places.
+HIDE_ENTRIES = ('for d in /etc/terminfo /lib/terminfo /usr/share/terminfo; do '
+                'if [ -d "$d" ]; then mount --bind "$0" "$d" || exit 97; fi; done; '
+                'exec env -u TERMINFO -u TERMINFO_DIRS HOME="$0" "$@"')
+_can_hide = None
+
+
+def hiding_entries(ws, command):
+    """The arguments of unshare that run `command` with no terminfo entry in sight."""
+    empty = ws.path("no-terminfo")
+    os.makedirs(empty, exist_ok=True)
+    return ["-m", "--", "sh", "-c", HIDE_ENTRIES, empty] + command
+
+
+def can_hide_entries():
+    """Whether the system's entries can be hidden from a run (root, mount namespaces)."""
+    global _can_hide
+    if _can_hide is None:
+        _can_hide = False
+        if os.geteuid() == 0 and shutil.which("unshare"):
+            with tempfile.TemporaryDirectory(prefix="quorbis-e2e-") as root:
+                empty = os.path.join(root, "no-terminfo")
+                os.makedirs(empty)
+                probe = ["unshare", "-m", "--", "sh", "-c", HIDE_ENTRIES, empty,
+                         "sh", "-c", "! tput -T xterm-256color longname"]
+                _can_hide = subprocess.run(probe, capture_output=True).returncode == 0
+    return _can_hide
+
+
+def packaged_entries():
+    """The directory of the unpacked entries, or None where they were not fetched."""
+    found = all(os.path.isfile(os.path.join(PACKAGED_ENTRIES, term[0], term))
+                for term in PACKAGED_TERMS)
+    return PACKAGED_ENTRIES if found else None
+
+
+def first_difference(expected, got):
+    """Where two byte strings part, for a failure message."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, got)) if a != b),
+              min(len(expected), len(got)))
+    return "they part at byte %d of %d/%d: expected %r, got %r" % (
+        at, len(expected), len(got), expected[at:at + 40], got[at:at + 40])
+
+
+def tput(term, name, entries=None, text=False):
+    """tput's answer for the entry, from the directory `entries` where given."""
+    env = dict(os.environ, TERMINFO=entries) if entries else None
+    return subprocess.run(["tput", "-T", term, name], capture_output=True, text=text, env=env)
+
+
+def capability(term, name, entries=None):
     """The bytes of a string capability of the entry, None when it has none."""
-    result = subprocess.run(["tput", "-T", term, name], capture_output=True)
+    result = tput(term, name, entries)
     return result.stdout if result.returncode == 0 and result.stdout else None
 
 
-def colours(term):
-    result = subprocess.run(["tput", "-T", term, "colors"], capture_output=True, text=True)
+def colours(term, entries=None):
+    result = tput(term, "colors", entries, text=True)
     return int(result.stdout) if result.returncode == 0 else 0
 
 
@@ -89,11 +157,11 @@ class Keyboard:
     """Sends keys to a session as the terminal type sends them: the bytes of
     its entry, or tmux's own sequence where the entry has none."""
 
-    def __init__(self, session, term):
+    def __init__(self, session, term, entries=None):
         self.session = session
         self.keys = {}
         for name, cap, _ in KEYS:
-            sequence = capability(term, cap)
+            sequence = capability(term, cap, entries)
             self.keys[name] = ["-H"] + ["%02x" % byte for byte in sequence] if sequence else [name]
 
     def press(self, *keys):
@@ -124,18 +192,35 @@ class TerminalTypes(unittest.TestCase):
             self.assertEqual((cell.fg, cell.bg, cell.bold, cell.reverse),
                              look(foreground, background, colour_count), (row, column))
 
-    def edit_and_save(self, term, env=None):
-        """The journey of one TERM; gives the Run."""
+    def edit_and_save(self, term, env=None, entries=None, keys=None, colour_count=None,
+                      hidden=False):
+        """The journey of one TERM; gives the Run, every byte it wrote recorded.
+
+        entries: a directory of terminfo entries, given to the program as
+        TERMINFO; keys: (terminal type, entries) of the entry that gives the
+        keys' bytes (term's); colour_count: the colours the list is drawn in
+        (the entry's); hidden: the system's entries are hidden from the program.
+        """
         ws = Workspace(self)
         board = ws.demo_board()
         forum_data = os.path.join(board, "FORUM.DAT")
         data = read(forum_data)
-        run = Run(self, ws, ws.program(), [board], term=term, env=env)
+        if entries:
+            env = dict(env or {}, TERMINFO=entries)
+        if hidden:
+            run = Run(self, ws, "unshare", hiding_entries(ws, [ws.program(), board]), term=term,
+                      env=env, gate=True)
+        else:
+            run = Run(self, ws, ws.program(), [board], term=term, env=env, gate=True)
+        run.session.record()
+        run.session.release()
         screen = ForumScreen(run)
         screen.expect_page(data)
-        self.check_list_row(run, 0 if env and env.get("NO_COLOR") else colours(term))
+        if colour_count is None:
+            colour_count = 0 if env and env.get("NO_COLOR") else colours(term, entries)
+        self.check_list_row(run, colour_count)
 
-        keyboard = Keyboard(run.session, term)
+        keyboard = Keyboard(run.session, *(keys or (term, entries)))
         screen.show(3)
         run.type("1")
         run.send("Enter")
@@ -157,7 +242,14 @@ class TerminalTypes(unittest.TestCase):
         data = with_field(data, 1, "ForumDirPath", text_field(NEW_PATH, 30))
         screen.ready("the list after the edit")
         screen.expect_page(data)
-        self.assertEqual(screen.quit("Y"), 0)
+        # The answer's one character fills its field and ends it: no Enter
+        # after it, which would reach the shell's terminal (and its echo the
+        # recording) once the program has ended.
+        run.type("Q")
+        run.send("Enter")
+        run.wait(lambda rows: rows[21].startswith(SAVE_QUESTION), "the save question")
+        run.type("Y")
+        self.assertEqual(run.exit_status(), 0)
         self.assertEqual(read(forum_data), data)
         return run
 
@@ -166,6 +258,75 @@ class TerminalTypes(unittest.TestCase):
             with self.subTest(term=term):
                 skip_unless_installed(self, term)
                 self.edit_and_save(term)
+
+    def entries_absent(self, term):
+        """Whether the run can hide the system's entries; where it cannot, skips
+        unless this host has no entry for `term`."""
+        if can_hide_entries():
+            return True
+        if entry_installed(term):
+            message = ("this host has an entry for %s and cannot hide it (that takes root and "
+                       "mount namespaces)" % term)
+            print("skipped %s: %s" % (self.id(), message), file=sys.stderr)
+            self.skipTest(message)
+        return False
+
+    def check_drawn_as_xterm(self, term, how):
+        """The journey under `term` without its entry sends what it sends under
+        xterm-256color's, reads the keys of `term`'s own entry (where it was
+        fetched; they are xterm's), and then says how it drew."""
+        hidden = self.entries_absent(term)
+        reference = self.edit_and_save("xterm-256color")
+        keys = (term, packaged_entries()) if packaged_entries() else ("xterm-256color", None)
+        run = self.edit_and_save(term, keys=keys, colour_count=256, hidden=hidden)
+        note = ("quorbis: no terminfo entry for %s here; drawn as xterm-256color (%s)\r\n"
+                % (term, how)).encode()
+        run.session.wait_until(lambda: run.session.recorded().endswith(note), repr(note))
+        drawn = run.session.recorded()[:-len(note)]
+        try:
+            reference.session.wait_until(lambda: reference.session.recorded() == drawn,
+                                         "the same bytes")
+        except AssertionError:
+            self.fail(first_difference(reference.session.recorded(), drawn))
+
+    def test_an_xterm_name_without_its_entry_is_drawn_as_xterm_256color(self):
+        self.check_drawn_as_xterm("xterm-kitty", "install kitty-terminfo for the exact entry")
+
+    def test_an_emulator_of_the_table_without_its_entry_is_drawn_as_xterm_256color(self):
+        self.check_drawn_as_xterm("foot", "install foot-terminfo for the exact entry")
+
+    def test_a_terminal_without_entry_or_fallback_is_refused_naming_its_package(self):
+        hidden = self.entries_absent("putty")
+        ws = Workspace(self)
+        board = ws.demo_board()
+        forum_data = os.path.join(board, "FORUM.DAT")
+        before = read(forum_data)
+        # Wide enough for the hint on one line.
+        if hidden:
+            run = Run(self, ws, "unshare", hiding_entries(ws, [ws.program(), board]), term="putty",
+                      width=120)
+        else:
+            run = Run(self, ws, ws.program(), [board], term="putty", width=120)
+        self.assertEqual(run.exit_status(), 5)
+        rows = run.rows()
+        start = rows.index("quorbis: unknown terminal type 'putty'")
+        self.assertEqual(rows[start + 1], "Try TERM=xterm-256color (or install ncurses-term, which "
+                         "holds the terminfo entry for putty).")
+        self.assertEqual(read(forum_data), before)
+        self.assertFalse(os.path.exists(os.path.join(board, "TMPFORUM.DAT")))
+
+    def test_kitty_and_foot_under_their_own_entries(self):
+        entries = packaged_entries()
+        if entries is None:
+            message = ("the entries of %s are not in %s (tests/e2e/fetch_terminfo_packages.sh "
+                       "unpacks them there)" % (" and ".join(PACKAGED_TERMS.values()),
+                                                PACKAGED_ENTRIES))
+            print("skipped %s: %s" % (self.id(), message), file=sys.stderr)
+            self.skipTest(message)
+        for term in PACKAGED_TERMS:
+            with self.subTest(term=term):
+                run = self.edit_and_save(term, entries=entries)
+                self.assertNotIn(b"no terminfo entry", run.session.recorded())
 
     def test_each_key_arrives_as_its_pc_key(self):
         codes = [code for _, _, code in KEYS]

@@ -1,4 +1,4 @@
-#include "tools/message_text.h"
+#include "support/printable_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,22 @@ TEST(Printable, EscapesWhatCouldActOnATerminalAndNothingElse) {
       {std::string_view("a\0b", 3), "a\\u0000b"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(Printable(text), expected);
+}
+
+TEST(Printable, CutsAfterTheGivenNumberOfCharacters) {
+  const struct {
+    std::string_view text;
+    size_t max;
+    std::string_view expected;
+  } cases[] = {
+      {"xterm", 5, "xterm"},
+      {"xterm!", 5, "xterm..."},
+      {"\x1B]2;OWNED\x07", 3, "\\u001B]2..."},  // an escaped character counts as one
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9..."},
+      {"\xFF\xFF", 1, "\\xFF..."},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.text, c.max), c.expected) << Printable(c.text);
 }
 
 TEST(Quoted, CutsLongTextsByCharactersAndEscapesTheQuotesInside) {
