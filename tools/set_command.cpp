@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "record/forum_record.h"
+#include "tools/added_findings.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/field_assignment.h"
@@ -85,6 +86,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   if (!board->Read(!arguments.dryRun)) return ToolCannotRead;
 
   BoardData& data = board->data();
+  std::string original;  // the data as read, kept at the first change
   int64_t changes = 0;
   int64_t forums = 0;
   std::string scratch;
@@ -94,6 +96,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     bool changed = false;
     for (const Edit& edit : edits) {
       if (!ChangesStored(*edit.field, edit.bytes, FieldBytes(*edit.field, before))) continue;
+      if (changes == 0) original = data.bytes();
       data.WriteField(forum, *edit.field, edit.bytes);
       ++changes;
       changed = true;
@@ -109,6 +112,9 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   }
   context.out.Write(lines);
 
+  if (changes > 0 && !WarnOfAddedFindings(original, *board, arguments, context.err)) {
+    return ToolRefused;
+  }
   return board->FinishEdit(changes, forums, arguments.dryRun);
 }
 
