@@ -22,6 +22,11 @@ RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
 
 std::string LookedFor(std::string_view dosPath, const DriveMap& drives) {
   dosPath = UpToNul(dosPath);
+  // Names that are never looked up, as on DOS.
+  if (HasEmptyComponent(dosPath)) return " (a doubled or trailing separator names no directory)";
+  if (dosPath.find_first_of("?*") != std::string_view::npos) {
+    return " (a wildcard names no directory)";
+  }
   if (const std::optional<std::string> host = ResolveDosName(dosPath, drives)) {
     return " (looked for " + Printable(*host) + ")";
   }

@@ -133,13 +133,24 @@ const CommandSyntax& SyntaxOf(ToolCommand command) {
 }
 
 std::string UsageLine(const CommandSyntax& syntax) {
+  // Within 80 columns after "Usage: ": an option that would pass them
+  // begins a line of its own, indented as far.
+  constexpr size_t Width = 80;
+  constexpr std::string_view Indent = "       ";
   std::string line = "quorbis " + std::string(syntax.name);
   if (!syntax.operands.empty()) line += " " + std::string(syntax.operands);
+  size_t column = std::string_view("Usage: ").size() + line.size();
   for (const OptionInfo& option : Options) {
     if (!(syntax.options & Bit(option.option))) continue;
-    line += " [" + std::string(option.name);
-    if (!option.value.empty()) line += " " + std::string(option.value);
-    line += "]";
+    std::string shown = " [" + std::string(option.name);
+    if (!option.value.empty()) shown += " " + std::string(option.value);
+    shown += "]";
+    if (column + shown.size() > Width) {
+      line += "\n" + std::string(Indent);
+      column = Indent.size();
+    }
+    line += shown;
+    column += shown.size();
   }
   return line;
 }

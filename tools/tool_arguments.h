@@ -48,7 +48,8 @@ struct CommandSyntax {
 
 const CommandSyntax& SyntaxOf(ToolCommand command);
 
-// "quorbis import FILE [--board DIR] [--dry-run]"
+// "quorbis import FILE [--board DIR] [--dry-run] ...": where the line would
+// pass 80 columns after "Usage: ", the options go on, indented, on the next.
 std::string UsageLine(const CommandSyntax& syntax);
 
 enum class ExportFormat { Csv, Json };
