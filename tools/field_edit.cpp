@@ -1,5 +1,8 @@
 #include "tools/field_edit.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "support/ascii_case.h"
 #include "support/text.h"
 #include "tools/message_text.h"
@@ -27,7 +30,12 @@ std::string LookedFor(std::string_view dosPath, const DriveMap& drives) {
   if (dosPath.find_first_of("?*") != std::string_view::npos) {
     return " (a wildcard names no directory)";
   }
-  if (const std::optional<std::string> host = ResolveDosName(dosPath, drives)) {
+  if (std::optional<std::string> host = ResolveDosName(dosPath, drives)) {
+    // A name without a drive or a leading separator is looked up from the
+    // current directory, which the message then names.
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!host->starts_with('/') && !error) *host = (current / *host).string();
     return " (looked for " + Printable(*host) + ")";
   }
   // Only a name that begins with a drive can resolve nowhere.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/board_lock.h"
 #include "tool_fixture.h"
 #include "tools/tool_board.h"
@@ -142,6 +144,10 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
       // A leading separator starts at the root of the board's drive.
       {{"1", "ForumDirPath=/tmp"},
        {"ForumDirPath: the directory \"/tmp\" does not exist (looked for " + CDrive() + "/tmp)"}},
+      // Without a drive or a leading separator: from the current directory.
+      {{"1", "ForumDirPath=Nowhere"},
+       {"ForumDirPath: the directory \"Nowhere\" does not exist (looked for " +
+        std::filesystem::current_path().string() + "/Nowhere)"}},
       {{"1", "GenDirPath=e:\\gen"},
        {"GenDirPath: the directory \"e:\\gen\" does not exist (drive E: stands for no host "
         "directory: QUORBIS_DRIVE_E is not set)"}},
