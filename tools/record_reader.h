@@ -23,6 +23,9 @@ class RecordReader {
   }
   // Reads a file's bytes already in memory, which must outlive the reader.
   explicit RecordReader(std::string_view bytes);
+  // A copy would read from the block of the original.
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
 
   // The next whole record of the file; false at the end of the file or when
   // a read fails (error() then says why).
