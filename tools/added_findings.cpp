@@ -1,8 +1,6 @@
 #include "tools/added_findings.h"
 
 #include <cstring>
-#include <string>
-#include <unordered_map>
 
 #include "tools/message_text.h"
 #include "tools/record_reader.h"
@@ -11,13 +9,11 @@ namespace quorbis {
 
 namespace {
 
-std::vector<Finding> FindingsOf(std::string_view bytes, int32_t forumCount,
-                                const FileOperations& files) {
-  RecordReader records(bytes);
-  return CheckBoard(records, forumCount, files);
+std::vector<Finding> FindingsOf(const ToolBoard& board) {
+  RecordReader records(board.data().bytes());
+  return CheckBoard(records, board.forumCount(), board.files());
 }
 
-// What tells two findings apart, the forum's label left out.
 std::string KeyOf(const Finding& finding) {
   std::string key(sizeof finding.forum, '\0');
   std::memcpy(key.data(), &finding.forum, sizeof finding.forum);
@@ -31,30 +27,28 @@ std::string KeyOf(const Finding& finding) {
 
 }  // namespace
 
-std::vector<Finding> AddedFindings(std::string_view before, std::string_view after,
-                                   int32_t forumCount, const FileOperations& files) {
-  std::unordered_map<std::string, int64_t> known;
-  for (const Finding& finding : FindingsOf(before, forumCount, files)) ++known[KeyOf(finding)];
+CheckBaseline::CheckBaseline(const ToolBoard& board) {
+  for (const Finding& finding : FindingsOf(board)) ++counts_[KeyOf(finding)];
+}
+
+std::vector<Finding> CheckBaseline::AddedBy(const ToolBoard& board) const {
+  std::unordered_map<std::string, int64_t> seen;
   std::vector<Finding> added;
-  for (Finding& finding : FindingsOf(after, forumCount, files)) {
-    const auto found = known.find(KeyOf(finding));
-    if (found != known.end() && found->second > 0) {
-      --found->second;
-      continue;
-    }
+  for (Finding& finding : FindingsOf(board)) {
+    std::string key = KeyOf(finding);
+    const auto known = counts_.find(key);
+    if (known != counts_.end() && ++seen[std::move(key)] <= known->second) continue;
     added.push_back(std::move(finding));
   }
   return added;
 }
 
-bool WarnOfAddedFindings(std::string_view before, const ToolBoard& board,
+bool WarnOfAddedFindings(const CheckBaseline& before, const ToolBoard& board,
                          const ToolArguments& arguments, TextSink& err) {
-  const std::vector<Finding> added =
-      AddedFindings(before, board.data().bytes(), board.forumCount(), board.files());
   const std::string fileName = board.ForumDataName();
   int64_t errors = 0;
   std::string text;
-  for (const Finding& finding : added) {
+  for (const Finding& finding : before.AddedBy(board)) {
     errors += finding.severity == Severity::Error;
     text += "warning: the change adds to check's report: " + FindingLine(finding, fileName) + "\n";
   }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "support/file_ops.h"
 #include "tools/board_check.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_board.h"
@@ -15,19 +15,28 @@
 
 namespace quorbis {
 
-// The findings check gives the forum data `after` that it does not give
-// `before`, in check's order. Two findings are one when forum, kind, field
-// and message are (the forum's label is left out: a forum renamed keeps its
-// findings); a finding given twice before and three times after is added
-// once.
-std::vector<Finding> AddedFindings(std::string_view before, std::string_view after,
-                                   int32_t forumCount, const FileOperations& files);
+// check's findings of the board's records in memory before a change, kept
+// as what tells them apart (forum, kind, field and message; the forum's
+// label is left out, so that a forum renamed keeps its findings). Taken at
+// the first change, so that a command without one runs no check, and kept
+// without a copy of the records.
+class CheckBaseline {
+ public:
+  explicit CheckBaseline(const ToolBoard& board);
 
-// Says on the error stream, as "warning:" lines, what the board's data in
-// memory adds to check's report against `before`, the data as it was read.
-// With --strict, a change that adds an error is refused (said as well):
-// then false.
-bool WarnOfAddedFindings(std::string_view before, const ToolBoard& board,
+  // The findings of the board's records now that the baseline does not
+  // have, in check's order: a finding given once before and twice now is
+  // added once.
+  std::vector<Finding> AddedBy(const ToolBoard& board) const;
+
+ private:
+  std::unordered_map<std::string, int64_t> counts_;
+};
+
+// Says on the error stream, as "warning:" lines, what the board's records
+// in memory add to check's report against `before`. With --strict, a
+// change that adds an error is refused (said as well): then false.
+bool WarnOfAddedFindings(const CheckBaseline& before, const ToolBoard& board,
                          const ToolArguments& arguments, TextSink& err);
 
 }  // namespace quorbis

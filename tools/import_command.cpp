@@ -77,8 +77,8 @@ class Importer {
   int64_t faults() const { return faults_; }
   int64_t changes() const { return changes_; }
   int64_t forumsChanged() const { return forumsChanged_; }
-  // The forum data as read, once a change was made.
-  const std::string& original() const { return original_; }
+  // check's findings of the data as read, once a change was made.
+  const std::optional<CheckBaseline>& baseline() const { return baseline_; }
 
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
@@ -251,7 +251,7 @@ class Importer {
         continue;
       }
       if (!ChangesStored(field, result.bytes(), FieldBytes(field, before))) continue;
-      if (changes_ == 0) original_ = data.bytes();
+      if (!baseline_) baseline_.emplace(board_);
       data.WriteField(forum, field, result.bytes());
       ++changes_;
       changed = true;
@@ -284,7 +284,7 @@ class Importer {
   std::vector<RowValue> values_;
   std::string scratch_;
   std::string before_;  // the row's record as it was
-  std::string original_;
+  std::optional<CheckBaseline> baseline_;
   RecordValueViews views_;
 };
 
@@ -426,8 +426,8 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   }
 
   if (arguments.dryRun) importer.ShowChanges();
-  if (importer.changes() > 0 &&
-      !WarnOfAddedFindings(importer.original(), *board, arguments, context.err)) {
+  if (importer.baseline() &&
+      !WarnOfAddedFindings(*importer.baseline(), *board, arguments, context.err)) {
     return ToolRefused;
   }
   return board->FinishEdit(importer.changes(), importer.forumsChanged(), arguments.dryRun);

@@ -2,6 +2,7 @@
 // shell, every value through the field's rule, all or nothing, saved with
 // the editor's safe save.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   if (!board->Read(!arguments.dryRun)) return ToolCannotRead;
 
   BoardData& data = board->data();
-  std::string original;  // the data as read, kept at the first change
+  std::optional<CheckBaseline> baseline;  // of the data as read, taken at the first change
   int64_t changes = 0;
   int64_t forums = 0;
   std::string scratch;
@@ -96,7 +97,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     bool changed = false;
     for (const Edit& edit : edits) {
       if (!ChangesStored(*edit.field, edit.bytes, FieldBytes(*edit.field, before))) continue;
-      if (changes == 0) original = data.bytes();
+      if (!baseline) baseline.emplace(*board);
       data.WriteField(forum, *edit.field, edit.bytes);
       ++changes;
       changed = true;
@@ -112,7 +113,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   }
   context.out.Write(lines);
 
-  if (changes > 0 && !WarnOfAddedFindings(original, *board, arguments, context.err)) {
+  if (baseline && !WarnOfAddedFindings(*baseline, *board, arguments, context.err)) {
     return ToolRefused;
   }
   return board->FinishEdit(changes, forums, arguments.dryRun);
