@@ -1,9 +1,11 @@
 #include "support/board_lock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,9 +107,74 @@ void WriteHolder(int fd) {
   }
 }
 
+// One attempt at the lock, without waiting: 0, or the errno.
+int LockNow(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+void IgnoreAlarm(int) {}
+
+// The lock, waited for up to `seconds`: a blocking flock that a timer
+// interrupts, so that nothing runs while the holder works. The timer sends
+// SIGALRM to this thread alone, whose handler does nothing and is set
+// without SA_RESTART: the flock then fails with EINTR. After its first
+// expiry the timer fires every 10 ms, so that one that comes just before
+// the flock starts to block is followed by one that interrupts it. The
+// signal's action and the thread's mask are put back before the return.
+// 0, or the errno (EWOULDBLOCK once the time is up).
+int LockWithin(int fd, int seconds) {
+  struct sigaction interrupt {};
+  struct sigaction previous {};
+  interrupt.sa_handler = IgnoreAlarm;
+  sigemptyset(&interrupt.sa_mask);
+  sigset_t alarm;
+  sigset_t mask;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  if (::sigaction(SIGALRM, &interrupt, &previous) != 0) return LockNow(fd);
+  ::pthread_sigmask(SIG_UNBLOCK, &alarm, &mask);
+  struct sigevent event {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = SIGALRM;
+  event._sigev_un._tid = ::gettid();
+  timer_t timer{};
+  int error = 0;
+  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+    error = LockNow(fd);  // no timer to be had: the lock as without a wait
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    struct itimerspec times {};
+    times.it_value.tv_sec = seconds;
+    times.it_interval.tv_nsec = 10'000'000;
+    if (::timer_settime(timer, 0, &times, nullptr) != 0) {
+      error = LockNow(fd);
+    } else {
+      while (::flock(fd, LOCK_EX) != 0) {
+        // Another signal may interrupt it before the time is up.
+        if (errno != EINTR) {
+          error = errno;
+          break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+          error = EWOULDBLOCK;
+          break;
+        }
+      }
+    }
+    ::timer_delete(timer);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  return error;
+}
+
 }  // namespace
 
-BoardLock BoardLock::Take(int boardDirectory) {
+BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
   BoardLock lock;
   bool writable = true;
   lock.file_ = FileDescriptor(OpenLockFile(boardDirectory, writable));
@@ -129,16 +196,14 @@ BoardLock BoardLock::Take(int boardDirectory) {
   }
   NarrowForOthers(lock.file_.get(), info);
 
-  int result;
-  do {
-    result = ::flock(lock.file_.get(), LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    if (errno == EWOULDBLOCK || errno == EAGAIN) {
+  const int error =
+      waitSeconds > 0 ? LockWithin(lock.file_.get(), waitSeconds) : LockNow(lock.file_.get());
+  if (error != 0) {
+    if (error == EWOULDBLOCK || error == EAGAIN) {
       lock.outcome_ = Outcome::HeldByAnother;
       lock.holder_ = ReadHolder(lock.file_.get());
     } else {
-      lock.error_ = errno;
+      lock.error_ = error;
     }
     lock.file_.Close();
     return lock;
@@ -148,7 +213,7 @@ BoardLock BoardLock::Take(int boardDirectory) {
   return lock;
 }
 
-BoardLock BoardLock::Take(const std::string& boardDirectory) {
+BoardLock BoardLock::Take(const std::string& boardDirectory, int waitSeconds) {
   FileDescriptor directory(
       OpenRetrying(boardDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.ok()) {
@@ -156,7 +221,7 @@ BoardLock BoardLock::Take(const std::string& boardDirectory) {
     lock.error_ = errno;
     return lock;
   }
-  return Take(directory.get());
+  return Take(directory.get(), waitSeconds);
 }
 
 std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) const {
@@ -171,15 +236,21 @@ std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) cons
       break;
     case Outcome::Failed: {
       // The name is opened without following links: ELOOP is a link there.
-      const std::string cause = error_ == ELOOP        ? " Is A Symbolic Link, Not A Lock File"
-                                : error_ == NotRegular ? ": not a regular file"
-                                : error_ == OtherNames ? ": a file with other names"
-                                                       : ": " + std::string(std::strerror(error_));
+      const std::string cause = error_ == ELOOP ? " Is A Symbolic Link, Not A Lock File"
+                                                : FailureCause().substr(FileName.size());
       lines.push_back("Cannot Lock The Board (" + std::string(FileName) + cause + ").");
       break;
     }
   }
   return lines;
+}
+
+std::string BoardLock::FailureCause() const {
+  const std::string cause = error_ == ELOOP        ? " is a symbolic link, not a lock file"
+                            : error_ == NotRegular ? ": not a regular file"
+                            : error_ == OtherNames ? ": a file with other names"
+                                                   : ": " + std::string(std::strerror(error_));
+  return std::string(FileName) + cause;
 }
 
 void BoardLock::Release() {

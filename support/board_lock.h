@@ -29,16 +29,17 @@ class BoardLock {
   BoardLock() = default;
 
   // Takes the lock of the board whose directory is open as `boardDirectory`
-  // (or named by the host path `boardDirectory`), without waiting. The lock
+  // (or named by the host path `boardDirectory`). The lock
   // file is made when missing, with mode 0660 (as root, it then belongs to
   // the directory's owner and group), since whoever can open it can hold the
   // lock; an existing one that others may open loses those bits when it is
   // ours (or we are root). One we can read but not write locks without our
   // process id in it; one we cannot open at all refuses the run, as a board
   // that is not ours to edit. A symbolic link, a pipe or a file with other
-  // names is refused, never followed or written.
-  static BoardLock Take(int boardDirectory);
-  static BoardLock Take(const std::string& boardDirectory);
+  // names is refused, never followed or written. While another run holds
+  // the lock, it is waited for up to `waitSeconds` (0: not at all).
+  static BoardLock Take(int boardDirectory, int waitSeconds = 0);
+  static BoardLock Take(const std::string& boardDirectory, int waitSeconds = 0);
 
   Outcome outcome() const { return outcome_; }
   bool held() const { return outcome_ == Outcome::Held; }
@@ -49,6 +50,8 @@ class BoardLock {
   // of a working copy that cannot be deleted (`workPath` as it is to be
   // shown), then who holds the lock or why it could not be taken.
   std::vector<std::string> RefusalLines(std::string_view workPath) const;
+  // Failed: why, for a sentence: ".quorbis.lock: not a regular file".
+  std::string FailureCause() const;
 
   // Gives the lock up now.
   void Release();

@@ -16,6 +16,7 @@
 #include "support/dos_names.h"
 #include "support/text.h"
 #include "tools/change_lines.h"
+#include "tools/field_edit.h"
 #include "tools/message_text.h"
 
 namespace quorbis {
@@ -382,9 +383,18 @@ class Checker {
     } else if (text.find_first_of("?*") != std::string_view::npos) {
       Add(Severity::Error, FindingKind::MalformedPath, field.name,
           Value(field) + " is malformed: it holds a wildcard");
-    } else if (!LookUp(text).exists) {
-      Add(Severity::Error, FindingKind::NoSuchDirectory, field.name,
-          Value(field) + " does not exist");
+    } else {
+      const Directory& directory = LookUp(text);
+      if (!directory.exists) {
+        Add(Severity::Error, FindingKind::NoSuchDirectory, field.name,
+            Value(field) + " does not exist" + directory.lookedFor);
+      }
+      if (text.find('/') != std::string_view::npos) {
+        Add(Severity::Warning, FindingKind::ForwardSlash, field.name,
+            Value(field) +
+                " is written with \"/\", which DOS programs may not take for a separator; "
+                "write \"\\\" instead");
+      }
     }
   }
 
@@ -395,6 +405,7 @@ class Checker {
   struct Directory {
     bool exists = false;
     uint32_t base = 0;
+    std::string lookedFor;  // where it does not exist: " (looked for /srv/bbs/C/X)"
   };
 
   // Boards share a few directories among many forums: each is looked up
@@ -405,6 +416,7 @@ class Checker {
     }
     Directory directory;
     directory.exists = files_.TypedDirExists(text);
+    if (!directory.exists) directory.lookedFor = LookedFor(text, files_.drives());
     std::optional<std::string> key;
     if (directory.exists) key = ResolveDosName(text, files_.drives());
     if (!key) {
@@ -510,8 +522,18 @@ std::string_view FindingKindName(FindingKind kind) {
     case FindingKind::SharedMessageBase: return "shared-message-base";
     case FindingKind::SameName: return "same-name";
     case FindingKind::KeptChanges: return "kept-changes";
+    case FindingKind::ForwardSlash: return "forward-slash";
   }
   return "";
+}
+
+std::string_view SeverityName(Severity severity) {
+  return severity == Severity::Error ? "error" : "warning";
+}
+
+std::string FindingLine(const Finding& finding, std::string_view fileName) {
+  return std::string(SeverityName(finding.severity)) + ": " +
+         (finding.forum > 0 ? finding.forumLabel : std::string(fileName)) + ": " + finding.message;
 }
 
 }  // namespace quorbis

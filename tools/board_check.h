@@ -28,6 +28,7 @@ enum class FindingKind {
   SharedMessageBase,  // two forums with one directory and message file name
   SameName,           // two forums with one name
   KeptChanges,        // a copy of edits that a save never wrote (TMPFORUM.SAV, ...)
+  ForwardSlash,       // a path written with '/', which DOS programs may not take
 };
 
 struct Finding {
@@ -49,7 +50,15 @@ struct Finding {
 std::vector<Finding> CheckBoard(RecordReader& records, int32_t forumCount,
                                 const FileOperations& files);
 
-// "ForumDirPath" for MalformedPath and the like: the name scripts see.
+// "malformed-path" for MalformedPath and the like: the name scripts see.
 std::string_view FindingKindName(FindingKind kind);
+
+// "error" or "warning".
+std::string_view SeverityName(Severity severity);
+
+// The finding as check's line shows it, without the line end: "error:
+// forum 12 (Pascal Corner): ..." (a finding about the whole file names
+// `fileName`).
+std::string FindingLine(const Finding& finding, std::string_view fileName);
 
 }  // namespace quorbis

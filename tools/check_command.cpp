@@ -47,19 +47,13 @@ void AddKeptCopies(const ToolBoard& board, std::vector<Finding>& findings) {
   }
 }
 
-const char* SeverityName(Severity severity) {
-  return severity == Severity::Error ? "error" : "warning";
-}
-
+// The findings, one line each, and the summary unless `quiet`.
 std::string Lines(const std::vector<Finding>& findings, const ToolBoard& board, int64_t errors,
-                  int64_t warnings) {
+                  int64_t warnings, bool quiet) {
   std::string text;
-  for (const Finding& finding : findings) {
-    text += SeverityName(finding.severity);
-    text += ": ";
-    text += finding.forum > 0 ? finding.forumLabel : board.ForumDataName();
-    text += ": " + finding.message + "\n";
-  }
+  const std::string fileName = board.ForumDataName();
+  for (const Finding& finding : findings) text += FindingLine(finding, fileName) + "\n";
+  if (quiet) return text;
   text += Counted(errors, "error", "errors") + ", " + Counted(warnings, "warning", "warnings") +
           " in " + Counted(board.forumCount(), "forum", "forums") + "\n";
   return text;
@@ -175,7 +169,7 @@ int CheckAndReport(const ToolArguments& arguments, ToolContext& context,
   for (const Finding& finding : findings) errors += finding.severity == Severity::Error;
   const auto warnings = static_cast<int64_t>(findings.size()) - errors;
   context.out.Write(arguments.json ? Report(findings, *board, errors, warnings)
-                                   : Lines(findings, *board, errors, warnings));
+                                   : Lines(findings, *board, errors, warnings, arguments.quiet));
   return errors > 0 ? ToolRefused : ToolSuccess;
 }
 

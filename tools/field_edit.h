@@ -19,4 +19,9 @@ namespace quorbis {
 RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
                            const FileOperations& files);
 
+// Where a path the sysop typed was looked for on the host, for the message
+// that it does not exist: " (looked for /srv/bbs/C/TMP)", or the drive that
+// stands for no host directory, or why the name is not looked up at all.
+std::string LookedFor(std::string_view dosPath, const DriveMap& drives);
+
 }  // namespace quorbis

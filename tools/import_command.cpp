@@ -12,6 +12,7 @@
 #include "record/value_pass.h"
 #include "support/ascii_case.h"
 #include "support/file_reading.h"
+#include "tools/added_findings.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
@@ -76,6 +77,8 @@ class Importer {
   int64_t faults() const { return faults_; }
   int64_t changes() const { return changes_; }
   int64_t forumsChanged() const { return forumsChanged_; }
+  // check's findings of the data as read, once a change was made.
+  const std::optional<CheckBaseline>& baseline() const { return baseline_; }
 
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
@@ -248,6 +251,7 @@ class Importer {
         continue;
       }
       if (!ChangesStored(field, result.bytes(), FieldBytes(field, before))) continue;
+      if (!baseline_) baseline_.emplace(board_);
       data.WriteField(forum, field, result.bytes());
       ++changes_;
       changed = true;
@@ -280,6 +284,7 @@ class Importer {
   std::vector<RowValue> values_;
   std::string scratch_;
   std::string before_;  // the row's record as it was
+  std::optional<CheckBaseline> baseline_;
   RecordValueViews views_;
 };
 
@@ -421,6 +426,10 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   }
 
   if (arguments.dryRun) importer.ShowChanges();
+  if (importer.baseline() &&
+      !WarnOfAddedFindings(*importer.baseline(), *board, arguments, context.err)) {
+    return ToolRefused;
+  }
   return board->FinishEdit(importer.changes(), importer.forumsChanged(), arguments.dryRun);
 }
 

@@ -4,6 +4,13 @@
 
 namespace quorbis {
 
+RecordReader::RecordReader(std::string_view bytes) : fd_(-1), data_(bytes.data()) {
+  // The whole file is one block, and the last.
+  ended_ = true;
+  got_ = bytes.size() / RecordSize * RecordSize;
+  tail_ = bytes.substr(got_);
+}
+
 bool RecordReader::Fill() {
   if (ended_) return false;
   offset_ += static_cast<int64_t>(got_);
@@ -26,7 +33,7 @@ bool RecordReader::Fill() {
 
 bool RecordReader::Next(std::string_view& record) {
   if (next_ + RecordSize > got_ && !Fill()) return false;
-  record = std::string_view(block_.data() + next_, RecordSize);
+  record = std::string_view(data_ + next_, RecordSize);
   next_ += RecordSize;
   ++whole_;
   return true;

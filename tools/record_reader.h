@@ -18,7 +18,14 @@ class RecordReader {
   static constexpr size_t BlockRecords = 512;  // about 100 KiB, as cat reads
 
   // Reads the open file `fd` from its start (its offset is not used).
-  explicit RecordReader(int fd) : fd_(fd), block_(BlockRecords * RecordSize) {}
+  explicit RecordReader(int fd) : fd_(fd), block_(BlockRecords * RecordSize) {
+    data_ = block_.data();
+  }
+  // Reads a file's bytes already in memory, which must outlive the reader.
+  explicit RecordReader(std::string_view bytes);
+  // A copy would read from the block of the original.
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
 
   // The next whole record of the file; false at the end of the file or when
   // a read fails (error() then says why).
@@ -36,6 +43,7 @@ class RecordReader {
 
   int fd_;
   std::vector<char> block_;
+  const char* data_;    // the block, or the bytes in memory
   size_t got_ = 0;      // bytes in the block
   size_t next_ = 0;     // the next record's offset in it
   int64_t offset_ = 0;  // of the block in the file

@@ -2,10 +2,12 @@
 // shell, every value through the field's rule, all or nothing, saved with
 // the editor's safe save.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/forum_record.h"
+#include "tools/added_findings.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/field_assignment.h"
@@ -85,6 +87,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   if (!board->Read(!arguments.dryRun)) return ToolCannotRead;
 
   BoardData& data = board->data();
+  std::optional<CheckBaseline> baseline;  // of the data as read, taken at the first change
   int64_t changes = 0;
   int64_t forums = 0;
   std::string scratch;
@@ -94,6 +97,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     bool changed = false;
     for (const Edit& edit : edits) {
       if (!ChangesStored(*edit.field, edit.bytes, FieldBytes(*edit.field, before))) continue;
+      if (!baseline) baseline.emplace(*board);
       data.WriteField(forum, *edit.field, edit.bytes);
       ++changes;
       changed = true;
@@ -109,6 +113,9 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   }
   context.out.Write(lines);
 
+  if (baseline && !WarnOfAddedFindings(*baseline, *board, arguments, context.err)) {
+    return ToolRefused;
+  }
   return board->FinishEdit(changes, forums, arguments.dryRun);
 }
 

@@ -9,16 +9,22 @@ namespace {
 
 constexpr unsigned Bit(ToolOption option) { return static_cast<unsigned>(option); }
 
+// The options of the commands that change forums.
+constexpr unsigned Edits = Bit(ToolOption::Board) | Bit(ToolOption::DryRun) |
+                           Bit(ToolOption::Strict) | Bit(ToolOption::Wait);
+
 constexpr CommandSyntax Commands[] = {
-    {ToolCommand::Check, "check", "", Bit(ToolOption::Board) | Bit(ToolOption::Json), 0, 0},
+    {ToolCommand::Check, "check", "",
+     Bit(ToolOption::Board) | Bit(ToolOption::Json) | Bit(ToolOption::Quiet), 0, 0},
     {ToolCommand::Export, "export", "",
      Bit(ToolOption::Board) | Bit(ToolOption::Format) | Bit(ToolOption::Output), 0, 0},
-    {ToolCommand::Import, "import", "FILE", Bit(ToolOption::Board) | Bit(ToolOption::DryRun), 1, 1},
-    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...",
-     Bit(ToolOption::Board) | Bit(ToolOption::DryRun), 2, -1},
+    {ToolCommand::Import, "import", "FILE", Edits, 1, 1},
+    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...", Edits, 2, -1},
     {ToolCommand::Diff, "diff", "OLD NEW", 0, 2, 2},
     {ToolCommand::Restore, "restore", "[N]",
-     Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun), 0, 1},
+     Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
+         Bit(ToolOption::Wait),
+     0, 1},
 };
 
 struct OptionInfo {
@@ -36,6 +42,9 @@ constexpr OptionInfo Options[] = {
     {ToolOption::Output, "--output", "FILE", "--output needs a file name"},
     {ToolOption::File, "--file", "PATH", "--file needs a file name"},
     {ToolOption::DryRun, "--dry-run", "", ""},
+    {ToolOption::Strict, "--strict", "", ""},
+    {ToolOption::Wait, "--wait", "SECONDS", "--wait needs a number of seconds"},
+    {ToolOption::Quiet, "--quiet", "", ""},
     {ToolOption::Help, "--help", "", ""},
 };
 
@@ -47,6 +56,9 @@ const OptionInfo* FindOption(std::string_view name) {
 }
 
 using Result = Parsed<ToolArguments>;
+
+// A day: longer than any edit, short enough to show a mistyped value.
+constexpr int MaxWait = 86400;
 
 // Stores a value option's value in `arguments`, or says what is wrong with it.
 std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view value,
@@ -76,6 +88,20 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
         return std::string(option.missing) + ", not " + Quoted(value);
       }
       break;
+    case ToolOption::Wait: {
+      if (arguments.waitSeconds) return twice;
+      // Digits alone, as a number of seconds that fits the timer.
+      int seconds = 0;
+      for (const char c : value) {
+        if (c < '0' || c > '9' || seconds > (MaxWait - (c - '0')) / 10) {
+          return "--wait takes a whole number of seconds from 0 to " + std::to_string(MaxWait) +
+                 ", not " + Quoted(value);
+        }
+        seconds = seconds * 10 + (c - '0');
+      }
+      arguments.waitSeconds = seconds;
+      break;
+    }
     default: break;
   }
   return std::nullopt;
@@ -85,6 +111,8 @@ void SetFlag(ToolOption option, ToolArguments& arguments) {
   if (option == ToolOption::Json) arguments.json = true;
   if (option == ToolOption::DryRun) arguments.dryRun = true;
   if (option == ToolOption::Help) arguments.help = true;
+  if (option == ToolOption::Quiet) arguments.quiet = true;
+  if (option == ToolOption::Strict) arguments.strict = true;
 }
 
 }  // namespace
@@ -105,13 +133,24 @@ const CommandSyntax& SyntaxOf(ToolCommand command) {
 }
 
 std::string UsageLine(const CommandSyntax& syntax) {
+  // Within 80 columns after "Usage: ": an option that would pass them
+  // begins a line of its own, indented as far.
+  constexpr size_t Width = 80;
+  constexpr std::string_view Indent = "       ";
   std::string line = "quorbis " + std::string(syntax.name);
   if (!syntax.operands.empty()) line += " " + std::string(syntax.operands);
+  size_t column = std::string_view("Usage: ").size() + line.size();
   for (const OptionInfo& option : Options) {
     if (!(syntax.options & Bit(option.option))) continue;
-    line += " [" + std::string(option.name);
-    if (!option.value.empty()) line += " " + std::string(option.value);
-    line += "]";
+    std::string shown = " [" + std::string(option.name);
+    if (!option.value.empty()) shown += " " + std::string(option.value);
+    shown += "]";
+    if (column + shown.size() > Width) {
+      line += "\n" + std::string(Indent);
+      column = Indent.size();
+    }
+    line += shown;
+    column += shown.size();
   }
   return line;
 }
@@ -156,6 +195,9 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
       value = arguments[++i];
     }
     if (auto error = TakeValue(*option, value, result)) return Result::Fail(std::move(*error));
+  }
+  if (result.quiet && result.json) {
+    return Result::Fail(commandName + " takes --quiet or --json, not both");
   }
   if (result.help) return Result::Ok(std::move(result));
 

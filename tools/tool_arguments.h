@@ -24,7 +24,7 @@ enum class ToolCommand { Check, Export, Import, Set, Diff, Restore };
 // `quorbis DIR`, `quorbis` and `quorbis ./check` start the editor.
 std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arguments);
 
-enum class ToolOption : uint8_t {
+enum class ToolOption : uint16_t {
   Board = 1 << 0,   // --board DIR
   Json = 1 << 1,    // --json
   Format = 1 << 2,  // --format csv|json
@@ -32,6 +32,9 @@ enum class ToolOption : uint8_t {
   DryRun = 1 << 4,  // --dry-run
   Help = 1 << 5,    // --help, which every command takes
   File = 1 << 6,    // --file PATH
+  Quiet = 1 << 7,   // --quiet
+  Wait = 1 << 8,    // --wait SECONDS
+  Strict = 1 << 9,  // --strict
 };
 
 struct CommandSyntax {
@@ -45,7 +48,8 @@ struct CommandSyntax {
 
 const CommandSyntax& SyntaxOf(ToolCommand command);
 
-// "quorbis import FILE [--board DIR] [--dry-run]"
+// "quorbis import FILE [--board DIR] [--dry-run] ...": where the line would
+// pass 80 columns after "Usage: ", the options go on, indented, on the next.
 std::string UsageLine(const CommandSyntax& syntax);
 
 enum class ExportFormat { Csv, Json };
@@ -59,6 +63,9 @@ struct ToolArguments {
   std::optional<std::string> file;
   bool dryRun = false;
   bool help = false;
+  bool quiet = false;
+  std::optional<int> waitSeconds;  // for the board's lock
+  bool strict = false;
   std::vector<std::string> operands;  // the arguments that are not options, in order
 };
 

@@ -13,6 +13,7 @@ namespace quorbis {
 
 std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolContext& context) {
   ToolBoard board(context, SyntaxOf(arguments.command).name, context.drives);
+  board.waitSeconds_ = arguments.waitSeconds.value_or(0);
   const std::string directory =
       arguments.board ? *arguments.board
                       : ChooseBoardDirectory(board.files_, context.programDir, std::string());
@@ -69,11 +70,20 @@ std::string ToolBoard::ForumDataName() const { return Printable(location_.forumD
 bool ToolBoard::Lock() {
   directory_ = OpenBoardDirectory(files_, location_);
   lock_ = directory_.ok()
-              ? BoardLock::Take(directory_.get())
-              : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory));
+              ? BoardLock::Take(directory_.get(), waitSeconds_)
+              : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory),
+                                waitSeconds_);
   if (lock_.held()) return true;
-  for (const std::string& line : lock_.RefusalLines(location_.workPath)) {
-    context_->err.Write(Printable(line) + "\n");
+  // In the command's own words: the editor's lines speak of its working copy.
+  if (lock_.outcome() == BoardLock::Outcome::HeldByAnother) {
+    const std::string holder =
+        lock_.holder() > 0 ? " (process " + std::to_string(lock_.holder()) + ")" : "";
+    Say((waitSeconds_ > 0
+             ? "the board is still being edited after " + Counted(waitSeconds_, "second", "seconds")
+             : std::string("the board is being edited")) +
+        holder + "; nothing was written");
+  } else {
+    Say("cannot lock the board (" + Printable(lock_.FailureCause()) + "); nothing was written");
   }
   return false;
 }

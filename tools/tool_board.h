@@ -28,8 +28,9 @@ class ToolBoard {
   // error stream, when there is no board there that can be read.
   static std::optional<ToolBoard> Locate(const ToolArguments& arguments, ToolContext& context);
 
-  // Takes the board's lock, as the editor does; false, with the lock's two
-  // lines on the error stream, while an editor or another command holds it.
+  // Takes the board's lock, as the editor does, waiting for it as long as
+  // --wait says; false, with the reason on the error stream, while an
+  // editor or another command holds it.
   bool Lock();
 
   // Resolves the forum data file's links, once; false, with the reason on
@@ -109,6 +110,7 @@ class ToolBoard {
   BoardLocation location_;
   FileDescriptor directory_;  // held while the lock is
   BoardLock lock_;
+  int waitSeconds_ = 0;  // for the lock
   std::optional<ReplaceTarget> target_;
   BackupResult lastBackup_;
   struct stat dataInfo_ {};

@@ -19,7 +19,14 @@ constexpr std::string_view BoardOption =
     "  --board DIR  the board directory, which holds VIVEDI.CNF (default: the\n"
     "               program's own directory when it holds one, else the current\n"
     "               directory)\n";
+constexpr std::string_view WaitOption =
+    "  --wait SECONDS\n"
+    "               while an editor or another command holds the board's lock,\n"
+    "               wait up to SECONDS for it (default 0: refused at once)\n";
 constexpr std::string_view HelpOption = "  --help       show this text and exit\n";
+constexpr std::string_view EditOptions =
+    "  --dry-run    list the changes, one line each, and write nothing\n"
+    "  --strict     refuse a change that adds an error to check's report\n";
 constexpr std::string_view EditExitStatus =
     "  0 saved (or nothing to change), 1 refused and nothing written, 2 the\n"
     "  board cannot be read or the command line is wrong\n";
@@ -33,14 +40,18 @@ constexpr Help Helps[] = {
      "forums writing one message base) and what is odd (warnings: records the\n"
      "board never shows, a size that is not a whole number of records, two forums\n"
      "of the same name, edits the editor kept in TMPFORUM.SAV or TMPFORUM.S01 ...\n"
-     "that were never saved, with the copy's time), then a summary. A text field\n"
-     "of only blanks or NULs is unset.\n",
+     "that were never saved, with the copy's time, a path written with / instead\n"
+     "of \\), then a summary. A text field of only blanks or NULs is unset. A\n"
+     "path that does not exist names the host directory that was looked for.\n",
      "  --json       one JSON object with the findings as an array, for scripts\n"
-     "               (a board that cannot be read: its reason as \"error\")\n",
+     "               (a board that cannot be read: its reason as \"error\")\n"
+     "  --quiet      the findings without the summary: nothing at all on a board\n"
+     "               without findings (for cron: the exit status tells)\n",
      "  0 no errors (warnings allowed), 1 errors, 2 the board cannot be read or\n"
      "  the command line is wrong\n",
      "  quorbis check --board /srv/bbs/C/ORV\n"
-     "  quorbis check --json --board /srv/bbs/C/ORV > orv-check.json\n"},
+     "  quorbis check --json --board /srv/bbs/C/ORV > orv-check.json\n"
+     "  quorbis check --quiet --board /srv/bbs/C/ORV\n"},
     {ToolCommand::Export, "write every forum and field as CSV or JSON",
      "Writes every forum, one row each: a Number column, then every field by its\n"
      "name (ForumName, ForumDirPath, ..., KeepUploadsPrivate, ...). Texts are\n"
@@ -64,8 +75,10 @@ constexpr Help Helps[] = {
      "capitals) and checked by that field's rule; ForumName, DelExpMembers and\n"
      "DaysInSubscription cannot be changed. Every refusal is listed with its line,\n"
      "and then nothing is written. Otherwise the changes are saved as the editor\n"
-     "saves, under the board's lock.\n",
-     "  --dry-run    list the changes, one line each, and write nothing\n", EditExitStatus,
+     "saves, under the board's lock. What the changes add to check's report (two\n"
+     "forums writing one message base, ...) is said first, as warning: lines on\n"
+     "standard error, in a dry run too.\n",
+     EditOptions, EditExitStatus,
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
      "  quorbis import forums.csv --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis import forums.csv --board /srv/bbs/C/ORV\n"},
@@ -76,10 +89,13 @@ constexpr Help Helps[] = {
      "editor's dialog and checked by the field's rule; a forum the board does not\n"
      "have, or any refused value, stops the command before anything is written.\n"
      "MessageFileName is set one forum at a time, as in the editor. Saved as the\n"
-     "editor saves, under the board's lock.\n",
-     "  --dry-run    list the changes, one line each, and write nothing\n", EditExitStatus,
+     "editor saves, under the board's lock. What the change adds to check's report\n"
+     "(two forums writing one message base, ...) is said first, as warning: lines\n"
+     "on standard error, in a dry run too.\n",
+     EditOptions, EditExitStatus,
      "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
-     "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"},
+     "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"
+     "  quorbis set all NetForum=N --strict --wait 60 --board /srv/bbs/C/ORV\n"},
     {ToolCommand::Diff, "compare two forum data files field by field",
      "Compares two forum data files record by record and prints each field that\n"
      "differs, as: forum 3 (New Users): KeepUploadsInForum N -> Y. Records only\n"
@@ -122,7 +138,9 @@ std::string HelpText(ToolCommand command) {
   std::string text = "Usage: " + UsageLine(syntax) + "\n\n" + std::string(help.description) +
                      "\nOptions (before or after the other arguments; -- ends them):\n";
   if (syntax.options & static_cast<unsigned>(ToolOption::Board)) text += BoardOption;
-  text += std::string(help.options) + std::string(HelpOption);
+  text += std::string(help.options);
+  if (syntax.options & static_cast<unsigned>(ToolOption::Wait)) text += WaitOption;
+  text += std::string(HelpOption);
   text += "\nExit status:\n" + std::string(help.exitStatus);
   text += "\nExamples:\n" + std::string(help.examples);
   return text;

@@ -276,7 +276,7 @@ class Tools(unittest.TestCase):
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith("Usage: quorbis %s" % command), out)
         status, out, _ = quorbis("--help")
-        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]\n", out)
+        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]", out)
         status, _, err = quorbis("import")
         self.assertEqual(status, 2)
         self.assertIn("Usage: quorbis import FILE [--board DIR] [--dry-run]", err)
@@ -292,21 +292,32 @@ class ToolsOnATerminal(unittest.TestCase):
         editor = Run(self, ws, PROGRAM, [board])
         editor.wait_row(21, PROMPT)
         holder = descendants_named(editor.session.pane_pid(), "quorbis")[0]
-        lines = ("Cannot Delete %s/TMPFORUM.DAT (Temporary Forum Data) File!\n"
-                 "Another Quorbis Is Editing This Board (Process %d).\n" % (board, holder))
         kept = ws.path("kept.csv")
         self.assertEqual(quorbis("export", "--output", kept, "--board", board)[0], 0)
         for args in (["set", "1", "NetForum=Y"], ["import", kept], ["restore"]):
             with self.subTest(args[0]):
-                self.assertEqual(quorbis(*args, "--board", board), (1, "", lines))
+                # In the command's own words, not the editor's two lines.
+                line = ("quorbis %s: the board is being edited (process %d); "
+                        "nothing was written\n" % (args[0], holder))
+                self.assertEqual(quorbis(*args, "--board", board), (1, "", line))
+        self.assertEqual(
+            quorbis("set", "1", "NetForum=Y", "--wait", "1", "--board", board),
+            (1, "", "quorbis set: the board is still being edited after 1 second (process %d); "
+                    "nothing was written\n" % holder))
         # Reading goes on meanwhile.
         self.assertEqual(quorbis("check", "--board", board)[0], 1)
         self.assertEqual(quorbis("set", "1", "NetForum=Y", "--dry-run", "--board", board)[0], 0)
+        # A command that waits saves once the editor has ended.
+        waiting = subprocess.Popen([PROGRAM, "set", "1", "NetForum=Y", "--wait", "60",
+                                    "--board", board],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(stamp(forum_data), before)
         editor.type("Q")
         editor.send("Enter")
         self.assertEqual(editor.exit_status(), 0)
-        self.assertEqual(stamp(forum_data), before)
-        self.assertEqual(quorbis("set", "1", "NetForum=Y", "--board", board)[0], 0)
+        out, err = waiting.communicate(timeout=60)
+        self.assertEqual((waiting.returncode, err), (0, ""))
+        self.assertTrue(out.startswith("1 change in 1 forum saved to "), out)
 
     def test_a_board_directory_named_like_a_tool_opens_the_editor(self):
         ws = Workspace(self)

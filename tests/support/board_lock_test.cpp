@@ -7,9 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include "common/board_fixture.h"
 #include "support/unprivileged.h"
@@ -51,6 +57,42 @@ TEST_F(BoardLockTest, OneHolderAtATimeAndTheFileStays) {
   }
   EXPECT_TRUE(fs::exists(lockFile()));  // never deleted
   EXPECT_TRUE(BoardLock::Take(dir.path()).held());
+}
+
+TEST_F(BoardLockTest, AWaitEndsWhenTheHolderGivesUpOrTheTimeIsUpAndLeavesNoAlarmBehind) {
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGALRM, nullptr, &before), 0);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGALRM);
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &mask);  // as a caller may have it
+  {
+    const BoardLock holder = BoardLock::Take(dir.path());
+    ASSERT_TRUE(holder.held());
+    const BoardLock late = BoardLock::Take(dir.path(), 1);
+    EXPECT_EQ(late.outcome(), BoardLock::Outcome::HeldByAnother);
+    EXPECT_EQ(late.holder(), ::getpid());
+  }
+  // The holder gives the lock up meanwhile: the waiting run takes it.
+  std::optional<BoardLock> holder = BoardLock::Take(dir.path());
+  ASSERT_TRUE(holder->held());
+  std::thread giver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder->Release();
+  });
+  const BoardLock waited = BoardLock::Take(dir.path(), 60);
+  giver.join();
+  EXPECT_TRUE(waited.held()) << waited.error();
+
+  // The signal's action and the thread's mask are as they were: an alarm
+  // that came now would still do what it did before.
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGALRM, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  sigset_t now;
+  ::pthread_sigmask(SIG_SETMASK, &mask, &now);
+  EXPECT_EQ(sigismember(&now, SIGALRM), 1);
 }
 
 TEST_F(BoardLockTest, AHolderInAnotherProcessIsNamedByItsProcessId) {

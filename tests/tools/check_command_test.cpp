@@ -85,10 +85,15 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
          return withForum2(
              [](RecordBuilder& r) { r.Text("ForumDirPath", "C:\\ORV\\MSGS\\PASCAL"); });
        },
-       "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\PASCAL\" does not exist", 1},
+       "error: forum 2 (Forum 2): ForumDirPath \"C:\\ORV\\MSGS\\PASCAL\" does not exist (looked "
+       "for " +
+           boardDir_ + "/MSGS/PASCAL)",
+       1},
       {"a path on a drive that maps nowhere",
        [&] { return withForum2([](RecordBuilder& r) { r.Text("GenDirPath", "D:\\GEN"); }); },
-       "error: forum 2 (Forum 2): GenDirPath \"D:\\GEN\" does not exist", 1},
+       "error: forum 2 (Forum 2): GenDirPath \"D:\\GEN\" does not exist (drive D: stands for no "
+       "host directory: QUORBIS_DRIVE_D is not set)",
+       1},
       {"a path with a doubled separator",
        [&] {
          return withForum2([](RecordBuilder& r) { r.Text("UploadDirPath", "C:\\ORV\\\\MSGS"); });
@@ -148,11 +153,11 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
                     .bytes() +
                 RecordBuilder(2).bytes() +
                 RecordBuilder(3)
-                    .Text("ForumDirPath", "c:/orv/msgs")
+                    .Text("ForumDirPath", "c:\\orv\\msgs")
                     .Text("MessageFileName", "general")
                     .bytes();
        },
-       "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"c:/orv/msgs\", "
+       "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"c:\\orv\\msgs\", "
        "MessageFileName \"general\") with forum 1 (Forum 1)",
        1},
       {"two forums of one name",
@@ -174,6 +179,83 @@ TEST_F(CheckTest, EachFindingWithItsSeverityAndExitStatus) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ForumData(), before);
   }
+}
+
+TEST_F(CheckTest, APathWrittenWithSlashesIsAWarningBesideWhatElseItHas) {
+  const std::string slash =
+      " is written with \"/\", which DOS programs may not take for a separator; write \"\\\" "
+      "instead";
+  struct Case {
+    const char* path;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"C:/ORV/MSGS",
+       "warning: forum 2 (Forum 2): ForumDirPath \"C:/ORV/MSGS\"" + slash +
+           "\n0 errors, 1 warning in 3 forums\n",
+       0},
+      {"/ORV\\MSGS",
+       "warning: forum 2 (Forum 2): ForumDirPath \"/ORV\\MSGS\"" + slash +
+           "\n0 errors, 1 warning in 3 forums\n",
+       0},
+      {"C:/ORV/NONE",
+       "error: forum 2 (Forum 2): ForumDirPath \"C:/ORV/NONE\" does not exist (looked for " +
+           boardDir_ + "/NONE)\nwarning: forum 2 (Forum 2): ForumDirPath \"C:/ORV/NONE\"" + slash +
+           "\n1 error, 1 warning in 3 forums\n",
+       1},
+      // A malformed path has its error alone.
+      {"C:/ORV//MSGS",
+       "error: forum 2 (Forum 2): ForumDirPath \"C:/ORV//MSGS\" is malformed: it holds an empty "
+       "component (a doubled or trailing separator)\n1 error, 0 warnings in 3 forums\n",
+       1},
+      {"C:\\ORV\\MSGS", "0 errors, 0 warnings in 3 forums\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    WriteBoard(RecordBuilder(1).bytes() + RecordBuilder(2).Text("ForumDirPath", c.path).bytes() +
+               RecordBuilder(3).bytes());
+    const ToolRun run = Run({"check"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CheckTest, QuietLeavesOutTheSummaryAndSaysNothingOfACleanBoard) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"no findings", MakeForumData(3), "", 0},
+      {"a warning", MakeForumData(3) + "xy",
+       "warning: C:\\ORV\\FORUM.DAT: the file's size, 641 bytes, is not a multiple of 213: 2 "
+       "bytes follow the last whole record\n",
+       0},
+      {"an error and a warning",
+       RecordBuilder(1).Flag("NetForum", '?').bytes() + RecordBuilder(2).bytes() +
+           RecordBuilder(3).Text("ForumName", "forum 2").bytes(),
+       "error: forum 1 (Forum 1): NetForum holds \"?\", which is neither Y nor N\n"
+       "warning: forum 3 (forum 2): has the same name as forum 2\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBoard(c.data, 3);
+    const ToolRun run = Run({"check", "--quiet"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  // A board that cannot be read is said all the same.
+  std::filesystem::remove(forumData_);
+  const ToolRun gone = Run({"check", "--quiet"});
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.out, "");
+  EXPECT_TRUE(gone.err.starts_with("quorbis check: cannot find the forum data file ")) << gone.err;
 }
 
 TEST_F(CheckTest, FieldsTheBoardDoesNotUseAndSharedDirectoriesAloneAreNoFault) {

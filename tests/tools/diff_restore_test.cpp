@@ -248,7 +248,8 @@ TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
   const std::string before = ForumData();
   const ToolRun run = Run({"restore"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("Cannot Delete ")) << run.err;
+  EXPECT_EQ(run.err, "quorbis restore: the board is being edited (process " +
+                         std::to_string(::getpid()) + "); nothing was written\n");
   EXPECT_EQ(ForumData(), before);
 }
 

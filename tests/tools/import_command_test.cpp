@@ -145,9 +145,14 @@ TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
       {"SubscriptionDate", "02/30/95", "\"02/30/95\" is not a valid date (mm/dd/yy)"},
       {"SubscriptionDate", "1/31/95", "\"1/31/95\" is not a valid date (mm/dd/yy)"},
       {"SubscriptionDate", "", "the value is empty"},
-      {"ForumDirPath", "C:\\ORV\\NONE", "the directory \"C:\\ORV\\NONE\" does not exist"},
-      {"ForumDirPath", "C:\\ORV\\\\MSGS", "the directory \"C:\\ORV\\\\MSGS\" does not exist"},
-      {"GenDirPath", "C:\\ORV\\MSGS\\", "the directory \"C:\\ORV\\MSGS\\\" does not exist"},
+      {"ForumDirPath", "C:\\ORV\\None",
+       "the directory \"C:\\ORV\\None\" does not exist (looked for " + boardDir_ + "/None)"},
+      {"ForumDirPath", "C:\\ORV\\\\MSGS",
+       "the directory \"C:\\ORV\\\\MSGS\" does not exist (a doubled or trailing separator "
+       "names no directory)"},
+      {"GenDirPath", "C:\\ORV\\MSGS\\",
+       "the directory \"C:\\ORV\\MSGS\\\" does not exist (a doubled or trailing separator "
+       "names no directory)"},
       {"UploadDirPath", "C:\\ORV2",
        "\"C:\\ORV2\" holds \"2\", which cannot be typed in this field"},
       {"QuoteCharacter", ">>>>", "\">>>>\" is longer than 3 characters"},
@@ -302,10 +307,8 @@ TEST_F(ImportTest, WhileTheBoardIsLockedNothingIsWrittenButADryRunRuns) {
   ToolRun run = Import("Number,AllowHandles\n1,Y\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Cannot Delete " + boardDir_ +
-                         "/TMPFORUM.DAT (Temporary Forum Data) File!\n"
-                         "Another Quorbis Is Editing This Board (Process " +
-                         std::to_string(::getpid()) + ").\n");
+  EXPECT_EQ(run.err, "quorbis import: the board is being edited (process " +
+                         std::to_string(::getpid()) + "); nothing was written\n");
   EXPECT_EQ(Stamp(), before);
   run = Import("Number,AllowHandles\n1,Y\n", {"--dry-run"});
   EXPECT_EQ(run.status, 0);
@@ -361,6 +364,68 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
       EXPECT_EQ(ForumData(), changed);
     } else if (!found.empty()) {
       EXPECT_EQ(ForumData(), found);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorbis::testing
+
+namespace quorbis::testing {
+namespace {
+
+TEST_F(ImportTest, WhatTheImportAddsToChecksReportIsWarnedOfAndStrictRefusesAnError) {
+  WriteBoard(RecordBuilder(1)
+                 .Text("ForumDirPath", "C:\\ORV\\MSGS")
+                 .Text("MessageFileName", "GENERAL")
+                 .bytes() +
+             MakeForumData(2).substr(RecordSize));
+  const std::string shared =
+      "warning: the change adds to check's report: error: forum 2 (Forum 2): shares its message "
+      "base (ForumDirPath \"C:\\ORV\\MSGS\", MessageFileName \"GENERAL\") with forum 1 (Forum 1)\n";
+  const std::string refused =
+      "quorbis import: the change adds 1 error to check's report, which --strict refuses; "
+      "nothing was written\n";
+  const std::string lines =
+      "forum 2 (Forum 2): ForumDirPath \"\" -> \"C:\\ORV\\MSGS\"\n"
+      "forum 2 (Forum 2): MessageFileName \"\" -> \"GENERAL\"\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+    std::string err;
+    int status;
+    bool written;
+  };
+  const Case cases[] = {
+      {{"--dry-run"},
+       lines + "2 changes in 1 forum (a dry run: nothing was written)\n",
+       shared,
+       0,
+       false},
+      {{"--strict"}, "", shared + refused, 1, false},
+      {{"--strict", "--dry-run"}, lines, shared + refused, 1, false},
+      {{},
+       "2 changes in 1 forum saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
+       "forum.b01)\n",
+       shared,
+       0,
+       true},
+  };
+  const std::string json =
+      "[{\"Number\": 2, \"ForumDirPath\": \"C:\\\\ORV\\\\MSGS\", \"MessageFileName\": "
+      "\"GENERAL\"}]";
+  const std::string csv = "Number,ForumDirPath,MessageFileName\n2,C:\\ORV\\MSGS,GENERAL\n";
+  const std::string before = ForumData();
+  for (const Case& c : cases) {
+    // The same change as CSV and as JSON.
+    for (const std::string& text : {csv, json}) {
+      SCOPED_TRACE((c.options.empty() ? "saved" : c.options.front()) + " " + text.substr(0, 1));
+      WriteBoard(before);
+      const ToolRun run = Import(text, c.options);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.out, c.out);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(ForumData() != before, c.written);
     }
   }
 }

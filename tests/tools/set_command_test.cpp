@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/board_lock.h"
 #include "tool_fixture.h"
 #include "tools/tool_board.h"
@@ -11,6 +13,9 @@ namespace {
 
 class SetTest : public ToolTest {
  protected:
+  // The host directory of drive C:.
+  std::string CDrive() const { return root_ / "C"; }
+
   void SetUp() override {
     ToolTest::SetUp();
     WriteBoard(RecordBuilder(1).bytes() + RecordBuilder(2).Flag("KeepUploadsPrivate", 'Y').bytes() +
@@ -23,7 +28,15 @@ TEST_F(SetTest, SetsEveryForumOfTheSelectionAsTheDialogWould) {
   const ToolRun run = Run(
       {"set", "1-3", "keepuploadsprivate=y", "MaxMessageLines= 4 0 ", "ForumDirPath=c:/orv/msgs"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // What check says of the '/' is said for each forum, and does not stop the save.
+  std::string warnings;
+  for (int forum = 1; forum <= 3; ++forum) {
+    warnings += "warning: the change adds to check's report: warning: forum " +
+                std::to_string(forum) + " (Forum " + std::to_string(forum) +
+                "): ForumDirPath \"C:/ORV/MSGS\" is written with \"/\", which DOS programs may "
+                "not take for a separator; write \"\\\" instead\n";
+  }
+  EXPECT_EQ(run.err, warnings);
   // Forum 2's flag is already Y: not a change there.
   EXPECT_EQ(run.out,
             "8 changes in 3 forums saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as "
@@ -125,7 +138,19 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
       {{"3-1", "AllowHandles=Y"}, {"the range \"3-1\" runs backwards; write 1-3"}},
       {{"all", "AllowHandles=X"}, {"AllowHandles: \"X\" is not Y or N"}},
       {{"1", "MaxMessageLines=801"}, {"MaxMessageLines: \"801\" is not a number from 0 to 800"}},
-      {{"1", "ForumDirPath=C:\\NONE"}, {"ForumDirPath: the directory \"C:\\NONE\" does not exist"}},
+      {{"1", "ForumDirPath=C:\\NONE"},
+       {"ForumDirPath: the directory \"C:\\NONE\" does not exist (looked for " + CDrive() +
+        "/NONE)"}},
+      // A leading separator starts at the root of the board's drive.
+      {{"1", "ForumDirPath=/tmp"},
+       {"ForumDirPath: the directory \"/tmp\" does not exist (looked for " + CDrive() + "/tmp)"}},
+      // Without a drive or a leading separator: from the current directory.
+      {{"1", "ForumDirPath=Nowhere"},
+       {"ForumDirPath: the directory \"Nowhere\" does not exist (looked for " +
+        std::filesystem::current_path().string() + "/Nowhere)"}},
+      {{"1", "GenDirPath=e:\\gen"},
+       {"GenDirPath: the directory \"e:\\gen\" does not exist (drive E: stands for no host "
+        "directory: QUORBIS_DRIVE_E is not set)"}},
       {{"1", "SubscriptionDate=02/30/95"},
        {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy)"}},
       {{"1", "QuoteCharacter="}, {"QuoteCharacter: the value is empty"}},
@@ -180,11 +205,117 @@ TEST_F(SetTest, WhileTheBoardIsLockedNothingIsWritten) {
   const std::string before = ForumData();
   const ToolRun run = Run({"set", "all", "NetForum=Y"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot Delete " + boardDir_ +
-                         "/TMPFORUM.DAT (Temporary Forum Data) File!\n"
-                         "Another Quorbis Is Editing This Board (Process " +
-                         std::to_string(::getpid()) + ").\n");
+  EXPECT_EQ(run.err, "quorbis set: the board is being edited (process " +
+                         std::to_string(::getpid()) + "); nothing was written\n");
   EXPECT_EQ(ForumData(), before);
+}
+
+}  // namespace
+}  // namespace quorbis::testing
+
+namespace quorbis::testing {
+namespace {
+
+// Forum 1 writes the message base GENERAL in C:\ORV\MSGS, and forum 4 does
+// already too: an error check reports before any change.
+class ChangeFindingsTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    Reset();
+  }
+  void Reset() {
+    const auto general = [](int forum) {
+      return RecordBuilder(forum)
+          .Text("ForumDirPath", "C:\\ORV\\MSGS")
+          .Text("MessageFileName", "GENERAL")
+          .bytes();
+    };
+    WriteBoard(general(1) + RecordBuilder(2).bytes() + RecordBuilder(3).bytes() + general(4));
+  }
+};
+
+constexpr const char* Adds = "warning: the change adds to check's report: ";
+const std::string SharedBase =
+    std::string(Adds) +
+    "error: forum 3 (Forum 3): shares its message base (ForumDirPath \"C:\\ORV\\MSGS\", "
+    "MessageFileName \"GENERAL\") with forum 1 (Forum 1)\n";
+const std::string StrictRefuses =
+    "quorbis set: the change adds 1 error to check's report, which --strict refuses; nothing "
+    "was written\n";
+const std::string SharingLines =
+    "forum 3 (Forum 3): ForumDirPath \"\" -> \"C:\\ORV\\MSGS\"\n"
+    "forum 3 (Forum 3): MessageFileName \"\" -> \"GENERAL\"\n";
+const std::string Saved =
+    " saved to C:\\ORV\\FORUM.DAT (the file it replaced is kept as forum.b01)\n";
+
+TEST_F(ChangeFindingsTest, WhatAChangeAddsToChecksReportIsWarnedOfAndStrictRefusesAnError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int status;
+    bool written;
+  };
+  const Case cases[] = {
+      {{"3", "ForumDirPath=C:\\ORV\\MSGS", "MessageFileName=GENERAL"},
+       "2 changes in 1 forum" + Saved,
+       SharedBase,
+       0,
+       true},
+      {{"3", "ForumDirPath=C:\\ORV\\MSGS", "MessageFileName=general", "--dry-run"},
+       SharingLines + "2 changes in 1 forum (a dry run: nothing was written)\n",
+       SharedBase,
+       0,
+       false},
+      {{"3", "ForumDirPath=C:\\ORV\\MSGS", "MessageFileName=GENERAL", "--strict"},
+       "",
+       SharedBase + StrictRefuses,
+       1,
+       false},
+      {{"3", "ForumDirPath=C:\\ORV\\MSGS", "MessageFileName=GENERAL", "--strict", "--dry-run"},
+       SharingLines,
+       SharedBase + StrictRefuses,
+       1,
+       false},
+      // Forum 4's error was there before: the change adds nothing.
+      {{"4", "NetForum=Y", "--strict"}, "1 change in 1 forum" + Saved, "", 0, true},
+      // One that takes an error away adds nothing either.
+      {{"1", "MessageFileName=OTHER", "--strict"}, "1 change in 1 forum" + Saved, "", 0, true},
+      // A warning alone passes --strict.
+      {{"2-3", "UploadDirPath=C:/ORV/MSGS", "--strict"},
+       "2 changes in 2 forums" + Saved,
+       std::string(Adds) +
+           "warning: forum 2 (Forum 2): UploadDirPath \"C:/ORV/MSGS\" is written with \"/\", "
+           "which DOS programs may not take for a separator; write \"\\\" instead\n" +
+           Adds +
+           "warning: forum 3 (Forum 3): UploadDirPath \"C:/ORV/MSGS\" is written with \"/\", "
+           "which DOS programs may not take for a separator; write \"\\\" instead\n",
+       0,
+       true},
+      {{"2", "NetForum=N", "--strict"}, "0 changes\n", "", 0, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    Reset();
+    const std::string before = ForumData();
+    std::vector<std::string> arguments{"set"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ForumData() != before, c.written);
+  }
+  // The case of the issue: saved with its warning, then check calls it an error.
+  Reset();
+  EXPECT_EQ(Run({"set", "3", "ForumDirPath=C:\\ORV\\MSGS", "MessageFileName=GENERAL"}).status, 0);
+  const ToolRun check = Run({"check", "--quiet"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(SharedBase.substr(std::string_view(Adds).size())), std::string::npos)
+      << check.out;
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ TEST(ParseToolArguments, TakesOptionsBeforeAndAfterTheArguments) {
   EXPECT_EQ(parse(ToolCommand::Export, {}).format, std::nullopt);
 
   EXPECT_TRUE(parse(ToolCommand::Check, {"--json", "--json"}).json);
+  EXPECT_TRUE(parse(ToolCommand::Check, {"--quiet"}).quiet);
+  const auto waiting = parse(ToolCommand::Set, {"all", "A=1", "--wait", "30", "--strict"});
+  EXPECT_EQ(waiting.waitSeconds, 30);
+  EXPECT_TRUE(waiting.strict);
+  EXPECT_EQ(parse(ToolCommand::Import, {"f", "--wait=0"}).waitSeconds, 0);
+  EXPECT_EQ(parse(ToolCommand::Restore, {"--wait=86400"}).waitSeconds, 86400);
+  EXPECT_EQ(parse(ToolCommand::Restore, {}).waitSeconds, std::nullopt);
   EXPECT_EQ(parse(ToolCommand::Restore, {"2"}).operands, std::vector<std::string>{"2"});
   EXPECT_EQ(parse(ToolCommand::Diff, {"OLD", "NEW"}).operands.size(), 2u);
 
@@ -100,6 +107,30 @@ TEST(ParseToolArguments, RefusesInPlainSentences) {
        "diff takes OLD NEW, and \"c\" is one argument too many"},
       {ToolCommand::Restore, {"1", "2"}, "restore takes [N], and \"2\" is one argument too many"},
       {ToolCommand::Check, {"/srv/bbs"}, "check takes no arguments, but was given \"/srv/bbs\""},
+      {ToolCommand::Check, {"--quiet", "--json"}, "check takes --quiet or --json, not both"},
+      {ToolCommand::Export, {"--quiet"}, "export does not take --quiet"},
+      {ToolCommand::Check, {"--wait", "5"}, "check does not take --wait"},
+      {ToolCommand::Diff, {"a", "b", "--strict"}, "diff does not take --strict"},
+      {ToolCommand::Restore, {"--strict"}, "restore does not take --strict"},
+      {ToolCommand::Set, {"--wait"}, "--wait needs a number of seconds"},
+      {ToolCommand::Set, {"--wait="}, "--wait needs a number of seconds"},
+      {ToolCommand::Set,
+       {"--wait", "-1"},
+       "--wait takes a whole number of seconds from 0 to 86400, not \"-1\""},
+      {ToolCommand::Import,
+       {"--wait=1.5"},
+       "--wait takes a whole number of seconds from 0 to 86400, not \"1.5\""},
+      {ToolCommand::Import,
+       {"--wait", "1m"},
+       "--wait takes a whole number of seconds from 0 to 86400, not \"1m\""},
+      {ToolCommand::Restore,
+       {"--wait", "86401"},
+       "--wait takes a whole number of seconds from 0 to 86400, not \"86401\""},
+      {ToolCommand::Restore,
+       {"--wait", "99999999999999999999"},
+       "--wait takes a whole number of seconds from 0 to 86400, not \"99999999999999999999\""},
+      {ToolCommand::Set, {"--wait", "1", "--wait=2"}, "--wait is given twice"},
+      {ToolCommand::Set, {"--strict=yes"}, "--strict takes no value"},
   };
   for (const auto& [command, arguments, message] : cases) {
     const auto parsed = ParseToolArguments(command, arguments);
@@ -110,12 +141,18 @@ TEST(ParseToolArguments, RefusesInPlainSentences) {
 
 TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
   const std::pair<ToolCommand, std::string_view> cases[] = {
-      {ToolCommand::Check, "quorbis check [--board DIR] [--json]"},
+      {ToolCommand::Check, "quorbis check [--board DIR] [--json] [--quiet]"},
       {ToolCommand::Export, "quorbis export [--board DIR] [--format csv|json] [--output FILE]"},
-      {ToolCommand::Import, "quorbis import FILE [--board DIR] [--dry-run]"},
-      {ToolCommand::Set, "quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]"},
+      {ToolCommand::Import,
+       "quorbis import FILE [--board DIR] [--dry-run] [--strict] [--wait SECONDS]"},
+      // Past 80 columns after "Usage: ", the options go on on the next line.
+      {ToolCommand::Set,
+       "quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run] [--strict]\n"
+       "        [--wait SECONDS]"},
       {ToolCommand::Diff, "quorbis diff OLD NEW"},
-      {ToolCommand::Restore, "quorbis restore [N] [--board DIR] [--file PATH] [--dry-run]"},
+      {ToolCommand::Restore,
+       "quorbis restore [N] [--board DIR] [--file PATH] [--dry-run]\n"
+       "        [--wait SECONDS]"},
   };
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
 }
