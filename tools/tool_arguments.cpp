@@ -9,6 +9,9 @@ namespace {
 
 constexpr unsigned Bit(ToolOption option) { return static_cast<unsigned>(option); }
 
+// The options every command takes besides its own.
+constexpr unsigned EveryCommand = Bit(ToolOption::Help);
+
 constexpr CommandSyntax Commands[] = {
     {ToolCommand::Check, "check", "", Bit(ToolOption::Board) | Bit(ToolOption::Json), 0, 0},
     {ToolCommand::Export, "export", "",
@@ -116,11 +119,23 @@ std::string UsageLine(const CommandSyntax& syntax) {
   return line;
 }
 
+std::span<const CommandSyntax> ToolCommands() { return Commands; }
+
+std::vector<OptionSpelling> OptionsOf(const CommandSyntax& syntax) {
+  std::vector<OptionSpelling> spellings;
+  for (const OptionInfo& option : Options) {
+    if ((syntax.options | EveryCommand) & Bit(option.option)) {
+      spellings.push_back({option.name, option.value});
+    }
+  }
+  return spellings;
+}
+
 Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
                                          std::span<const std::string_view> arguments) {
   const CommandSyntax& syntax = SyntaxOf(command);
   const std::string commandName(syntax.name);
-  const unsigned accepted = syntax.options | Bit(ToolOption::Help);
+  const unsigned accepted = syntax.options | EveryCommand;
   ToolArguments result;
   result.command = command;
   bool optionsEnded = false;
