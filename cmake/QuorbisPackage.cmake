@@ -28,7 +28,7 @@ install(FILES ${QUORBIS_COMPLETIONS}/_quorbis
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES ${QUORBIS_COMPLETIONS}/quorbis.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-# What lintian reports on purpose (the screen texts are the DOS program's own).
+# What lintian reports on purpose (the screen texts keep their DOS-era spelling).
 install(FILES docs/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME quorbis)
 
@@ -45,8 +45,8 @@ bulletin-board system (BBS) pages through the board's forums and changes
 their definitions: flags, access levels, limits, directory paths, quote
 characters, message file names and subscription dates. It works on a working
 copy and writes the forum data file back only when told to, replacing it
-safely, and looks and behaves like the DOS program it descends from, in
-the PC colours and character set, on any terminal of at least 80x24.")
+safely. Its screens, keys and files keep their DOS-era design: 80x25 in the
+PC colours and character set, on any terminal of at least 80x24.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
