@@ -8,10 +8,11 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-from journeys import BUILD, DEMO_TOOL, PROGRAM, main
+from journeys import BUILD, DEMO_TOOL, PROGRAM
 
 COMPLETIONS = os.path.join(BUILD, "completions")
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
@@ -213,4 +214,6 @@ class Completion(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    main()
+    if not os.access(PROGRAM, os.X_OK) or not os.path.isdir(COMPLETIONS):
+        sys.exit("no built program and completion in %s" % BUILD)
+    unittest.main()
