@@ -9,9 +9,6 @@ namespace {
 
 constexpr unsigned Bit(ToolOption option) { return static_cast<unsigned>(option); }
 
-// The options every command takes besides its own.
-constexpr unsigned EveryCommand = Bit(ToolOption::Help);
-
 constexpr CommandSyntax Commands[] = {
     {ToolCommand::Check, "check", "", Bit(ToolOption::Board) | Bit(ToolOption::Json), 0, 0},
     {ToolCommand::Export, "export", "",
@@ -48,6 +45,9 @@ const OptionInfo* FindOption(std::string_view name) {
   }
   return nullptr;
 }
+
+// The options every command takes besides its own.
+constexpr unsigned EveryCommand = Bit(ToolOption::Help);
 
 using Result = Parsed<ToolArguments>;
 
