@@ -16,7 +16,12 @@ from journeys import BUILD, DEMO_TOOL, PROGRAM
 
 COMPLETIONS = os.path.join(BUILD, "completions")
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
-COMMANDS = ["check", "export", "import", "set", "diff", "restore"]
+
+def program_commands():
+    """The commands as the program's own --help lists them."""
+    result = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True, timeout=60)
+    return re.findall(r"^  quorbis ([a-z]+)", result.stdout, re.M)
+
 UNCHANGEABLE = {"ForumName", "DelExpMembers", "DaysInSubscription"}
 
 
@@ -39,6 +44,8 @@ def quoted(word):
 class Completion(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        cls.commands = program_commands()
+        assert "restore" in cls.commands, cls.commands
         cls._tmp = tempfile.TemporaryDirectory(prefix="quorbis-completion-")
         cls.cwd = cls._tmp.name
         subprocess.run([DEMO_TOOL, os.path.join(cls.cwd, "demo")], check=True,
@@ -94,7 +101,7 @@ class Completion(unittest.TestCase):
         """Command lines and the words offered for them."""
         board = self.board
         return {
-            "quorbis ": sorted(COMMANDS + ["backups", "demo"]),
+            "quorbis ": sorted(self.commands + ["backups", "demo"]),
             "quorbis re": ["restore"],
             "quorbis ./": ["./backups", "./demo"],  # a board directory
             "quorbis demo ": [],  # the editor takes one board directory
@@ -135,9 +142,9 @@ class Completion(unittest.TestCase):
         self.check_bash(with_bash_completion=True)
 
     def test_options_offered_are_those_the_program_takes(self):
-        lines = ["quorbis %s -" % command for command in COMMANDS]
+        lines = ["quorbis %s -" % command for command in self.commands]
         got = self.bash(lines)
-        for command, line in zip(COMMANDS, lines):
+        for command, line in zip(self.commands, lines):
             offered = set(got[line])
             self.assertLessEqual(self.usage_options(command) | {"--help"}, offered, command)
             for option in offered:
@@ -186,7 +193,7 @@ class Completion(unittest.TestCase):
             self.skipTest("zsh is not installed")
         fields = sorted(self.field_cases())
         cases = {
-            "quorbis ": sorted(COMMANDS + ["<dirs>"]),
+            "quorbis ": sorted(self.commands + ["<dirs>"]),
             "quorbis export --format ": ["csv", "json"],
             "quorbis export --format=j": ["csv", "json"],
             "quorbis set 3 A=Y ": fields,
