@@ -82,11 +82,16 @@ class Completion(unittest.TestCase):
         self.assertEqual(len(answers), len(lines), result.stdout + result.stderr)
         return {line: sorted(answer.split()) for line, answer in zip(lines, answers)}
 
-    def usage_options(self, command):
+    def documented_options(self, command):
+        """The options of `quorbis COMMAND --help`: those of its usage line and
+        those its list of options begins a line with ("  -h, --help  ...")."""
         result = subprocess.run([PROGRAM, command, "--help"], capture_output=True, text=True,
                                 timeout=60)
         usage = re.search(r"^\s*quorbis %s\b.*$" % command, result.stdout, re.M).group(0)
-        return set(re.findall(r"\[(--[a-z-]+)", usage))
+        options = set(re.findall(r"\[(--[a-z-]+)", usage))
+        for listed in re.findall(r"^  (-[-\w]*(?:, -[-\w]*)*)", result.stdout, re.M):
+            options.update(listed.split(", "))
+        return options
 
     def field_cases(self):
         fields = ["%s=" % name for name in self.export_header() if name not in UNCHANGEABLE]
@@ -146,7 +151,7 @@ class Completion(unittest.TestCase):
         got = self.bash(lines)
         for command, line in zip(self.commands, lines):
             offered = set(got[line])
-            self.assertLessEqual(self.usage_options(command) | {"--help"}, offered, command)
+            self.assertLessEqual(self.documented_options(command), offered, command)
             for option in offered:
                 # With --help the arguments are not counted, but an option the
                 # command does not take is still refused.

@@ -5,8 +5,9 @@ checked line for line.
 How a block is read:
 - a line whose first word is `quorbis` (after any VAR=value words) is a
   command; the lines under it, up to the next command, are its output
-  (standard output and standard error as they come). A command shown with
-  no output must succeed and may print anything (an export to a pipe);
+  (standard output and standard error as they come). A line `...` in the
+  output stands for any number of lines left out. A command shown with no
+  output must succeed and may print anything (an export to a pipe);
 - a line that begins with `#` is a step the reader does by hand. The block
   runs the shell command given before it as
   `<!-- example by hand: COMMAND -->` in its place;
@@ -98,6 +99,32 @@ def section_blocks(text):
     return blocks
 
 
+def shows(printed, shown):
+    """Whether `printed` is what `shown` shows, a line "..." in `shown`
+    standing for any number of lines."""
+    chunks = [[]]
+    for line in shown:
+        if line == "...":
+            chunks.append([])
+        else:
+            chunks[-1].append(line)
+    if len(chunks) == 1:
+        return printed == shown
+    first, *middle, last = chunks
+    if printed[:len(first)] != first or len(printed) < len(first) + len(last):
+        return False
+    if last and printed[len(printed) - len(last):] != last:
+        return False
+    at, end = len(first), len(printed) - len(last)
+    for chunk in middle:
+        while at + len(chunk) <= end and printed[at:at + len(chunk)] != chunk:
+            at += 1
+        if at + len(chunk) > end:
+            return False
+        at += len(chunk)
+    return True
+
+
 def programs_named(command):
     """The first word of each simple command of a shell line."""
     lexer = shlex.shlex(command, posix=True, punctuation_chars=True)
@@ -119,6 +146,22 @@ def programs_named(command):
 
 
 class ReadmeExamples(unittest.TestCase):
+    def test_lines_left_out(self):
+        cases = [
+            (["a", "b", "c"], ["a", "...", "c"], True),
+            (["a", "b", "c"], ["...", "b", "..."], True),
+            (["a", "c"], ["a", "...", "c"], True),
+            (["a", "b", "c"], ["...", "c", "b", "..."], False),
+            (["a", "b"], ["a", "...", "a"], False),
+            (["a"], ["a", "...", "a"], False),
+            (["b", "c"], ["a", "..."], False),
+            (["a", "b"], ["a", "b"], True),
+            (["a", "b"], ["a"], False),
+        ]
+        for printed, shown, expected in cases:
+            self.assertEqual(shows(printed, shown), expected, (printed, shown))
+
+
     def test_every_example_of_the_tools_section(self):
         with open(README, encoding="utf-8") as readme:
             blocks = section_blocks(readme.read())
@@ -163,7 +206,11 @@ class ReadmeExamples(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, where + "\n" + result.stdout)
                 else:
                     printed = result.stdout.replace(tree, BOARD_TREE).splitlines()
-                    self.assertEqual(printed, shown, where)
+                    if "..." in shown:
+                        self.assertTrue(shows(printed, shown),
+                                        "%s\nprinted:\n%s" % (where, "\n".join(printed)))
+                    else:
+                        self.assertEqual(printed, shown, where)
 
 
 if __name__ == "__main__":
