@@ -20,7 +20,15 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/quorbis.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# What lintian reports on purpose (the screen texts are the DOS program's own).
+# The shell completion (devtools/make_completions), where each shell looks
+# for the completion that packages bring.
+install(FILES ${QUORBIS_COMPLETIONS}/quorbis
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${QUORBIS_COMPLETIONS}/_quorbis
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${QUORBIS_COMPLETIONS}/quorbis.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# What lintian reports on purpose (the screen texts keep their DOS-era spelling).
 install(FILES docs/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME quorbis)
 
@@ -37,8 +45,8 @@ bulletin-board system (BBS) pages through the board's forums and changes
 their definitions: flags, access levels, limits, directory paths, quote
 characters, message file names and subscription dates. It works on a working
 copy and writes the forum data file back only when told to, replacing it
-safely, and looks and behaves like the DOS program it descends from, in
-the PC colours and character set, on any terminal of at least 80x24.")
+safely. Its screens, keys and files keep their DOS-era design: 80x25 in the
+PC colours and character set, on any terminal of at least 80x24.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -55,6 +55,9 @@ const OptionInfo* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// The options every command takes besides its own.
+constexpr unsigned EveryCommand = Bit(ToolOption::Help);
+
 using Result = Parsed<ToolArguments>;
 
 // A day: longer than any edit, short enough to show a mistyped value.
@@ -155,11 +158,23 @@ std::string UsageLine(const CommandSyntax& syntax) {
   return line;
 }
 
+std::span<const CommandSyntax> ToolCommands() { return Commands; }
+
+std::vector<OptionSpelling> OptionsOf(const CommandSyntax& syntax) {
+  std::vector<OptionSpelling> spellings;
+  for (const OptionInfo& option : Options) {
+    if ((syntax.options | EveryCommand) & Bit(option.option)) {
+      spellings.push_back({option.name, option.value});
+    }
+  }
+  return spellings;
+}
+
 Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
                                          std::span<const std::string_view> arguments) {
   const CommandSyntax& syntax = SyntaxOf(command);
   const std::string commandName(syntax.name);
-  const unsigned accepted = syntax.options | Bit(ToolOption::Help);
+  const unsigned accepted = syntax.options | EveryCommand;
   ToolArguments result;
   result.command = command;
   bool optionsEnded = false;

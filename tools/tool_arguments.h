@@ -52,6 +52,20 @@ const CommandSyntax& SyntaxOf(ToolCommand command);
 // pass 80 columns after "Usage: ", the options go on, indented, on the next.
 std::string UsageLine(const CommandSyntax& syntax);
 
+// Every command, in the order the program's --help lists them.
+std::span<const CommandSyntax> ToolCommands();
+
+// One spelling of an option a command takes: "--format" with the value
+// "csv|json", "--dry-run" with none.
+struct OptionSpelling {
+  std::string_view name;
+  std::string_view value;  // as the usage line shows it; empty for a flag
+};
+
+// Every option `syntax` takes, those every command takes included, in the
+// order the usage lines show them: what the shells' completion offers.
+std::vector<OptionSpelling> OptionsOf(const CommandSyntax& syntax);
+
 enum class ExportFormat { Csv, Json };
 
 struct ToolArguments {

@@ -93,9 +93,12 @@ class Package(unittest.TestCase):
     def test_files(self):
         self.assertEqual(sorted(path for path, (mode, _, _) in self.installed.items()
                                 if not os.path.isdir(os.path.join(self.root, path))),
-                         ["usr/bin/quorbis", DOC + "/README.md", DOC + "/changelog.gz",
-                          DOC + "/copyright", "usr/share/lintian/overrides/quorbis",
-                          "usr/share/man/man1/quorbis.1.gz"])
+                         ["usr/bin/quorbis", "usr/share/bash-completion/completions/quorbis",
+                          DOC + "/README.md", DOC + "/changelog.gz",
+                          DOC + "/copyright", "usr/share/fish/vendor_completions.d/quorbis.fish",
+                          "usr/share/lintian/overrides/quorbis",
+                          "usr/share/man/man1/quorbis.1.gz",
+                          "usr/share/zsh/vendor-completions/_quorbis"])
         self.assertEqual(self.installed["usr/bin/quorbis"][0] & 0o7777, 0o755)
         for path, (mode, _, _) in self.installed.items():
             if os.path.isdir(os.path.join(self.root, path)):
