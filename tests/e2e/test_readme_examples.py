@@ -34,7 +34,8 @@ README = os.path.join(SOURCE, "README.md")
 SECTION = "## The command-line tools"
 BOARD_TREE = "/srv/bbs"
 DIRECTIVE = re.compile(r"^<!--\s*example\s+(not run|by hand):\s*(.*?)\s*-->$")
-COMMAND = re.compile(r"^(?:[A-Z_][A-Z0-9_]*=\S*\s+)*quorbis(?:\s|$)")
+# A tool's own message ("quorbis set: ...") is output, not a command.
+COMMAND = re.compile(r"^(?:[A-Z_][A-Z0-9_]*=\S*\s+)*quorbis(?:$|\s(?!\S+:(?:\s|$)))")
 
 
 class Block:
