@@ -5,8 +5,11 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
@@ -17,7 +20,7 @@
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
 #include "tools/field_edit.h"
-#include "tools/json_reader.h"
+#include "tools/json_rows.h"
 #include "tools/message_text.h"
 #include "tools/tool_board.h"
 
@@ -58,7 +61,8 @@ std::optional<int64_t> ForumNumberOf(std::string_view text) {
   return number;
 }
 
-// One value of a row, whichever format it came in.
+// One value of a row, whichever format it came in. A JSON value knows only
+// its offset (line 0) until a message needs its line and column.
 struct RowValue {
   int column;  // index into ForumFields
   std::string_view text;
@@ -71,7 +75,10 @@ class Importer {
       : board_(board),
         context_(context),
         dryRun_(dryRun),
-        firstLine_(static_cast<size_t>(board.data().forumCount()) + 1, 0) {}
+        firstAt_(static_cast<size_t>(board.data().forumCount()) + 1, NotGiven) {}
+
+  // The JSON text the places of its rows are offsets into.
+  void SetJsonText(std::string_view text) { positions_.emplace(text); }
 
   bool stopped() const { return stopped_; }
   int64_t faults() const { return faults_; }
@@ -83,7 +90,7 @@ class Importer {
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
     ++faults_;
-    context_.err.Write(InputError{at, message}.Describe() + "\n");
+    context_.err.Write(InputError{Where(at), message}.Describe() + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
@@ -126,37 +133,38 @@ class Importer {
       values_.push_back({column, field.value, field.position});
     }
     const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
-    TakeRow(&number.value, number.position, record.position);
+    TakeRow(number.value, number.position, record.position);
   }
   bool headerTaken() const { return headerTaken_; }
 
   void TakeJsonRow(const JsonRow& row) {
     values_.clear();
-    const std::string* number = nullptr;
+    std::optional<std::string_view> number;
     TextPosition numberPosition;
     std::array<bool, std::size(ForumFields)> named{};
     for (size_t i = 0; i < row.members.size(); ++i) {
       const JsonMember& member = row.members[i];
       const int column = JsonColumn(i, member.name);
+      const TextPosition namePosition = Unresolved(member.nameOffset);
       if (column == NoColumn) {
-        Fault(member.namePosition, Quoted(member.name) + " is no field of a forum record");
+        Fault(namePosition, Quoted(member.name) + " is no field of a forum record");
         return;
       }
-      if (column == NumberColumn ? number != nullptr : named[static_cast<size_t>(column)]) {
-        Fault(member.namePosition, Quoted(member.name) + " is given twice in this object");
+      if (column == NumberColumn ? number.has_value() : named[static_cast<size_t>(column)]) {
+        Fault(namePosition, Quoted(member.name) + " is given twice in this object");
         return;
       }
       if (column == NumberColumn) {
-        number = &member.value;
-        numberPosition = member.position;
+        number = member.value;
+        numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, member.value, member.position});
+        values_.push_back({column, member.value, Unresolved(member.offset)});
       }
     }
     std::sort(values_.begin(), values_.end(),
               [](const RowValue& a, const RowValue& b) { return a.column < b.column; });
-    TakeRow(number, numberPosition, row.position);
+    TakeRow(number, numberPosition, Unresolved(row.offset));
   }
 
   // The changes of a dry run, one line per field, in the order of the rows.
@@ -185,23 +193,29 @@ class Importer {
   // A refusal of one value, named by its line and field.
   void Refuse(const TextPosition& at, const ForumField& field, const std::string& message) {
     ++faults_;
-    context_.err.Write("line " + std::to_string(at.line) + ", " + std::string(field.name) + ": " +
-                       message + "\n");
+    context_.err.Write("line " + std::to_string(Where(at).line) + ", " + std::string(field.name) +
+                       ": " + message + "\n");
+  }
+
+  // A JSON place of which only the offset is known yet.
+  static TextPosition Unresolved(uint64_t offset) { return {offset, 0, 0}; }
+  TextPosition Where(const TextPosition& at) {
+    return at.line == 0 && positions_ ? positions_->At(at.offset) : at;
   }
 
   // The rows of an export name their members in one order: the previous
   // row's names are tried first.
-  int JsonColumn(size_t i, const std::string& name) {
+  int JsonColumn(size_t i, std::string_view name) {
     if (i < jsonNames_.size() && jsonNames_[i].first == name) return jsonNames_[i].second;
     const int column = ColumnNamed(name);
     if (i >= jsonNames_.size()) jsonNames_.resize(i + 1);
-    jsonNames_[i] = {name, column};
+    jsonNames_[i] = {std::string(name), column};
     return column;
   }
 
-  void TakeRow(const std::string* numberText, const TextPosition& numberPosition,
+  void TakeRow(std::optional<std::string_view> numberText, const TextPosition& numberPosition,
                const TextPosition& rowPosition) {
-    if (numberText == nullptr) {
+    if (!numberText) {
       Fault(rowPosition, "this row has no Number, which says its forum");
       return;
     }
@@ -217,13 +231,13 @@ class Importer {
       return;
     }
     const int64_t forum = *number;
-    int64_t& first = firstLine_[static_cast<size_t>(forum)];
-    if (first != 0) {
+    TextPosition& first = firstAt_[static_cast<size_t>(forum)];
+    if (first != NotGiven) {
       Fault(numberPosition, "forum " + std::to_string(forum) + " is given twice, first on line " +
-                                std::to_string(first));
+                                std::to_string(Where(first).line));
       return;
     }
-    first = numberPosition.line;
+    first = numberPosition;
 
     BoardData& data = board_.data();
     before_.assign(data.Record(forum, scratch_));
@@ -275,9 +289,11 @@ class Importer {
   int64_t faults_ = 0;
   int64_t changes_ = 0;
   int64_t forumsChanged_ = 0;
-  std::vector<int64_t> firstLine_;      // by forum: the line it was given on
-  std::vector<int64_t> changedForums_;  // a dry run's changed forums, in the order given
-  std::string changedBefore_;           // their records before the change, one after another
+  static constexpr TextPosition NotGiven{UINT64_MAX, 0, 0};
+  std::vector<TextPosition> firstAt_;       // by forum: where it was given
+  std::optional<TextPositions> positions_;  // of a JSON text
+  std::vector<int64_t> changedForums_;      // a dry run's changed forums, in the order given
+  std::string changedBefore_;               // their records before the change, one after another
   int numberColumn_ = -1;
   std::vector<std::pair<int, size_t>> csvColumns_;  // field, then the CSV column
   std::vector<std::pair<std::string, int>> jsonNames_;
@@ -290,57 +306,103 @@ class Importer {
 
 // Reads the input through the reader its first character calls for: '['
 // begins JSON, and so does '{', an object where the array should be, which
-// the JSON reader then refuses in its own words; anything else is CSV. False when the file is bad,
-// with the fault said; a read failure gives `error`.
-class InputFeeder {
+// the JSON reader then refuses in its own words; anything else is CSV. CSV
+// is read as it comes, one record at a time; JSON whole, up to MaxJsonBytes.
+class InputReader {
  public:
-  explicit InputFeeder(Importer& importer) : importer_(importer) {}
+  InputReader(Importer& importer, ToolContext& context, int input, std::string shown)
+      : importer_(importer), context_(context), input_(input), shown_(std::move(shown)) {}
 
-  bool Feed(std::string_view chunk) {
-    if (format_) return FeedReader(chunk);
-    held_.append(chunk);
-    if (!Decide(false)) return true;
-    const bool fed = FeedReader(held_);
-    held_.clear();
-    return fed;
-  }
-
-  bool Finish() {
-    if (!format_) {
-      Decide(true);
-      const bool fed = FeedReader(held_);
-      held_.clear();
-      if (!fed) return false;
+  // False when the file is bad or cannot be read, with that said.
+  bool Read() {
+    std::vector<char> buffer(ReadSize);
+    std::string held;  // the first bytes, until the format is known
+    std::optional<ExportFormat> format;
+    bool ended = false;
+    while (!format) {
+      size_t got = 0;
+      if (!ReadInto(buffer, got)) return false;
+      ended = got == 0;
+      held.append(buffer.data(), got);
+      format = FormatOf(held, ended);
     }
-    const bool finished =
-        *format_ == ExportFormat::Json ? json_.Finish(OnRow()) : csv_.Finish(OnRecord());
-    if (!Report(finished) || importer_.stopped()) return false;
+    if (*format == ExportFormat::Json) return ReadJson(std::move(held), ended);
+
+    if (!FeedCsv(held)) return false;
+    while (!ended) {
+      size_t got = 0;
+      if (!ReadInto(buffer, got)) return false;
+      ended = got == 0;
+      if (!ended && !FeedCsv(std::string_view(buffer.data(), got))) return false;
+    }
+    if (!Report(csv_.Finish(OnRecord())) || importer_.stopped()) return false;
     // A CSV file of only a header is checked all the same.
-    if (*format_ == ExportFormat::Csv && !importer_.headerTaken()) {
-      importer_.TakeCsvHeader(csv_.header());
-    }
+    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv_.header());
     return !importer_.stopped();
   }
 
  private:
-  // Decides the format once the first character other than a byte order
-  // mark or white space is there (or the input has ended).
-  bool Decide(bool ended) {
-    size_t at = held_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    if (!ended && held_.size() < 3 && std::string_view("\xEF\xBB\xBF").starts_with(held_)) {
+  // The format once the first character other than a byte order mark or
+  // white space is there (or the input has ended).
+  static std::optional<ExportFormat> FormatOf(std::string_view held, bool ended) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!ended && held.size() < mark.size() && mark.starts_with(held)) return std::nullopt;
+    const size_t at = held.find_first_not_of(" \t\r\n", held.starts_with(mark) ? mark.size() : 0);
+    if (at == std::string_view::npos && !ended) return std::nullopt;
+    const bool json = at != std::string_view::npos && (held[at] == '[' || held[at] == '{');
+    return json ? ExportFormat::Json : ExportFormat::Csv;
+  }
+
+  bool ReadInto(std::span<char> buffer, size_t& got) {
+    if (const int error = ReadSome(input_, buffer, got); error != 0) {
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " + std::strerror(error) +
+                         "; nothing was written\n");
       return false;
     }
-    at = held_.find_first_not_of(" \t\r\n", at);
-    if (at == std::string::npos && !ended) return false;
-    const bool json = at != std::string::npos && (held_[at] == '[' || held_[at] == '{');
-    format_ = json ? ExportFormat::Json : ExportFormat::Csv;
     return true;
   }
 
-  bool FeedReader(std::string_view chunk) {
-    const bool fed =
-        *format_ == ExportFormat::Json ? json_.Feed(chunk, OnRow()) : csv_.Feed(chunk, OnRecord());
-    return Report(fed) && !importer_.stopped();
+  bool ReadJson(std::string held, bool ended) {
+    JsonText text;
+    // A regular file is read into room for all of it at once.
+    struct stat info {};
+    const uint64_t size = fstat(input_, &info) == 0 && S_ISREG(info.st_mode)
+                              ? static_cast<uint64_t>(info.st_size)
+                              : 0;
+    if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
+    text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
+    std::copy(held.begin(), held.end(), text.data());
+    size_t used = held.size();
+    while (!ended) {
+      if (used == text.capacity()) {
+        if (used > MaxJsonBytes)
+          return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
+        text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
+      }
+      size_t got = 0;
+      if (!ReadInto(std::span<char>(text.data() + used, text.capacity() - used), got)) return false;
+      ended = got == 0;
+      used += got;
+    }
+    if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
+    text.SetSize(used);
+    importer_.SetJsonText(text.text());
+    const std::optional<InputError> error = ReadJsonRows(text, [this](const JsonRow& row) {
+      if (!importer_.stopped()) importer_.TakeJsonRow(row);
+    });
+    if (error) importer_.Fault(error->position, error->message);
+    return !error && !importer_.stopped();
+  }
+
+  bool TooLarge(const std::string& size) {
+    context_.err.Write("quorbis import: " + shown_ + " holds " + size +
+                       " of JSON; a JSON file is read whole, up to 256 MiB (" +
+                       std::to_string(MaxJsonBytes) + " bytes); nothing was written\n");
+    return false;
+  }
+
+  bool FeedCsv(std::string_view chunk) {
+    return Report(csv_.Feed(chunk, OnRecord())) && !importer_.stopped();
   }
 
   CsvReader::RecordHandler OnRecord() {
@@ -350,25 +412,20 @@ class InputFeeder {
       importer_.TakeCsvRecord(record);
     };
   }
-  JsonReader::RowHandler OnRow() {
-    return [this](const JsonRow& row) {
-      if (!importer_.stopped()) importer_.TakeJsonRow(row);
-    };
-  }
 
   bool Report(bool good) {
     if (good) return true;
-    const std::optional<InputError>& error =
-        *format_ == ExportFormat::Json ? json_.error() : csv_.error();
-    if (error) importer_.Fault(error->position, error->message);
+    if (const std::optional<InputError>& error = csv_.error()) {
+      importer_.Fault(error->position, error->message);
+    }
     return false;
   }
 
   Importer& importer_;
-  std::optional<ExportFormat> format_;
-  std::string held_;
+  ToolContext& context_;
+  int input_;
+  std::string shown_;
   CsvReader csv_;
-  JsonReader json_;
 };
 
 }  // namespace
@@ -401,23 +458,9 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   const int input = standardInput ? context.input : opened.get();
 
   Importer importer(*board, context, arguments.dryRun);
-  InputFeeder feeder(importer);
-  std::vector<char> buffer(ReadSize);
-  bool good = true;
-  for (;;) {
-    size_t got = 0;
-    if ((error = ReadSome(input, buffer, got)) != 0) break;
-    if (got == 0) {
-      good = feeder.Finish();
-      break;
-    }
-    if (!(good = feeder.Feed(std::string_view(buffer.data(), got)))) break;
-  }
-  if (error != 0) {
-    context.err.Write("quorbis import: cannot read " + shown + ": " + std::strerror(error) +
-                      "; nothing was written\n");
-    return ToolRefused;
-  }
+  InputReader reader(importer, context, input, shown);
+  const bool good = reader.Read();
+  if (!good && importer.faults() == 0) return ToolRefused;  // said by the reader
   if (!good || importer.faults() > 0) {
     const int64_t faults = std::max<int64_t>(importer.faults(), 1);
     context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " + shown +

@@ -77,7 +77,8 @@ constexpr Help Helps[] = {
      "and then nothing is written. Otherwise the changes are saved as the editor\n"
      "saves, under the board's lock. What the changes add to check's report (two\n"
      "forums writing one message base, ...) is said first, as warning: lines on\n"
-     "standard error, in a dry run too.\n",
+     "standard error, in a dry run too. CSV is read in one pass, whatever its\n"
+     "size; JSON is read whole, up to 256 MiB.\n",
      EditOptions, EditExitStatus,
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
      "  quorbis import forums.csv --dry-run --board /srv/bbs/C/ORV\n"

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/board_lock.h"
@@ -232,6 +233,16 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
        "line 1, column 16: \"Colour\" is no field of a forum record"},
       {"a JSON object without a Number", "[{\"AllowHandles\": \"Y\"}]",
        "line 1, column 2: this row has no Number, which says its forum"},
+      {"a JSON key given twice",
+       "[\n{\"Number\": 1, \"AllowHandles\": \"Y\",\n \"AllowHandles\": \"N\"}]",
+       "line 3, column 2: \"AllowHandles\" is given twice in this object"},
+      {"a JSON forum given twice", "[{\"Number\": 2},\n{\"Number\": 1},\n {\"Number\": 2}]",
+       "line 3, column 13: forum 2 is given twice, first on line 1"},
+      {"a JSON value the field refuses",
+       "[{\"Number\": 1},\n {\"Number\": 2, \"AllowHandles\": \"X\"}]", "line 2, AllowHandles: "},
+      {"bytes in JSON that are not UTF-8",
+       "[{\"Number\": 1, \"ForumDirPath\": \"C:\\\\J\xFCRGEN\"}]",
+       "line 1, column 38: byte 0xFC is not UTF-8 text; the file must be saved as UTF-8"},
       {"bytes that are not UTF-8", "Number,ForumDirPath\n1,C:\\J\xFCRGEN\n",
        "line 2, column 7: byte 0xFC is not UTF-8 text; the file must be saved as UTF-8"},
       {"a row with too few fields", "Number,AllowHandles\n1\n",
@@ -245,7 +256,7 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
     const ToolRun run = Import(c.text);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with(c.fault + "\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.fault.ends_with(": ") ? c.fault : c.fault + "\n")) << run.err;
     EXPECT_TRUE(run.err.ends_with(" in " + importFile_ + "; nothing was written\n")) << run.err;
     EXPECT_EQ(Stamp(), before);
   }
@@ -262,6 +273,21 @@ TEST_F(ImportTest, ADryRunThatEndsInARefusalPrintsNoChange) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.ends_with("; nothing was written\n")) << run.err;
   }
+}
+
+// JSON is read whole: a file above 256 MiB is refused by its size before
+// any of it is read (a sparse file here, so that it costs no disk).
+TEST_F(ImportTest, AJsonFileAboveItsLimitIsRefusedNamingItsSize) {
+  const std::string path = root_ / "huge.json";
+  { std::ofstream(path, std::ios::binary) << "["; }
+  std::filesystem::resize_file(path, (uint64_t{256} << 20) + 1);
+  const Stamped before = Stamp();
+  const ToolRun run = Run({"import", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorbis import: " + path +
+                         " holds 268435457 bytes of JSON; a JSON file is read whole, up to 256 "
+                         "MiB (268435456 bytes); nothing was written\n");
+  EXPECT_EQ(Stamp(), before);
 }
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
