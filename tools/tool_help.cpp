@@ -23,7 +23,9 @@ constexpr std::string_view WaitOption =
     "  --wait SECONDS\n"
     "               while an editor or another command holds the board's lock,\n"
     "               wait up to SECONDS for it (default 0: refused at once)\n";
-constexpr std::string_view HelpOption = "  --help       show this text and exit\n";
+constexpr std::string_view HelpOption =
+    "  -h, --help   show this text and exit\n"
+    "  --version    show the version and exit\n";
 constexpr std::string_view EditOptions =
     "  --dry-run    list the changes, one line each, and write nothing\n"
     "  --strict     refuse a change that adds an error to check's report\n";

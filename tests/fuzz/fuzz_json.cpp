@@ -36,7 +36,7 @@ struct Rows {
 Rows Read(std::string_view text) {
   quorbis::JsonText input;
   input.Reserve(text.size());
-  std::memcpy(input.data(), text.data(), text.size());
+  if (!text.empty()) std::memcpy(input.data(), text.data(), text.size());
   input.SetSize(text.size());
   Rows result;
   int64_t number = 0;

@@ -62,7 +62,7 @@ struct JsonResult {
 inline JsonResult ReadJsonText(std::string_view text) {
   JsonText input;
   input.Reserve(text.size());
-  std::memcpy(input.data(), text.data(), text.size());
+  if (!text.empty()) std::memcpy(input.data(), text.data(), text.size());
   input.SetSize(text.size());
   JsonResult result;
   result.error = ReadJsonRows(input, [&](const JsonRow& row) {
