@@ -19,7 +19,7 @@ JsonText::~JsonText() {
 }
 
 void JsonText::Reserve(size_t size) {
-  if (size <= capacity_) return;
+  if (data_ != nullptr && size <= capacity_) return;
   const size_t mapped = size + simdjson::SIMDJSON_PADDING;
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) throw std::bad_alloc();
