@@ -71,8 +71,11 @@ class RowReader {
         ondemand::value value;
         if (field.error()) return false;
         // The raw key (just past its quote) is there only until it is unescaped.
-        member.nameOffset = Offset(field.value_unsafe().key().raw()) - 1;
-        if (field.unescaped_key().get(member.name) || field.value().get(value)) return false;
+        const char* key = field.value_unsafe().key().raw();
+        member.nameOffset = Offset(key) - 1;
+        member.name = Unescaped(key);
+        if (member.name.data() == nullptr && field.unescaped_key().get(member.name)) return false;
+        if (field.value().get(value)) return false;
         if (!ReadValue(value, member)) return false;
         row_.members.push_back(member);
       }
@@ -84,6 +87,18 @@ class RowReader {
   }
 
  private:
+  // The text of a string from just past its opening quote, where it holds
+  // no escape (by far the most): the file's own bytes, as they need no
+  // unescaping. Their UTF-8 and the absence of bare control characters
+  // were checked with the whole text. Else nothing (a null view).
+  std::string_view Unescaped(const char* text) const {
+    // The parser has seen the closing quote, and the padding ends the text.
+    const char* end = text;
+    while (*end != '"' && *end != '\\') ++end;
+    if (*end != '"') return {};
+    return {text, static_cast<size_t>(end - text)};
+  }
+
   size_t Offset(std::string_view token) const { return Offset(token.data()); }
   size_t Offset(const char* at) const { return static_cast<size_t>(at - input_.padded()); }
 
@@ -92,7 +107,10 @@ class RowReader {
     member.offset = Offset(token);
     ondemand::json_type type;
     if (value.type().get(type)) return false;
-    if (type == ondemand::json_type::string) return !value.get_string().get(member.value);
+    if (type == ondemand::json_type::string) {
+      member.value = Unescaped(token.data() + 1);
+      return member.value.data() != nullptr || !value.get_string().get(member.value);
+    }
     if (type != ondemand::json_type::number) return false;
     token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
     member.value = token;
