@@ -16,12 +16,14 @@
 #include "support/ascii_case.h"
 #include "support/file_reading.h"
 #include "tools/added_findings.h"
+#include "support/text.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
 #include "tools/field_edit.h"
 #include "tools/json_rows.h"
 #include "tools/message_text.h"
+#include "tools/name_suggestions.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
@@ -36,9 +38,10 @@ constexpr std::string_view NumberName = "Number";
 // whole record, made in one pass.
 constexpr size_t ManyValues = 4;
 
-// The column a name stands for, without regard to case: NumberColumn, the
+// The column a name stands for, without regard to case or blanks around it: NumberColumn, the
 // index of a field in ForumFields, or NoColumn.
 int ColumnNamed(std::string_view name) {
+  name = TrimBlanks(name);
   if (EqualsIgnoringCase(name, NumberName)) return NumberColumn;
   for (size_t i = 0; i < std::size(ForumFields); ++i) {
     if (EqualsIgnoringCase(name, ForumFields[i].name)) return static_cast<int>(i);
@@ -103,7 +106,8 @@ class Importer {
       const int column = ColumnNamed(name.value);
       if (column == NoColumn) {
         return Stop(name.position, "the header names " + Quoted(name.value) +
-                                       ", which is no field of a forum record");
+                                       ", which is no field of a forum record" +
+                                       FieldNameHint(TrimBlanks(name.value), true));
       }
       if (column == NumberColumn) {
         if (numberColumn_ >= 0) return Stop(name.position, "the header names Number twice");
@@ -130,7 +134,7 @@ class Importer {
     values_.clear();
     for (const auto& [column, index] : csvColumns_) {
       const CsvField& field = record.fields[index];
-      values_.push_back({column, field.value, field.position});
+      values_.push_back({column, TrimBlanks(field.value), field.position});
     }
     const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
     TakeRow(number.value, number.position, record.position);
@@ -147,7 +151,8 @@ class Importer {
       const int column = JsonColumn(i, member.name);
       const TextPosition namePosition = Unresolved(member.nameOffset);
       if (column == NoColumn) {
-        Fault(namePosition, Quoted(member.name) + " is no field of a forum record");
+        Fault(namePosition, Quoted(member.name) + " is no field of a forum record" +
+                                FieldNameHint(TrimBlanks(member.name), true));
         return;
       }
       if (column == NumberColumn ? number.has_value() : named[static_cast<size_t>(column)]) {
@@ -159,7 +164,7 @@ class Importer {
         numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, member.value, Unresolved(member.offset)});
+        values_.push_back({column, TrimBlanks(member.value), Unresolved(member.offset)});
       }
     }
     std::sort(values_.begin(), values_.end(),
@@ -213,6 +218,20 @@ class Importer {
     return column;
   }
 
+  // The value as the export wrote it is no change, and is not checked;
+  // blanks around the stored value are no part of it either, as they are
+  // none of the value read. `many`: the row's views are made.
+  bool SameAsStored(bool many, const RowValue& value, std::string_view before) const {
+    const ForumField& field = ForumFields[value.column];
+    if (many) {
+      const std::string_view view = views_[static_cast<size_t>(value.column)];
+      return view == value.text || (view.starts_with(' ') && TrimBlanks(view) == value.text);
+    }
+    if (EqualsValueView(field, before, value.text)) return true;
+    return IsTextKind(field.kind) && FieldBytes(field, before).starts_with(' ') &&
+           TrimBlanks(ValueView(field, before)) == value.text;
+  }
+
   void TakeRow(std::optional<std::string_view> numberText, const TextPosition& numberPosition,
                const TextPosition& rowPosition) {
     if (!numberText) {
@@ -249,10 +268,7 @@ class Importer {
     for (const RowValue& value : values_) {
       const ForumField& field = ForumFields[value.column];
       // The value as the export wrote it is no change, and is not checked.
-      if (many ? views_[static_cast<size_t>(value.column)] == value.text
-               : EqualsValueView(field, before, value.text)) {
-        continue;
-      }
+      if (SameAsStored(many, value, before)) continue;
       if (!field.changeable) {
         Refuse(value.position, field,
                Quoted(value.text) + " differs from the stored " + Quoted(ValueView(field, before)) +

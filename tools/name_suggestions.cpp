@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "record/forum_record.h"
 #include "support/ascii_case.h"
 
 namespace quorbis {
@@ -25,6 +26,66 @@ size_t EditDistance(std::string_view a, std::string_view b) {
     last.swap(row);
   }
   return last[b.size()];
+}
+
+}  // namespace quorbis
+
+namespace quorbis {
+
+namespace {
+
+// True when the letters of `typed` stand in `name` in their order, the first
+// at its start.
+bool Abbreviates(std::string_view typed, std::string_view name) {
+  if (typed.empty() || name.empty() || LowerAscii(typed[0]) != LowerAscii(name[0])) return false;
+  size_t at = 0;
+  for (const char c : name) {
+    if (at < typed.size() && LowerAscii(c) == LowerAscii(typed[at])) ++at;
+  }
+  return at == typed.size();
+}
+
+}  // namespace
+
+std::vector<std::string_view> NearestNames(std::string_view typed,
+                                           std::span<const std::string_view> names) {
+  // (cost, place): an abbreviation costs less the more of the name it keeps;
+  // a typo costs its edits. Ties keep the names' own order.
+  std::vector<std::pair<double, size_t>> near;
+  const size_t most = std::max<size_t>(2, typed.size() / 4);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const size_t edits = EditDistance(typed, names[i]);
+    if (edits == 0) continue;
+    if (edits <= most) {
+      near.push_back({static_cast<double>(edits), i});
+    } else if (Abbreviates(typed, names[i])) {
+      near.push_back({1.0 + static_cast<double>(names[i].size() - typed.size()) /
+                                static_cast<double>(names[i].size()),
+                      i});
+    }
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string_view> nearest;
+  for (size_t i = 0; i < near.size() && i < 3; ++i) nearest.push_back(names[near[i].second]);
+  return nearest;
+}
+
+std::string FieldNameHint(std::string_view typed, bool number) {
+  std::vector<std::string_view> names;
+  if (number) names.push_back("Number");
+  for (const ForumField& field : ForumFields) names.push_back(field.name);
+  return DidYouMean(NearestNames(typed, names));
+}
+
+std::string DidYouMean(std::span<const std::string_view> names) {
+  if (names.empty()) return "";
+  std::string hint = "; did you mean ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) hint += i + 1 == names.size() ? " or " : ", ";
+    hint += names[i];
+  }
+  return hint + "?";
 }
 
 }  // namespace quorbis

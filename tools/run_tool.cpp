@@ -38,6 +38,7 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
       case ToolCommand::Set: status = RunSet(given, context); break;
       case ToolCommand::Diff: status = RunDiff(given, context); break;
       case ToolCommand::Restore: status = RunRestore(given, context); break;
+      case ToolCommand::Fields: status = RunFields(given, context); break;
     }
   }
   // Output that never arrived is no success, nor a finding or a difference:

@@ -26,6 +26,7 @@ constexpr CommandSyntax Commands[] = {
      Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
          Bit(ToolOption::Wait),
      0, 1},
+    {ToolCommand::Fields, "fields", "", Bit(ToolOption::Json), 0, 0},
 };
 
 struct OptionInfo {

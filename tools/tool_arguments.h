@@ -16,11 +16,12 @@
 
 namespace quorbis {
 
-enum class ToolCommand { Check, Export, Import, Set, Diff, Restore };
+enum class ToolCommand { Check, Export, Import, Set, Diff, Restore, Fields };
 
 // The tool the program's arguments (the program's name left out) name, or
 // nothing when they are the editor's: the first argument names a tool only
-// when it is exactly one of check, export, import, set, diff, restore. So
+// when it is exactly one of check, export, import, set, diff, restore,
+// fields. So
 // `quorbis DIR`, `quorbis` and `quorbis ./check` start the editor.
 std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arguments);
 

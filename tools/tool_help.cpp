@@ -124,6 +124,17 @@ constexpr Help Helps[] = {
      "  quorbis restore --board /srv/bbs/C/ORV\n"
      "  quorbis restore 2 --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis restore --file /srv/bbs/C/ORV/TMPFORUM.SAV --board /srv/bbs/C/ORV\n"},
+    {ToolCommand::Fields, "list every field: its name, kind, values and place in the editor",
+     "Lists every field of a forum record by the name that export, import and set\n"
+     "use, with its kind (text, path, date, flag, integer), its width (an\n"
+     "integer: its largest value), the values it takes, the field display and\n"
+     "item letter that show it in the editor with the dialog's label, and whether\n"
+     "set and import may change it (set changes MessageFileName one forum at a\n"
+     "time).\n",
+     "  --json       the same as an array of objects, for scripts\n",
+     "  0 listed, 2 the command line is wrong or the list cannot be written\n",
+     "  quorbis fields\n"
+     "  quorbis fields --json | jq -r '.[] | select(.set == \"yes\") | .name'\n"},
 };
 
 const Help& HelpOf(ToolCommand command) {

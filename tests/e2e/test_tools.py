@@ -320,13 +320,14 @@ class Tools(unittest.TestCase):
         self.assertIn(no_terminal, err)
 
     def test_every_command_has_its_help(self):
-        for command in ("check", "export", "import", "set", "diff", "restore"):
+        for command in ("check", "export", "import", "set", "diff", "restore", "fields"):
             with self.subTest(command):
                 status, out, err = quorbis(command, "--help")
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith("Usage: quorbis %s" % command), out)
         status, out, _ = quorbis("--help")
         self.assertIn("  -h, --help", out)
+        self.assertIn("  quorbis fields [--json]\n", out)
         self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]", out)
         status, _, err = quorbis("import")
         self.assertEqual(status, 2)

@@ -80,6 +80,28 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
   }
 }
 
+// Blanks around a header's name, a value and the forum number are none of
+// them, as for set; and a stored value with blanks before it, exported and
+// read back, is no change (the name cannot be changed, so it would be
+// refused).
+TEST_F(ImportTest, BlanksAroundNamesValuesAndForumNumbersAreDropped) {
+  WriteBoard(RecordBuilder(1).Text("ForumName", " Lead").bytes() + RecordBuilder(2).bytes());
+  Age();
+  const ToolRun run = Import(
+      "Number, NetForum ,ForumName\n"
+      " 2 , Y ,Forum 2\n"
+      "1,N, Lead \n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("1 change in 1 forum saved")) << run.out;
+  EXPECT_EQ(ForumData(), RecordBuilder(1).Text("ForumName", " Lead").bytes() +
+                             RecordBuilder(2).Flag("NetForum", 'Y').bytes());
+  const ToolRun json =
+      Import("[{\"Number\": \" 1\", \" NetForum\": \"N \", \"ForumName\": \" Lead\"}]");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(json.out.starts_with("0 changes")) << json.out;
+}
+
 TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
   ::chmod(forumData_.c_str(), 0640);
   const ToolRun run = Import(
@@ -226,11 +248,15 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
       {"no Number column", "AllowHandles\nY\n",
        "line 1, column 1: the header has no Number column, which says the forum of each row"},
       {"a column that names no field", "Number,AllowHandle\n1,Y\n",
-       "line 1, column 8: the header names \"AllowHandle\", which is no field of a forum record"},
+       "line 1, column 8: the header names \"AllowHandle\", which is no field of a forum record; "
+       "did you mean AllowHandles?"},
       {"a column given twice in two cases", "Number,AllowHandles,allowhandles\n1,Y,Y\n",
        "line 1, column 21: the header names AllowHandles twice"},
       {"a JSON member that names no field", "[{\"Number\": 1, \"Colour\": \"red\"}]",
        "line 1, column 16: \"Colour\" is no field of a forum record"},
+      {"a JSON key mistyped", "[{\"Number\": 1, \"MaxMsgLines\": 5}]",
+       "line 1, column 16: \"MaxMsgLines\" is no field of a forum record; did you mean "
+       "MaxMessageLines?"},
       {"a JSON object without a Number", "[{\"AllowHandles\": \"Y\"}]",
        "line 1, column 2: this row has no Number, which says its forum"},
       {"a JSON key given twice",

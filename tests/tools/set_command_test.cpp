@@ -112,6 +112,21 @@ TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
   EXPECT_EQ(ForumData(), meanwhile);
 }
 
+// Blanks around the name and the value are dropped as import drops them;
+// the selection keeps its rule: a blank in it is refused.
+TEST_F(SetTest, BlanksAroundANameOrValueAreDroppedButNotInTheSelection) {
+  ToolRun run = Run({"set", "1", "NetForum = Y"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ForumData().substr(0, RecordSize), RecordBuilder(1).Flag("NetForum", 'Y').bytes());
+  run = Run({"set", " 1", "NetForum=N"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  run = Run({"set", "1", "MaxMsgLines=5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("there is no field named \"MaxMsgLines\"; did you mean MaxMessageLines?"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
   const std::string before = ForumData();
   const ToolRun run = Run({"set", "2,4", "KeepUploadsPrivate=Y", "QuoteCharacter=>", "--dry-run"});
