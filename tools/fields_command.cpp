@@ -29,7 +29,7 @@ std::string ValuesOf(const ForumField& field) {
     case FieldKind::Flag: return "Y or N";
     case FieldKind::Integer:
       return field.changeable ? "0 to " + std::to_string(field.bound) : "a 16-bit number";
-    case FieldKind::Date: return "a date MM/DD/YY (01/15/93), or empty";
+    case FieldKind::Date: return "a date MM/DD/YY, as 01/15/93";
     case FieldKind::Path: return "a DOS directory that exists, up to " + width + " characters";
     case FieldKind::Text: return "up to " + width + " characters";
   }

@@ -64,6 +64,53 @@ std::optional<int64_t> ForumNumberOf(std::string_view text) {
   return number;
 }
 
+// The first name of a header line cut at each semicolon that is none of the
+// export's columns (blanks or quotes around a name allowed, and an empty last
+// one), or nothing when they all are: the line of a spreadsheet in a locale
+// that separates by semicolons.
+std::optional<std::string_view> NameNotAColumn(std::string_view line) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(line.find(';', start), line.size());
+    std::string_view name = TrimBlanks(line.substr(start, end - start));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = name.substr(1, name.size() - 2);
+    }
+    const bool lastEmpty = name.empty() && end == line.size() && start > 0;
+    if (!lastEmpty && ColumnNamed(name) == NoColumn) return name;
+    if (end == line.size()) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+// The separator of a CSV file: a semicolon when its first line, cut at each
+// one, names only the export's columns (any of them); else a comma. `held`
+// is the file's first bytes.
+char CsvSeparatorOf(std::string_view held) {
+  if (held.starts_with("\xEF\xBB\xBF")) held.remove_prefix(3);
+  std::string_view line = held.substr(0, held.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.find(';') == std::string_view::npos || NameNotAColumn(line)) return ',';
+  return ';';
+}
+
+// The hint for a header name that is no field: the separator it seems to
+// hold, when the header has no other column; else the names it may mean.
+std::string SeparatorHint(std::string_view name, size_t columns) {
+  constexpr std::pair<char, std::string_view> separators[] = {
+      {';', "semicolons"}, {'\t', "tabs"}, {'|', "'|'"}, {':', "colons"}};
+  for (const auto& [separator, called] : separators) {
+    if (columns != 1 || name.find(separator) == std::string_view::npos) continue;
+    std::string hint = "; its names seem separated by " + std::string(called) + ", but ";
+    if (separator == ';') {
+      const std::string_view wrong = NameNotAColumn(name).value_or(name);
+      return hint + Quoted(wrong) + " is none of the export's columns, which a file separated by " +
+             "semicolons must name" + FieldNameHint(wrong, true);
+    }
+    return hint + "columns are separated by commas (or semicolons)";
+  }
+  return FieldNameHint(TrimBlanks(name), true);
+}
+
 // One value of a row, whichever format it came in. A JSON value knows only
 // its offset (line 0) until a message needs its line and column.
 struct RowValue {
@@ -107,7 +154,7 @@ class Importer {
       if (column == NoColumn) {
         return Stop(name.position, "the header names " + Quoted(name.value) +
                                        ", which is no field of a forum record" +
-                                       FieldNameHint(TrimBlanks(name.value), true));
+                                       SeparatorHint(name.value, header.fields.size()));
       }
       if (column == NumberColumn) {
         if (numberColumn_ >= 0) return Stop(name.position, "the header names Number twice");
@@ -131,6 +178,11 @@ class Importer {
   }
 
   void TakeCsvRecord(const CsvRecord& record) {
+    // A row of empty cells is a spreadsheet's, no forum's.
+    if (std::all_of(record.fields.begin(), record.fields.end(),
+                    [](const CsvField& field) { return TrimBlanks(field.value).empty(); })) {
+      return;
+    }
     values_.clear();
     for (const auto& [column, index] : csvColumns_) {
       const CsvField& field = record.fields[index];
@@ -344,6 +396,7 @@ class InputReader {
     }
     if (*format == ExportFormat::Json) return ReadJson(std::move(held), ended);
 
+    csv_.emplace(RowLimits{}, CsvSeparatorOf(held));
     if (!FeedCsv(held)) return false;
     while (!ended) {
       size_t got = 0;
@@ -351,9 +404,9 @@ class InputReader {
       ended = got == 0;
       if (!ended && !FeedCsv(std::string_view(buffer.data(), got))) return false;
     }
-    if (!Report(csv_.Finish(OnRecord())) || importer_.stopped()) return false;
+    if (!Report(csv_->Finish(OnRecord())) || importer_.stopped()) return false;
     // A CSV file of only a header is checked all the same.
-    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv_.header());
+    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv_->header());
     return !importer_.stopped();
   }
 
@@ -418,20 +471,20 @@ class InputReader {
   }
 
   bool FeedCsv(std::string_view chunk) {
-    return Report(csv_.Feed(chunk, OnRecord())) && !importer_.stopped();
+    return Report(csv_->Feed(chunk, OnRecord())) && !importer_.stopped();
   }
 
   CsvReader::RecordHandler OnRecord() {
     return [this](const CsvRecord& record) {
       if (importer_.stopped()) return;
-      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv_.header())) return;
+      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv_->header())) return;
       importer_.TakeCsvRecord(record);
     };
   }
 
   bool Report(bool good) {
     if (good) return true;
-    if (const std::optional<InputError>& error = csv_.error()) {
+    if (const std::optional<InputError>& error = csv_->error()) {
       importer_.Fault(error->position, error->message);
     }
     return false;
@@ -441,7 +494,7 @@ class InputReader {
   ToolContext& context_;
   int input_;
   std::string shown_;
-  CsvReader csv_;
+  std::optional<CsvReader> csv_;  // once the format is known
 };
 
 }  // namespace

@@ -79,8 +79,11 @@ constexpr Help Helps[] = {
      "and then nothing is written. Otherwise the changes are saved as the editor\n"
      "saves, under the board's lock. What the changes add to check's report (two\n"
      "forums writing one message base, ...) is said first, as warning: lines on\n"
-     "standard error, in a dry run too. CSV is read in one pass, whatever its\n"
-     "size; JSON is read whole, up to 256 MiB.\n",
+     "standard error, in a dry run too. A spreadsheet's CSV may be separated by\n"
+     "semicolons when its header names the export's columns so; rows of empty\n"
+     "cells and an empty last column are left out. Blanks around names, values\n"
+     "and forum numbers are dropped. CSV is read in one pass, whatever its size;\n"
+     "JSON is read whole, up to 256 MiB.\n",
      EditOptions, EditExitStatus,
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
      "  quorbis import forums.csv --dry-run --board /srv/bbs/C/ORV\n"
@@ -91,10 +94,12 @@ constexpr Help Helps[] = {
      "all, each number in digits alone. Each value is taken as if typed in the\n"
      "editor's dialog and checked by the field's rule; a forum the board does not\n"
      "have, or any refused value, stops the command before anything is written.\n"
-     "MessageFileName is set one forum at a time, as in the editor. Saved as the\n"
-     "editor saves, under the board's lock. What the change adds to check's report\n"
-     "(two forums writing one message base, ...) is said first, as warning: lines\n"
-     "on standard error, in a dry run too.\n",
+     "MessageFileName is set one forum at a time, as in the editor. Blanks around\n"
+     "FIELD and VALUE are dropped; a name that is no field is answered with the\n"
+     "names it may mean (quorbis fields lists them all). Saved as the editor\n"
+     "saves, under the board's lock. What the change adds to check's report (two\n"
+     "forums writing one message base, ...) is said first, as warning: lines on\n"
+     "standard error, in a dry run too.\n",
      EditOptions, EditExitStatus,
      "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
      "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"

@@ -319,6 +319,22 @@ class Tools(unittest.TestCase):
         self.assertEqual(status, 5)
         self.assertIn(no_terminal, err)
 
+    def test_a_spreadsheets_csv_with_semicolons_imports_as_the_export(self):
+        # tests/e2e/fixtures/spreadsheet.csv: as a spreadsheet in a locale that
+        # separates by semicolons saves it (a byte order mark, CR LF, names in
+        # quotes, a last column without a name, rows of empty cells).
+        board = self.ws.demo_board()
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
+                               "spreadsheet.csv")
+        status, out, err = quorbis("import", fixture, "--dry-run", "--board", board)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out,
+                         "forum 1 (General Discussion): AllowHandles Y -> N\n"
+                         "forum 1 (General Discussion): MaxMessageLines 100 -> 400\n"
+                         "forum 2 (Sysop Announcements): SubscriptionDate \"01/15/93\" -> \"12/31/99\"\n"
+                         "forum 2 (Sysop Announcements): MaxMessageLines 120 -> 250\n"
+                         "4 changes in 2 forums (a dry run: nothing was written)\n")
+
     def test_every_command_has_its_help(self):
         for command in ("check", "export", "import", "set", "diff", "restore", "fields"):
             with self.subTest(command):

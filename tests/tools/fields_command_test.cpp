@@ -36,7 +36,7 @@ TEST_F(FieldsTest, ListsEveryFieldFromTheFieldAndItemTables) {
         "import no\n",
         "MessageFileName       text     up to 8 characters\n    Gen directory B \"Message File "
         "Name\"; set one forum at a time, import yes\n",
-        "SubscriptionDate      date     a date MM/DD/YY (01/15/93), or empty\n"}) {
+        "SubscriptionDate      date     a date MM/DD/YY, as 01/15/93\n"}) {
     EXPECT_NE(list.out.find(line), std::string::npos) << line;
   }
 

@@ -102,6 +102,51 @@ TEST_F(ImportTest, BlanksAroundNamesValuesAndForumNumbersAreDropped) {
   EXPECT_TRUE(json.out.starts_with("0 changes")) << json.out;
 }
 
+// A file as a spreadsheet saves it: a byte order mark, semicolons where
+// the locale separates by them, names in quotes, a last column without a
+// name and rows of empty cells.
+TEST_F(ImportTest, ASpreadsheetsFileIsReadAsTheExportsShape) {
+  const std::string_view files[] = {
+      "\xEF\xBB\xBF\"Number\";\"AllowHandles\";\"MaxMessageLines\";\r\n"
+      "1;Y;400;\r\n;;;\r\n2; N ;0;\r\n;;;\r\n",
+      "Number,AllowHandles,MaxMessageLines,\r\n1,Y,400,\r\n,,,\r\n2,N,0,\r\n , , ,\r\n",
+  };
+  for (const std::string_view file : files) {
+    SCOPED_TRACE(file);
+    const ToolRun run = Import(file, {"--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "forum 1 (Forum 1): AllowHandles N -> Y\n"
+              "forum 1 (Forum 1): MaxMessageLines 0 -> 400\n"
+              "2 changes in 1 forum (a dry run: nothing was written)\n");
+  }
+}
+
+// A header that seems separated by something else is told so, naming it.
+TEST_F(ImportTest, AnotherSeparatorIsNamedInTheRefusal) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Number\tAllowHandles\n1\tY\n",
+       "line 1, column 1: the header names \"Number\\u0009AllowHandles\", which is no field of a "
+       "forum record; its names seem separated by tabs, but columns are separated by commas (or "
+       "semicolons)\n"},
+      {"Number|AllowHandles\n1|Y\n",
+       "line 1, column 1: the header names \"Number|AllowHandles\", which is no field of a forum "
+       "record; its names seem separated by '|', but columns are separated by commas (or "
+       "semicolons)\n"},
+      {"Number;AllowHandle\n1;Y\n",
+       "line 1, column 1: the header names \"Number;AllowHandle\", which is no field of a forum "
+       "record; its names seem separated by semicolons, but \"AllowHandle\" is none of the "
+       "export's columns, which a file separated by semicolons must name; did you mean "
+       "AllowHandles?\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    const ToolRun run = Import(file);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with(message)) << run.err;
+  }
+}
+
 TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
   ::chmod(forumData_.c_str(), 0640);
   const ToolRun run = Import(
@@ -165,9 +210,13 @@ TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
       {"ExtendTimeFactor", "10", "\"10\" is longer than 1 character"},
       {"LevelToJoin", "-1", "\"-1\" holds \"-\", which cannot be typed in this field"},
       {"LevelToJoin", "1a", "\"1a\" holds \"a\", which cannot be typed in this field"},
-      {"SubscriptionDate", "02/30/95", "\"02/30/95\" is not a valid date (mm/dd/yy)"},
-      {"SubscriptionDate", "1/31/95", "\"1/31/95\" is not a valid date (mm/dd/yy)"},
-      {"SubscriptionDate", "", "the value is empty"},
+      {"SubscriptionDate", "02/30/95",
+       "\"02/30/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "1/31/95",
+       "\"1/31/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "1995-01-31",
+       "\"1995-01-31\" is longer than 8 characters; dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "", "the value is empty; dates are MM/DD/YY, as 01/15/93"},
       {"ForumDirPath", "C:\\ORV\\None",
        "the directory \"C:\\ORV\\None\" does not exist (looked for " + boardDir_ + "/None)"},
       {"ForumDirPath", "C:\\ORV\\\\MSGS",

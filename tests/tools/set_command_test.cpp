@@ -167,7 +167,8 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
        {"GenDirPath: the directory \"e:\\gen\" does not exist (drive E: stands for no host "
         "directory: QUORBIS_DRIVE_E is not set)"}},
       {{"1", "SubscriptionDate=02/30/95"},
-       {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy)"}},
+       {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as "
+        "01/15/93"}},
       {{"1", "QuoteCharacter="}, {"QuoteCharacter: the value is empty"}},
       {{"1", "ForumName=New"}, {"ForumName cannot be changed"}},
       {{"1", "DaysInSubscription=3"}, {"DaysInSubscription cannot be changed"}},
