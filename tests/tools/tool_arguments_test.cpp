@@ -159,12 +159,6 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
 }
 
-}  // namespace
-}  // namespace quorbis
-
-namespace quorbis {
-namespace {
-
 TEST(ParseToolArguments, EveryCommandTakesShortHelpAndVersion) {
   for (const ToolCommand command : {ToolCommand::Check, ToolCommand::Diff, ToolCommand::Set}) {
     const std::string_view help[] = {"-h"};
