@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,8 +275,8 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     SCOPED_TRACE(output);
     const ToolRun run = Run({"export", "--output", output});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "quorbis export: " + output + " is a file of the board itself; nothing was written\n");
+    EXPECT_EQ(run.err, "quorbis export: " + output +
+                           " is a file of the board itself; nothing was written\n");
   }
   EXPECT_EQ(ForumData(), data);
   EXPECT_EQ(ReadWholeFile(boardDir_ + "/VIVEDI.CNF"), config);
