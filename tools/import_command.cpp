@@ -38,6 +38,13 @@ constexpr std::string_view NumberName = "Number";
 // whole record, made in one pass.
 constexpr size_t ManyValues = 4;
 
+// A value without the blanks around it; inline, as the values of a row are
+// many and almost none has a blank at either end.
+inline std::string_view Trimmed(std::string_view value) {
+  if (value.empty() || (value.front() != ' ' && value.back() != ' ')) return value;
+  return TrimBlanks(value);
+}
+
 // The column a name stands for, without regard to case or blanks around it: NumberColumn, the
 // index of a field in ForumFields, or NoColumn.
 int ColumnNamed(std::string_view name) {
@@ -178,15 +185,17 @@ class Importer {
   }
 
   void TakeCsvRecord(const CsvRecord& record) {
-    // A row of empty cells is a spreadsheet's, no forum's.
-    if (std::all_of(record.fields.begin(), record.fields.end(),
-                    [](const CsvField& field) { return TrimBlanks(field.value).empty(); })) {
+    // A row of empty cells is a spreadsheet's, no forum's (its Number is
+    // looked at first: a forum's row has one).
+    const auto empty = [](const CsvField& field) { return Trimmed(field.value).empty(); };
+    if (empty(record.fields[static_cast<size_t>(numberColumn_)]) &&
+        std::all_of(record.fields.begin(), record.fields.end(), empty)) {
       return;
     }
     values_.clear();
     for (const auto& [column, index] : csvColumns_) {
       const CsvField& field = record.fields[index];
-      values_.push_back({column, TrimBlanks(field.value), field.position});
+      values_.push_back({column, Trimmed(field.value), field.position});
     }
     const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
     TakeRow(number.value, number.position, record.position);
@@ -216,7 +225,7 @@ class Importer {
         numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, TrimBlanks(member.value), Unresolved(member.offset)});
+        values_.push_back({column, Trimmed(member.value), Unresolved(member.offset)});
       }
     }
     std::sort(values_.begin(), values_.end(),
