@@ -228,8 +228,11 @@ class Importer {
         values_.push_back({column, Trimmed(member.value), Unresolved(member.offset)});
       }
     }
-    std::sort(values_.begin(), values_.end(),
-              [](const RowValue& a, const RowValue& b) { return a.column < b.column; });
+    // Applied in the order of the record, in which an export names them.
+    const auto before = [](const RowValue& a, const RowValue& b) { return a.column < b.column; };
+    if (!std::is_sorted(values_.begin(), values_.end(), before)) {
+      std::sort(values_.begin(), values_.end(), before);
+    }
     TakeRow(number, numberPosition, Unresolved(row.offset));
   }
 

@@ -73,7 +73,7 @@ class RowReader {
         // The raw key (just past its quote) is there only until it is unescaped.
         const char* key = field.value_unsafe().key().raw();
         member.nameOffset = Offset(key) - 1;
-        member.name = Unescaped(key);
+        member.name = UnescapedKey(key);
         if (member.name.data() == nullptr && field.unescaped_key().get(member.name)) return false;
         if (field.value().get(value)) return false;
         if (!ReadValue(value, member)) return false;
@@ -87,16 +87,23 @@ class RowReader {
   }
 
  private:
-  // The text of a string from just past its opening quote, where it holds
-  // no escape (by far the most): the file's own bytes, as they need no
-  // unescaping. Their UTF-8 and the absence of bare control characters
-  // were checked with the whole text. Else nothing (a null view).
-  std::string_view Unescaped(const char* text) const {
-    // The parser has seen the closing quote, and the padding ends the text.
-    const char* end = text;
-    while (*end != '"' && *end != '\\') ++end;
-    if (*end != '"') return {};
-    return {text, static_cast<size_t>(end - text)};
+  // The text of a string up to `end` (its closing quote, or the first quote
+  // after its start: then an escaped one when a backslash is before it),
+  // where it holds no escape (by far the most): the file's own bytes, as
+  // they need no unescaping. Their UTF-8 and the absence of bare control
+  // characters were checked with the whole text. Else nothing (a null view).
+  static std::string_view Unescaped(const char* text, const char* end) {
+    if (end == nullptr) return {};
+    const auto size = static_cast<size_t>(end - text);
+    if (std::memchr(text, '\\', size) != nullptr) return {};
+    return {text, size};
+  }
+
+  // A key's text, from just past its opening quote (the parser has seen the
+  // closing one).
+  std::string_view UnescapedKey(const char* text) const {
+    const auto rest = static_cast<size_t>(input_.padded() + input_.size() - text);
+    return Unescaped(text, static_cast<const char*>(std::memchr(text, '"', rest)));
   }
 
   size_t Offset(std::string_view token) const { return Offset(token.data()); }
@@ -108,7 +115,10 @@ class RowReader {
     ondemand::json_type type;
     if (value.type().get(type)) return false;
     if (type == ondemand::json_type::string) {
-      member.value = Unescaped(token.data() + 1);
+      // The token runs from the opening quote to the closing one, and the
+      // blanks after it.
+      const size_t close = token.find_last_not_of(" \t\r\n");
+      member.value = Unescaped(token.data() + 1, token.data() + close);
       return member.value.data() != nullptr || !value.get_string().get(member.value);
     }
     if (type != ondemand::json_type::number) return false;
