@@ -180,8 +180,7 @@ TEST_F(RestoreTest, ABackupThatIsNoWholeForumDataFileIsRefused) {
   };
   const Case cases[] = {
       {"an empty file", [&] { WriteWholeFile(Backup(1), ""); }, "forum.b01 is empty"},
-      {"a part of a record",
-       [&] { WriteWholeFile(Backup(1), MakeForumData(3).substr(0, 500)); },
+      {"a part of a record", [&] { WriteWholeFile(Backup(1), MakeForumData(3).substr(0, 500)); },
        "forum.b01 holds 500 bytes, which is not a whole number of 213-byte records"},
       {"a pipe", [&] { ::mkfifo(Backup(1).c_str(), 0644); }, "forum.b01 is not a regular file"},
       {"a directory", [&] { std::filesystem::create_directory(Backup(1)); },
