@@ -246,8 +246,8 @@ bool CsvReader::EndRecord(const TextPosition& at, const RecordHandler& onRecord)
 
 bool CsvReader::TakeHeader() {
   // A last column without a name, as spreadsheets add, is left out while
-  // its cells are empty.
-  if (record_.fields.size() > 1 && TrimBlanks(record_.fields.back().value).empty()) {
+  // its cells are empty (or blank).
+  if (record_.fields.size() > 1 && record_.fields.back().value.empty()) {
     unnamedLast_ = true;
     record_.fields.pop_back();
   }

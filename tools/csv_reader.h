@@ -5,9 +5,9 @@
 // The first record is the header and names the columns; every later record
 // has as many fields as the header. Lines end in CR LF or LF; inside quotes
 // both are data. A line with nothing on it is no record. A last column
-// whose header and cells are empty (or blank), as spreadsheets add, is left
-// out. A UTF-8 byte order
-// mark at the start is dropped; any byte that is not UTF-8 is a fault.
+// whose name in the header is empty and whose cells are empty or blank, as
+// spreadsheets add, is left out (a blank name is a name). A UTF-8 byte
+// order mark at the start is dropped; any byte that is not UTF-8 is a fault.
 #pragma once
 
 #include <cstdint>

@@ -86,6 +86,9 @@ TEST(CsvReader, LeavesOutALastColumnWithoutANameAndTakesASemicolonSeparator) {
     EXPECT_EQ(read.error->message,
               "this row has a value in the last column, which the header leaves without a name");
     EXPECT_EQ(read.error->position.column, 5);
+    read = ReadCsvText("a, \r\n1,2\r\n", piece);  // a blank name is a name
+    ASSERT_FALSE(read.error) << read.error->Describe();
+    EXPECT_EQ(read.header, (std::vector<std::string>{"a", " "}));
     read = ReadCsvText("a,b,\r\n1,2\r\n", piece);
     ASSERT_TRUE(read.error);
     EXPECT_EQ(read.error->message, "this row has 2 fields, but the header has 3");
