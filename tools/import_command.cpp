@@ -82,7 +82,7 @@ std::optional<std::string_view> NameNotAColumn(std::string_view line) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
       name = name.substr(1, name.size() - 2);
     }
-    const bool lastEmpty = name.empty() && end == line.size() && start > 0;
+    const bool lastEmpty = start == end && end == line.size() && start > 0;
     if (!lastEmpty && ColumnNamed(name) == NoColumn) return name;
     if (end == line.size()) return std::nullopt;
     start = end + 1;
