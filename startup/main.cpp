@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/tty_terminal.h"
+#include "record/board_location.h"
 #include "startup/program.h"
 #include "startup/version.h"
 #include "support/backups.h"
@@ -32,7 +33,7 @@ void Say(const std::string& text, const char* prefix = "quorbis: ") {
 }
 
 constexpr std::string_view Usage =
-    "Usage: quorbis [BOARD-DIRECTORY]\n"
+    "Usage: quorbis [BOARD-DIRECTORY | --board DIR]\n"
     "Edits the forum definitions of an ORV board on this terminal.\n"
     "\n"
     "BOARD-DIRECTORY is the directory that holds VIVEDI.CNF; without it the\n"
@@ -41,21 +42,71 @@ constexpr std::string_view Usage =
     "directory. QUORBIS_DRIVE_C (and _D, ...) name the host directories that\n"
     "stand for the drives of the board's DOS paths.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "The first argument, when it begins with -, is an option (a directory whose\n"
+    "name begins with - is given as ./-x):\n"
+    "  --board DIR  the board directory, as DIR alone names it\n"
+    "  -h, --help   show this text and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "Commands (quorbis COMMAND --help tells more of each):\n";
+
+// A refused command line: one line on stderr, the terminal untouched.
+int RefuseCommandLine(const std::string& message) {
+  std::fprintf(stderr, "quorbis: %s\n", message.c_str());
+  return 1;
+}
+
+int Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The typo of a tool's name that the editor would otherwise take for a board
+// directory, find none there nor beside the program, and answer with its
+// invalid-command-line block: said on stderr instead, with the tool meant.
+std::optional<std::string> MistypedTool(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  const std::string& word = arguments[0];
+  const std::string_view words[] = {word};
+  if (quorbis::FindToolCommand(words)) return std::nullopt;  // the tool itself
+  if (word.empty() || word.find_first_of("/\\") != std::string::npos) return std::nullopt;
+  const std::optional<std::string_view> tool = quorbis::NearestToolName(word);
+  if (!tool) return std::nullopt;
+  const quorbis::FileOperations files(quorbis::DriveMap::FromEnvironment());
+  const std::string program = quorbis::ProgramPath();
+  const std::string programDir = program.substr(0, program.rfind('/'));
+  if (files.DirExists(word) ||
+      files.FileExists(programDir + "/" + std::string(quorbis::ConfigFileName))) {
+    return std::nullopt;  // a board directory, or the program's own board
+  }
+  return "'" + quorbis::Printable(word) + "' is neither a board directory nor a command; did " +
+         "you mean 'quorbis " + std::string(*tool) + "'?";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    const std::string text = arguments[0] == "--help"
-                                 ? std::string(Usage) + quorbis::CommandSummary()
-                                 : "quorbis " + std::string(quorbis::ProgramVersion) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  // Only the first argument is examined: beginning with -, it is an option,
+  // never a board directory.
+  const bool option = !arguments.empty() && arguments[0].starts_with('-');
+  if (option) {
+    const std::string& given = arguments[0];
+    if (given == "-h" || given == "--help") {
+      return Print(std::string(Usage) + quorbis::CommandSummary());
+    }
+    if (given == "--version")
+      return Print("quorbis " + std::string(quorbis::ProgramVersion) + "\n");
+    if (given != "--board") {
+      return RefuseCommandLine("unknown option '" + quorbis::Printable(given) +
+                               "'; try 'quorbis --help'");
+    }
+    if (arguments.size() < 2) {
+      return RefuseCommandLine("--board needs a directory; try 'quorbis --help'");
+    }
+    arguments.erase(arguments.begin());
+  } else if (const std::optional<std::string> typo = MistypedTool(arguments)) {
+    return RefuseCommandLine(*typo);
   }
 
   // Read once, here, for every save of the run. An invalid value is said on
@@ -74,8 +125,12 @@ int main(int argc, char** argv) {
   try {
     // The first argument names a tool only when it is exactly a tool's name.
     const std::vector<std::string_view> words(arguments.begin(), arguments.end());
-    if (const std::optional<quorbis::ToolCommand> tool = quorbis::FindToolCommand(words)) {
-      return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1), backups.count);
+    // After --board the words are the directory's, whatever they say.
+    const std::optional<quorbis::ToolCommand> tool =
+        option ? std::nullopt : quorbis::FindToolCommand(words);
+    if (tool) {
+      return quorbis::RunToolInProcess(*tool, std::span(words).subspan(1), backups.count,
+                                       quorbis::ProgramVersion);
     }
     std::unique_ptr<quorbis::TtyTerminal> terminal = quorbis::TtyTerminal::Open();
     terminalNote.text = terminal->Note();

@@ -14,5 +14,6 @@ int RunImport(const ToolArguments& arguments, ToolContext& context);
 int RunSet(const ToolArguments& arguments, ToolContext& context);
 int RunDiff(const ToolArguments& arguments, ToolContext& context);
 int RunRestore(const ToolArguments& arguments, ToolContext& context);
+int RunFields(const ToolArguments& arguments, ToolContext& context);
 
 }  // namespace quorbis

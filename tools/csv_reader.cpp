@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "support/text.h"
 #include "tools/message_text.h"
 
 namespace quorbis {
@@ -32,7 +33,7 @@ size_t CsvReader::TakePlain(std::string_view ahead, const TextPosition& at) {
 // included, which begins there). Any other line is read byte by byte, which
 // also finds what is wrong with it.
 size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) {
-  const size_t columns = header_.fields.size();
+  const size_t columns = Columns();
   if (columns == 0) return 0;
   // Where each field begins: 0, then after each comma.
   fieldStarts_.resize(columns);
@@ -42,7 +43,7 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
     const auto byte = static_cast<unsigned char>(ahead[size]);
     if (byte == '\n' || byte == '\r') break;
     if (byte >= 0x80 || byte == '"') return 0;
-    if (byte == ',') {
+    if (byte == separator_) {
       if (fields == columns) return 0;
       fieldStarts_[fields++] = size + 1;
     }
@@ -83,7 +84,7 @@ size_t CsvReader::TakePlainBytes(std::string_view ahead) {
   while (size < most) {
     const auto byte = static_cast<unsigned char>(ahead[size]);
     if (byte >= 0x80 || byte == '"' || byte == '\n') break;
-    if (!quoted && (byte == ',' || byte == '\r')) break;
+    if (!quoted && (byte == separator_ || byte == '\r')) break;
     ++size;
   }
   CurrentField().value.append(ahead.data(), size);
@@ -150,7 +151,7 @@ bool CsvReader::Step(char byte, const TextPosition& at, const RecordHandler& onR
                            "a double quote inside a field that does not begin with one; put the "
                            "whole field in quotes and write this quote twice");
       }
-      if (byte == ',' || byte == '\r' || byte == '\n') break;
+      if (byte == separator_ || byte == '\r' || byte == '\n') break;
       return Append(byte, at);
     case State::Quoted:
       if (byte == '"') {
@@ -163,7 +164,7 @@ bool CsvReader::Step(char byte, const TextPosition& at, const RecordHandler& onR
         state_ = State::Quoted;
         return Append(byte, at);
       }
-      if (byte == ',' || byte == '\r' || byte == '\n') break;
+      if (byte == separator_ || byte == '\r' || byte == '\n') break;
       return input_.Fail(at,
                          "only a comma or the line's end may follow the quote that closes a field; "
                          "a quote inside a quoted field is written twice");
@@ -178,8 +179,8 @@ bool CsvReader::Step(char byte, const TextPosition& at, const RecordHandler& onR
       }
       return EndRecord(carriageReturn_, onRecord);
   }
-  // A separator outside quotes: a comma, a CR or an LF.
-  if (byte == ',') {
+  // A separator outside quotes: a comma (or the file's own), a CR or an LF.
+  if (byte == separator_) {
     state_ = State::FieldStart;
     return true;
   }
@@ -193,7 +194,7 @@ bool CsvReader::Step(char byte, const TextPosition& at, const RecordHandler& onR
 
 bool CsvReader::BeginField(const TextPosition& at) {
   const size_t count = fieldCount_;
-  if (!header_.fields.empty() && count == header_.fields.size()) {
+  if (!header_.fields.empty() && count == Columns()) {
     return input_.Fail(
         at, "this row has more fields than the header's " + std::to_string(count) + " columns");
   }
@@ -220,10 +221,19 @@ bool CsvReader::EndRecord(const TextPosition& at, const RecordHandler& onRecord)
   if (header_.fields.empty()) {
     if (!TakeHeader()) return false;
   } else {
-    if (record_.fields.size() < header_.fields.size()) {
+    if (record_.fields.size() < Columns()) {
       return input_.Fail(at, "this row has " + std::to_string(record_.fields.size()) +
                                  (record_.fields.size() == 1 ? " field" : " fields") +
-                                 ", but the header has " + std::to_string(header_.fields.size()));
+                                 ", but the header has " + std::to_string(Columns()));
+    }
+    if (unnamedLast_) {
+      const CsvField& last = record_.fields.back();
+      if (!TrimBlanks(last.value).empty()) {
+        return input_.Fail(last.position,
+                           "this row has a value in the last column, which the header leaves "
+                           "without a name");
+      }
+      record_.fields.pop_back();
     }
     ++record_.number;
     onRecord(record_);
@@ -235,6 +245,12 @@ bool CsvReader::EndRecord(const TextPosition& at, const RecordHandler& onRecord)
 }
 
 bool CsvReader::TakeHeader() {
+  // A last column without a name, as spreadsheets add, is left out while
+  // its cells are empty (or blank).
+  if (record_.fields.size() > 1 && record_.fields.back().value.empty()) {
+    unnamedLast_ = true;
+    record_.fields.pop_back();
+  }
   std::set<std::string_view> names;
   for (const CsvField& field : record_.fields) {
     if (field.value.empty()) {

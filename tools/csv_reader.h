@@ -4,8 +4,10 @@
 //
 // The first record is the header and names the columns; every later record
 // has as many fields as the header. Lines end in CR LF or LF; inside quotes
-// both are data. A line with nothing on it is no record. A UTF-8 byte order
-// mark at the start is dropped; any byte that is not UTF-8 is a fault.
+// both are data. A line with nothing on it is no record. A last column
+// whose name in the header is empty and whose cells are empty or blank, as
+// spreadsheets add, is left out (a blank name is a name). A UTF-8 byte
+// order mark at the start is dropped; any byte that is not UTF-8 is a fault.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,8 @@ class CsvReader {
  public:
   using RecordHandler = std::function<void(const CsvRecord&)>;
 
-  explicit CsvReader(RowLimits limits = {}) : limits_(limits) {}
+  explicit CsvReader(RowLimits limits = {}, char separator = ',')
+      : limits_(limits), separator_(separator) {}
 
   // Reads the next piece; each record it completes goes to `onRecord`. False
   // once the file is found bad: error() says where and why, and nothing
@@ -61,8 +64,12 @@ class CsvReader {
   CsvField& CurrentField() { return record_.fields[fieldCount_ - 1]; }
   bool EndRecord(const TextPosition& at, const RecordHandler& onRecord);
   bool TakeHeader();
+  // The fields a row has: the header's, and a last one without a name.
+  size_t Columns() const { return header_.fields.size() + (unnamedLast_ ? 1 : 0); }
 
   RowLimits limits_;
+  char separator_;            // between fields: a comma, or a semicolon as spreadsheets write
+  bool unnamedLast_ = false;  // the header's last column has no name
   TextInput input_;
   State state_ = State::RecordStart;
   CsvRecord header_;

@@ -1,8 +1,10 @@
 #include "tools/field_assignment.h"
 
-#include "support/utf8.h"
 #include "support/ascii_case.h"
+#include "support/text.h"
+#include "support/utf8.h"
 #include "tools/message_text.h"
+#include "tools/name_suggestions.h"
 
 namespace quorbis {
 
@@ -13,18 +15,20 @@ Parsed<FieldAssignment> ParseAssignment(std::string_view argument,
   if (equals == std::string_view::npos) {
     return Result::Fail(Quoted(argument) + " is not an assignment; write FIELD=VALUE");
   }
-  const std::string_view name = argument.substr(0, equals);
+  // Blanks around the name and the value are none of them, as for import.
+  const std::string_view name = TrimBlanks(argument.substr(0, equals));
   if (name.empty()) return Result::Fail(Quoted(argument) + " names no field; write FIELD=VALUE");
   for (size_t field = 0; field < fieldNames.size(); ++field) {
     if (!EqualsIgnoringCase(name, fieldNames[field])) continue;
-    const std::string_view value = argument.substr(equals + 1);
+    const std::string_view value = TrimBlanks(argument.substr(equals + 1));
     if (const auto bad = FindInvalidUtf8(value)) {
       return Result::Fail("the value given for " + std::string(fieldNames[field]) +
                           " is not UTF-8 text (at its byte " + std::to_string(*bad + 1) + ")");
     }
     return Result::Ok({field, std::string(value)});
   }
-  return Result::Fail("there is no field named " + Quoted(name));
+  return Result::Fail("there is no field named " + Quoted(name) +
+                      DidYouMean(NearestNames(name, fieldNames)));
 }
 
 Assignments ParseAssignments(std::span<const std::string_view> arguments,

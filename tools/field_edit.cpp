@@ -16,7 +16,14 @@ RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
   if (!bytes) return RuleResult::Refused(RefusalReason::Untypable, bytes.error);
   RuleResult result = EncodeTypedText(
       field, *bytes.value, [&files](std::string_view name) { return files.TypedDirExists(name); });
-  if (result.accepted() || result.refusal().reason != RefusalReason::NoSuchDirectory) return result;
+  if (result.accepted()) return result;
+  // A date refused is told the stored form, for the file or the shell that
+  // wrote it some other way (a spreadsheet's 1993-01-15).
+  if (field.kind == FieldKind::Date) {
+    return RuleResult::Refused(result.refusal().reason,
+                               result.refusal().message + "; dates are MM/DD/YY, as 01/15/93");
+  }
+  if (result.refusal().reason != RefusalReason::NoSuchDirectory) return result;
   // As typed, for the spelling of the components that were not found.
   return RuleResult::Refused(
       RefusalReason::NoSuchDirectory,

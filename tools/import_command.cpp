@@ -5,20 +5,25 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
 #include "support/ascii_case.h"
 #include "support/file_reading.h"
+#include "support/text.h"
 #include "tools/added_findings.h"
 #include "tools/change_lines.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
 #include "tools/field_edit.h"
-#include "tools/json_reader.h"
+#include "tools/json_rows.h"
 #include "tools/message_text.h"
+#include "tools/name_suggestions.h"
 #include "tools/tool_board.h"
 
 namespace quorbis {
@@ -33,9 +38,17 @@ constexpr std::string_view NumberName = "Number";
 // whole record, made in one pass.
 constexpr size_t ManyValues = 4;
 
-// The column a name stands for, without regard to case: NumberColumn, the
+// A value without the blanks around it; inline, as the values of a row are
+// many and almost none has a blank at either end.
+inline std::string_view Trimmed(std::string_view value) {
+  if (value.empty() || (value.front() != ' ' && value.back() != ' ')) return value;
+  return TrimBlanks(value);
+}
+
+// The column a name stands for, without regard to case or blanks around it: NumberColumn, the
 // index of a field in ForumFields, or NoColumn.
 int ColumnNamed(std::string_view name) {
+  name = TrimBlanks(name);
   if (EqualsIgnoringCase(name, NumberName)) return NumberColumn;
   for (size_t i = 0; i < std::size(ForumFields); ++i) {
     if (EqualsIgnoringCase(name, ForumFields[i].name)) return static_cast<int>(i);
@@ -58,7 +71,55 @@ std::optional<int64_t> ForumNumberOf(std::string_view text) {
   return number;
 }
 
-// One value of a row, whichever format it came in.
+// The first name of a header line cut at each semicolon that is none of the
+// export's columns (blanks or quotes around a name allowed, and an empty last
+// one), or nothing when they all are: the line of a spreadsheet in a locale
+// that separates by semicolons.
+std::optional<std::string_view> NameNotAColumn(std::string_view line) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(line.find(';', start), line.size());
+    std::string_view name = TrimBlanks(line.substr(start, end - start));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = name.substr(1, name.size() - 2);
+    }
+    const bool lastEmpty = start == end && end == line.size() && start > 0;
+    if (!lastEmpty && ColumnNamed(name) == NoColumn) return name;
+    if (end == line.size()) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+// The separator of a CSV file: a semicolon when its first line, cut at each
+// one, names only the export's columns (any of them); else a comma. `held`
+// is the file's first bytes.
+char CsvSeparatorOf(std::string_view held) {
+  if (held.starts_with("\xEF\xBB\xBF")) held.remove_prefix(3);
+  std::string_view line = held.substr(0, held.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.find(';') == std::string_view::npos || NameNotAColumn(line)) return ',';
+  return ';';
+}
+
+// The hint for a header name that is no field: the separator it seems to
+// hold, when the header has no other column; else the names it may mean.
+std::string SeparatorHint(std::string_view name, size_t columns) {
+  constexpr std::pair<char, std::string_view> separators[] = {
+      {';', "semicolons"}, {'\t', "tabs"}, {'|', "'|'"}, {':', "colons"}};
+  for (const auto& [separator, called] : separators) {
+    if (columns != 1 || name.find(separator) == std::string_view::npos) continue;
+    std::string hint = "; its names seem separated by " + std::string(called) + ", but ";
+    if (separator == ';') {
+      const std::string_view wrong = NameNotAColumn(name).value_or(name);
+      return hint + Quoted(wrong) + " is none of the export's columns, which a file separated by " +
+             "semicolons must name" + FieldNameHint(wrong, true);
+    }
+    return hint + "columns are separated by commas (or semicolons)";
+  }
+  return FieldNameHint(TrimBlanks(name), true);
+}
+
+// One value of a row, whichever format it came in. A JSON value knows only
+// its offset (line 0) until a message needs its line and column.
 struct RowValue {
   int column;  // index into ForumFields
   std::string_view text;
@@ -71,7 +132,10 @@ class Importer {
       : board_(board),
         context_(context),
         dryRun_(dryRun),
-        firstLine_(static_cast<size_t>(board.data().forumCount()) + 1, 0) {}
+        firstAt_(static_cast<size_t>(board.data().forumCount()) + 1, NotGiven) {}
+
+  // The JSON text the places of its rows are offsets into.
+  void SetJsonText(std::string_view text) { positions_.emplace(text); }
 
   bool stopped() const { return stopped_; }
   int64_t faults() const { return faults_; }
@@ -83,7 +147,7 @@ class Importer {
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
     ++faults_;
-    context_.err.Write(InputError{at, message}.Describe() + "\n");
+    context_.err.Write(InputError{Where(at), message}.Describe() + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
@@ -96,7 +160,8 @@ class Importer {
       const int column = ColumnNamed(name.value);
       if (column == NoColumn) {
         return Stop(name.position, "the header names " + Quoted(name.value) +
-                                       ", which is no field of a forum record");
+                                       ", which is no field of a forum record" +
+                                       SeparatorHint(name.value, header.fields.size()));
       }
       if (column == NumberColumn) {
         if (numberColumn_ >= 0) return Stop(name.position, "the header names Number twice");
@@ -120,43 +185,55 @@ class Importer {
   }
 
   void TakeCsvRecord(const CsvRecord& record) {
+    // A row of empty cells is a spreadsheet's, no forum's (its Number is
+    // looked at first: a forum's row has one).
+    const auto empty = [](const CsvField& field) { return Trimmed(field.value).empty(); };
+    if (empty(record.fields[static_cast<size_t>(numberColumn_)]) &&
+        std::all_of(record.fields.begin(), record.fields.end(), empty)) {
+      return;
+    }
     values_.clear();
     for (const auto& [column, index] : csvColumns_) {
       const CsvField& field = record.fields[index];
-      values_.push_back({column, field.value, field.position});
+      values_.push_back({column, Trimmed(field.value), field.position});
     }
     const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
-    TakeRow(&number.value, number.position, record.position);
+    TakeRow(number.value, number.position, record.position);
   }
   bool headerTaken() const { return headerTaken_; }
 
   void TakeJsonRow(const JsonRow& row) {
     values_.clear();
-    const std::string* number = nullptr;
+    std::optional<std::string_view> number;
     TextPosition numberPosition;
     std::array<bool, std::size(ForumFields)> named{};
     for (size_t i = 0; i < row.members.size(); ++i) {
       const JsonMember& member = row.members[i];
       const int column = JsonColumn(i, member.name);
+      const TextPosition namePosition = Unresolved(member.nameOffset);
       if (column == NoColumn) {
-        Fault(member.namePosition, Quoted(member.name) + " is no field of a forum record");
+        Fault(namePosition, Quoted(member.name) + " is no field of a forum record" +
+                                FieldNameHint(TrimBlanks(member.name), true));
         return;
       }
-      if (column == NumberColumn ? number != nullptr : named[static_cast<size_t>(column)]) {
-        Fault(member.namePosition, Quoted(member.name) + " is given twice in this object");
+      if (column == NumberColumn ? number.has_value() : named[static_cast<size_t>(column)]) {
+        Fault(namePosition, Quoted(member.name) + " is given twice in this object");
         return;
       }
       if (column == NumberColumn) {
-        number = &member.value;
-        numberPosition = member.position;
+        number = member.value;
+        numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, member.value, member.position});
+        values_.push_back({column, Trimmed(member.value), Unresolved(member.offset)});
       }
     }
-    std::sort(values_.begin(), values_.end(),
-              [](const RowValue& a, const RowValue& b) { return a.column < b.column; });
-    TakeRow(number, numberPosition, row.position);
+    // Applied in the order of the record, in which an export names them.
+    const auto before = [](const RowValue& a, const RowValue& b) { return a.column < b.column; };
+    if (!std::is_sorted(values_.begin(), values_.end(), before)) {
+      std::sort(values_.begin(), values_.end(), before);
+    }
+    TakeRow(number, numberPosition, Unresolved(row.offset));
   }
 
   // The changes of a dry run, one line per field, in the order of the rows.
@@ -185,23 +262,43 @@ class Importer {
   // A refusal of one value, named by its line and field.
   void Refuse(const TextPosition& at, const ForumField& field, const std::string& message) {
     ++faults_;
-    context_.err.Write("line " + std::to_string(at.line) + ", " + std::string(field.name) + ": " +
-                       message + "\n");
+    context_.err.Write("line " + std::to_string(Where(at).line) + ", " + std::string(field.name) +
+                       ": " + message + "\n");
+  }
+
+  // A JSON place of which only the offset is known yet.
+  static TextPosition Unresolved(uint64_t offset) { return {offset, 0, 0}; }
+  TextPosition Where(const TextPosition& at) {
+    return at.line == 0 && positions_ ? positions_->At(at.offset) : at;
   }
 
   // The rows of an export name their members in one order: the previous
   // row's names are tried first.
-  int JsonColumn(size_t i, const std::string& name) {
+  int JsonColumn(size_t i, std::string_view name) {
     if (i < jsonNames_.size() && jsonNames_[i].first == name) return jsonNames_[i].second;
     const int column = ColumnNamed(name);
     if (i >= jsonNames_.size()) jsonNames_.resize(i + 1);
-    jsonNames_[i] = {name, column};
+    jsonNames_[i] = {std::string(name), column};
     return column;
   }
 
-  void TakeRow(const std::string* numberText, const TextPosition& numberPosition,
+  // The value as the export wrote it is no change, and is not checked;
+  // blanks around the stored value are no part of it either, as they are
+  // none of the value read. `many`: the row's views are made.
+  bool SameAsStored(bool many, const RowValue& value, std::string_view before) const {
+    const ForumField& field = ForumFields[value.column];
+    if (many) {
+      const std::string_view view = views_[static_cast<size_t>(value.column)];
+      return view == value.text || (view.starts_with(' ') && TrimBlanks(view) == value.text);
+    }
+    if (EqualsValueView(field, before, value.text)) return true;
+    return IsTextKind(field.kind) && FieldBytes(field, before).starts_with(' ') &&
+           TrimBlanks(ValueView(field, before)) == value.text;
+  }
+
+  void TakeRow(std::optional<std::string_view> numberText, const TextPosition& numberPosition,
                const TextPosition& rowPosition) {
-    if (numberText == nullptr) {
+    if (!numberText) {
       Fault(rowPosition, "this row has no Number, which says its forum");
       return;
     }
@@ -217,13 +314,13 @@ class Importer {
       return;
     }
     const int64_t forum = *number;
-    int64_t& first = firstLine_[static_cast<size_t>(forum)];
-    if (first != 0) {
+    TextPosition& first = firstAt_[static_cast<size_t>(forum)];
+    if (first != NotGiven) {
       Fault(numberPosition, "forum " + std::to_string(forum) + " is given twice, first on line " +
-                                std::to_string(first));
+                                std::to_string(Where(first).line));
       return;
     }
-    first = numberPosition.line;
+    first = numberPosition;
 
     BoardData& data = board_.data();
     before_.assign(data.Record(forum, scratch_));
@@ -235,10 +332,7 @@ class Importer {
     for (const RowValue& value : values_) {
       const ForumField& field = ForumFields[value.column];
       // The value as the export wrote it is no change, and is not checked.
-      if (many ? views_[static_cast<size_t>(value.column)] == value.text
-               : EqualsValueView(field, before, value.text)) {
-        continue;
-      }
+      if (SameAsStored(many, value, before)) continue;
       if (!field.changeable) {
         Refuse(value.position, field,
                Quoted(value.text) + " differs from the stored " + Quoted(ValueView(field, before)) +
@@ -275,9 +369,11 @@ class Importer {
   int64_t faults_ = 0;
   int64_t changes_ = 0;
   int64_t forumsChanged_ = 0;
-  std::vector<int64_t> firstLine_;      // by forum: the line it was given on
-  std::vector<int64_t> changedForums_;  // a dry run's changed forums, in the order given
-  std::string changedBefore_;           // their records before the change, one after another
+  static constexpr TextPosition NotGiven{UINT64_MAX, 0, 0};
+  std::vector<TextPosition> firstAt_;       // by forum: where it was given
+  std::optional<TextPositions> positions_;  // of a JSON text
+  std::vector<int64_t> changedForums_;      // a dry run's changed forums, in the order given
+  std::string changedBefore_;               // their records before the change, one after another
   int numberColumn_ = -1;
   std::vector<std::pair<int, size_t>> csvColumns_;  // field, then the CSV column
   std::vector<std::pair<std::string, int>> jsonNames_;
@@ -290,85 +386,127 @@ class Importer {
 
 // Reads the input through the reader its first character calls for: '['
 // begins JSON, and so does '{', an object where the array should be, which
-// the JSON reader then refuses in its own words; anything else is CSV. False when the file is bad,
-// with the fault said; a read failure gives `error`.
-class InputFeeder {
+// the JSON reader then refuses in its own words; anything else is CSV. CSV
+// is read as it comes, one record at a time; JSON whole, up to MaxJsonBytes.
+class InputReader {
  public:
-  explicit InputFeeder(Importer& importer) : importer_(importer) {}
+  InputReader(Importer& importer, ToolContext& context, int input, std::string shown)
+      : importer_(importer), context_(context), input_(input), shown_(std::move(shown)) {}
 
-  bool Feed(std::string_view chunk) {
-    if (format_) return FeedReader(chunk);
-    held_.append(chunk);
-    if (!Decide(false)) return true;
-    const bool fed = FeedReader(held_);
-    held_.clear();
-    return fed;
-  }
-
-  bool Finish() {
-    if (!format_) {
-      Decide(true);
-      const bool fed = FeedReader(held_);
-      held_.clear();
-      if (!fed) return false;
+  // False when the file is bad or cannot be read, with that said.
+  bool Read() {
+    std::vector<char> buffer(ReadSize);
+    std::string held;  // the first bytes, until the format is known
+    std::optional<ExportFormat> format;
+    bool ended = false;
+    while (!format) {
+      size_t got = 0;
+      if (!ReadInto(buffer, got)) return false;
+      ended = got == 0;
+      held.append(buffer.data(), got);
+      format = FormatOf(held, ended);
     }
-    const bool finished =
-        *format_ == ExportFormat::Json ? json_.Finish(OnRow()) : csv_.Finish(OnRecord());
-    if (!Report(finished) || importer_.stopped()) return false;
+    if (*format == ExportFormat::Json) return ReadJson(std::move(held), ended);
+
+    csv_.emplace(RowLimits{}, CsvSeparatorOf(held));
+    if (!FeedCsv(held)) return false;
+    while (!ended) {
+      size_t got = 0;
+      if (!ReadInto(buffer, got)) return false;
+      ended = got == 0;
+      if (!ended && !FeedCsv(std::string_view(buffer.data(), got))) return false;
+    }
+    if (!Report(csv_->Finish(OnRecord())) || importer_.stopped()) return false;
     // A CSV file of only a header is checked all the same.
-    if (*format_ == ExportFormat::Csv && !importer_.headerTaken()) {
-      importer_.TakeCsvHeader(csv_.header());
-    }
+    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv_->header());
     return !importer_.stopped();
   }
 
  private:
-  // Decides the format once the first character other than a byte order
-  // mark or white space is there (or the input has ended).
-  bool Decide(bool ended) {
-    size_t at = held_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    if (!ended && held_.size() < 3 && std::string_view("\xEF\xBB\xBF").starts_with(held_)) {
+  // The format once the first character other than a byte order mark or
+  // white space is there (or the input has ended).
+  static std::optional<ExportFormat> FormatOf(std::string_view held, bool ended) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!ended && held.size() < mark.size() && mark.starts_with(held)) return std::nullopt;
+    const size_t at = held.find_first_not_of(" \t\r\n", held.starts_with(mark) ? mark.size() : 0);
+    if (at == std::string_view::npos && !ended) return std::nullopt;
+    const bool json = at != std::string_view::npos && (held[at] == '[' || held[at] == '{');
+    return json ? ExportFormat::Json : ExportFormat::Csv;
+  }
+
+  bool ReadInto(std::span<char> buffer, size_t& got) {
+    if (const int error = ReadSome(input_, buffer, got); error != 0) {
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " + std::strerror(error) +
+                         "; nothing was written\n");
       return false;
     }
-    at = held_.find_first_not_of(" \t\r\n", at);
-    if (at == std::string::npos && !ended) return false;
-    const bool json = at != std::string::npos && (held_[at] == '[' || held_[at] == '{');
-    format_ = json ? ExportFormat::Json : ExportFormat::Csv;
     return true;
   }
 
-  bool FeedReader(std::string_view chunk) {
-    const bool fed =
-        *format_ == ExportFormat::Json ? json_.Feed(chunk, OnRow()) : csv_.Feed(chunk, OnRecord());
-    return Report(fed) && !importer_.stopped();
+  bool ReadJson(std::string held, bool ended) {
+    JsonText text;
+    // A regular file is read into room for all of it at once.
+    struct stat info {};
+    const uint64_t size = fstat(input_, &info) == 0 && S_ISREG(info.st_mode)
+                              ? static_cast<uint64_t>(info.st_size)
+                              : 0;
+    if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
+    text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
+    std::copy(held.begin(), held.end(), text.data());
+    size_t used = held.size();
+    while (!ended) {
+      if (used == text.capacity()) {
+        if (used > MaxJsonBytes)
+          return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
+        text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
+      }
+      size_t got = 0;
+      if (!ReadInto(std::span<char>(text.data() + used, text.capacity() - used), got)) return false;
+      ended = got == 0;
+      used += got;
+    }
+    if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
+    text.SetSize(used);
+    importer_.SetJsonText(text.text());
+    const std::optional<InputError> error = ReadJsonRows(text, [this](const JsonRow& row) {
+      if (!importer_.stopped()) importer_.TakeJsonRow(row);
+    });
+    if (error) importer_.Fault(error->position, error->message);
+    return !error && !importer_.stopped();
+  }
+
+  bool TooLarge(const std::string& size) {
+    context_.err.Write("quorbis import: " + shown_ + " holds " + size +
+                       " of JSON; a JSON file is read whole, up to 256 MiB (" +
+                       std::to_string(MaxJsonBytes) + " bytes); nothing was written\n");
+    return false;
+  }
+
+  bool FeedCsv(std::string_view chunk) {
+    return Report(csv_->Feed(chunk, OnRecord())) && !importer_.stopped();
   }
 
   CsvReader::RecordHandler OnRecord() {
     return [this](const CsvRecord& record) {
       if (importer_.stopped()) return;
-      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv_.header())) return;
+      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv_->header())) return;
       importer_.TakeCsvRecord(record);
-    };
-  }
-  JsonReader::RowHandler OnRow() {
-    return [this](const JsonRow& row) {
-      if (!importer_.stopped()) importer_.TakeJsonRow(row);
     };
   }
 
   bool Report(bool good) {
     if (good) return true;
-    const std::optional<InputError>& error =
-        *format_ == ExportFormat::Json ? json_.error() : csv_.error();
-    if (error) importer_.Fault(error->position, error->message);
+    if (const std::optional<InputError>& error = csv_->error()) {
+      importer_.Fault(error->position, error->message);
+    }
     return false;
   }
 
   Importer& importer_;
-  std::optional<ExportFormat> format_;
-  std::string held_;
-  CsvReader csv_;
-  JsonReader json_;
+  ToolContext& context_;
+  int input_;
+  std::string shown_;
+  std::optional<CsvReader> csv_;  // once the format is known
 };
 
 }  // namespace
@@ -401,23 +539,9 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   const int input = standardInput ? context.input : opened.get();
 
   Importer importer(*board, context, arguments.dryRun);
-  InputFeeder feeder(importer);
-  std::vector<char> buffer(ReadSize);
-  bool good = true;
-  for (;;) {
-    size_t got = 0;
-    if ((error = ReadSome(input, buffer, got)) != 0) break;
-    if (got == 0) {
-      good = feeder.Finish();
-      break;
-    }
-    if (!(good = feeder.Feed(std::string_view(buffer.data(), got)))) break;
-  }
-  if (error != 0) {
-    context.err.Write("quorbis import: cannot read " + shown + ": " + std::strerror(error) +
-                      "; nothing was written\n");
-    return ToolRefused;
-  }
+  InputReader reader(importer, context, input, shown);
+  const bool good = reader.Read();
+  if (!good && importer.faults() == 0) return ToolRefused;  // said by the reader
   if (!good || importer.faults() > 0) {
     const int64_t faults = std::max<int64_t>(importer.faults(), 1);
     context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " + shown +

@@ -28,6 +28,8 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   int status = ToolSuccess;
   if (given.help) {
     context.out.Write(HelpText(command));
+  } else if (given.version) {
+    context.out.Write("quorbis " + std::string(context.version) + "\n");
   } else {
     switch (command) {
       case ToolCommand::Check: status = RunCheck(given, context); break;
@@ -36,6 +38,7 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
       case ToolCommand::Set: status = RunSet(given, context); break;
       case ToolCommand::Diff: status = RunDiff(given, context); break;
       case ToolCommand::Restore: status = RunRestore(given, context); break;
+      case ToolCommand::Fields: status = RunFields(given, context); break;
     }
   }
   // Output that never arrived is no success, nor a finding or a difference:
@@ -50,8 +53,8 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   return status;
 }
 
-int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments,
-                     int backups) {
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments, int backups,
+                     std::string_view version) {
   // A reader that goes away (quorbis export | head) is a failed write, said
   // and given status 2, not a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -73,7 +76,8 @@ int RunToolInProcess(ToolCommand command, std::span<const std::string_view> argu
                       out,
                       err,
                       0,
-                      backups};
+                      backups,
+                      version};
   return RunTool(command, arguments, context);
 }
 

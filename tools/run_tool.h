@@ -18,6 +18,7 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments, To
 // The same for the process: the program's own directory from its path,
 // the drives from the environment, standard input, output and error, and
 // `backups` numbered backups kept by each save (main reads QUORBIS_BACKUPS).
-int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments, int backups);
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments, int backups,
+                     std::string_view version);
 
 }  // namespace quorbis

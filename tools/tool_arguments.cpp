@@ -2,6 +2,7 @@
 
 #include "support/ascii_case.h"
 #include "tools/message_text.h"
+#include "tools/name_suggestions.h"
 
 namespace quorbis {
 
@@ -25,6 +26,7 @@ constexpr CommandSyntax Commands[] = {
      Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
          Bit(ToolOption::Wait),
      0, 1},
+    {ToolCommand::Fields, "fields", "", Bit(ToolOption::Json), 0, 0},
 };
 
 struct OptionInfo {
@@ -46,6 +48,8 @@ constexpr OptionInfo Options[] = {
     {ToolOption::Wait, "--wait", "SECONDS", "--wait needs a number of seconds"},
     {ToolOption::Quiet, "--quiet", "", ""},
     {ToolOption::Help, "--help", "", ""},
+    {ToolOption::Help, "-h", "", ""},
+    {ToolOption::Version, "--version", "", ""},
 };
 
 const OptionInfo* FindOption(std::string_view name) {
@@ -56,7 +60,7 @@ const OptionInfo* FindOption(std::string_view name) {
 }
 
 // The options every command takes besides its own.
-constexpr unsigned EveryCommand = Bit(ToolOption::Help);
+constexpr unsigned EveryCommand = Bit(ToolOption::Help) | Bit(ToolOption::Version);
 
 using Result = Parsed<ToolArguments>;
 
@@ -116,6 +120,7 @@ void SetFlag(ToolOption option, ToolArguments& arguments) {
   if (option == ToolOption::Help) arguments.help = true;
   if (option == ToolOption::Quiet) arguments.quiet = true;
   if (option == ToolOption::Strict) arguments.strict = true;
+  if (option == ToolOption::Version) arguments.version = true;
 }
 
 }  // namespace
@@ -124,6 +129,15 @@ std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arg
   if (arguments.empty()) return std::nullopt;
   for (const CommandSyntax& syntax : Commands) {
     if (arguments.front() == syntax.name) return syntax.command;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> NearestToolName(std::string_view word) {
+  for (const CommandSyntax& syntax : Commands) {
+    // A short name is near within one edit only: within two, "ad" would be "set".
+    const size_t most = syntax.name.size() <= 4 ? 1 : 2;
+    if (EditDistance(word, syntax.name) <= most) return syntax.name;
   }
   return std::nullopt;
 }
@@ -214,7 +228,7 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
   if (result.quiet && result.json) {
     return Result::Fail(commandName + " takes --quiet or --json, not both");
   }
-  if (result.help) return Result::Ok(std::move(result));
+  if (result.help || result.version) return Result::Ok(std::move(result));
 
   const auto count = static_cast<int>(result.operands.size());
   const std::string operands(syntax.operands);

@@ -16,25 +16,31 @@
 
 namespace quorbis {
 
-enum class ToolCommand { Check, Export, Import, Set, Diff, Restore };
+enum class ToolCommand { Check, Export, Import, Set, Diff, Restore, Fields };
 
 // The tool the program's arguments (the program's name left out) name, or
 // nothing when they are the editor's: the first argument names a tool only
-// when it is exactly one of check, export, import, set, diff, restore. So
+// when it is exactly one of check, export, import, set, diff, restore,
+// fields. So
 // `quorbis DIR`, `quorbis` and `quorbis ./check` start the editor.
 std::optional<ToolCommand> FindToolCommand(std::span<const std::string_view> arguments);
 
+// The tool whose name `word` is a typo of: within two edits (a swap of two
+// letters is one), within one for a name of four letters or fewer.
+std::optional<std::string_view> NearestToolName(std::string_view word);
+
 enum class ToolOption : uint16_t {
-  Board = 1 << 0,   // --board DIR
-  Json = 1 << 1,    // --json
-  Format = 1 << 2,  // --format csv|json
-  Output = 1 << 3,  // --output FILE
-  DryRun = 1 << 4,  // --dry-run
-  Help = 1 << 5,    // --help, which every command takes
-  File = 1 << 6,    // --file PATH
-  Quiet = 1 << 7,   // --quiet
-  Wait = 1 << 8,    // --wait SECONDS
-  Strict = 1 << 9,  // --strict
+  Board = 1 << 0,     // --board DIR
+  Json = 1 << 1,      // --json
+  Format = 1 << 2,    // --format csv|json
+  Output = 1 << 3,    // --output FILE
+  DryRun = 1 << 4,    // --dry-run
+  Help = 1 << 5,      // -h or --help, which every command takes
+  File = 1 << 6,      // --file PATH
+  Quiet = 1 << 7,     // --quiet
+  Wait = 1 << 8,      // --wait SECONDS
+  Strict = 1 << 9,    // --strict
+  Version = 1 << 10,  // --version, which every command takes
 };
 
 struct CommandSyntax {
@@ -80,6 +86,7 @@ struct ToolArguments {
   bool quiet = false;
   std::optional<int> waitSeconds;  // for the board's lock
   bool strict = false;
+  bool version = false;
   std::vector<std::string> operands;  // the arguments that are not options, in order
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/backups.h"
 #include "support/dos_names.h"
@@ -17,12 +18,13 @@ struct ToolContext {
   TextSink& err;
   int input = 0;                     // the descriptor read for the file name "-"
   int backups = DefaultBackupCount;  // numbered backups each save keeps
+  std::string_view version = "";     // the program's version, for --version
 };
 
 // Exit statuses of the commands.
 enum ToolExit : int {
-  ToolSuccess = 0,     // done; check: no errors; diff: the files are equal
-  ToolRefused = 1,     // nothing written; check: errors found; diff: the files differ
+  ToolSuccess = 0,  // done; check: no errors; diff: the files are equal
+  ToolRefused = 1,  // nothing written; check: errors found; diff: the files differ
   // The board or a file could not be read, the output could not be written,
   // or the command line is wrong.
   ToolCannotRead = 2,

@@ -23,7 +23,9 @@ constexpr std::string_view WaitOption =
     "  --wait SECONDS\n"
     "               while an editor or another command holds the board's lock,\n"
     "               wait up to SECONDS for it (default 0: refused at once)\n";
-constexpr std::string_view HelpOption = "  --help       show this text and exit\n";
+constexpr std::string_view HelpOption =
+    "  -h, --help   show this text and exit\n"
+    "  --version    show the version and exit\n";
 constexpr std::string_view EditOptions =
     "  --dry-run    list the changes, one line each, and write nothing\n"
     "  --strict     refuse a change that adds an error to check's report\n";
@@ -77,7 +79,11 @@ constexpr Help Helps[] = {
      "and then nothing is written. Otherwise the changes are saved as the editor\n"
      "saves, under the board's lock. What the changes add to check's report (two\n"
      "forums writing one message base, ...) is said first, as warning: lines on\n"
-     "standard error, in a dry run too.\n",
+     "standard error, in a dry run too. A spreadsheet's CSV may be separated by\n"
+     "semicolons when its header names the export's columns so; rows of empty\n"
+     "cells and an empty last column are left out. Blanks around names, values\n"
+     "and forum numbers are dropped. CSV is read in one pass, whatever its size;\n"
+     "JSON is read whole, up to 256 MiB.\n",
      EditOptions, EditExitStatus,
      "  quorbis export --board /srv/bbs/C/ORV --output forums.csv\n"
      "  quorbis import forums.csv --dry-run --board /srv/bbs/C/ORV\n"
@@ -88,10 +94,12 @@ constexpr Help Helps[] = {
      "all, each number in digits alone. Each value is taken as if typed in the\n"
      "editor's dialog and checked by the field's rule; a forum the board does not\n"
      "have, or any refused value, stops the command before anything is written.\n"
-     "MessageFileName is set one forum at a time, as in the editor. Saved as the\n"
-     "editor saves, under the board's lock. What the change adds to check's report\n"
-     "(two forums writing one message base, ...) is said first, as warning: lines\n"
-     "on standard error, in a dry run too.\n",
+     "MessageFileName is set one forum at a time, as in the editor. Blanks around\n"
+     "FIELD and VALUE are dropped; a name that is no field is answered with the\n"
+     "names it may mean (quorbis fields lists them all). Saved as the editor\n"
+     "saves, under the board's lock. What the change adds to check's report (two\n"
+     "forums writing one message base, ...) is said first, as warning: lines on\n"
+     "standard error, in a dry run too.\n",
      EditOptions, EditExitStatus,
      "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
      "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"
@@ -121,6 +129,17 @@ constexpr Help Helps[] = {
      "  quorbis restore --board /srv/bbs/C/ORV\n"
      "  quorbis restore 2 --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis restore --file /srv/bbs/C/ORV/TMPFORUM.SAV --board /srv/bbs/C/ORV\n"},
+    {ToolCommand::Fields, "list every field: its name, kind, values and place in the editor",
+     "Lists every field of a forum record by the name that export, import and set\n"
+     "use, with its kind (text, path, date, flag, integer), its width (an\n"
+     "integer: its largest value), the values it takes, the field display and\n"
+     "item letter that show it in the editor with the dialog's label, and whether\n"
+     "set and import may change it (set changes MessageFileName one forum at a\n"
+     "time).\n",
+     "  --json       the same as an array of objects, for scripts\n",
+     "  0 listed, 2 the command line is wrong or the list cannot be written\n",
+     "  quorbis fields\n"
+     "  quorbis fields --json | jq -r '.[] | select(.set == \"yes\") | .name'\n"},
 };
 
 const Help& HelpOf(ToolCommand command) {

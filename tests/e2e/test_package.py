@@ -80,6 +80,7 @@ class Package(unittest.TestCase):
         depends = [entry.split()[0] for entry in self.field("Depends").split(", ")]
         self.assertIn("libc6", depends)
         self.assertIn("libstdc++6", depends)
+        self.assertTrue(any(name.startswith("libsimdjson") for name in depends), depends)
         self.assertTrue({"libtinfo6", "libncursesw6"} & set(depends), depends)
         # `apt search bbs forum` finds a package whose name or description
         # matches every word.

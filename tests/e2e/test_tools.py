@@ -269,13 +269,81 @@ class Tools(unittest.TestCase):
         self.assertEqual((status, out), (2, ""))
         self.assertIn("no board here", err)
 
+    def test_the_editors_command_line_takes_options_and_names_a_mistyped_command(self):
+        board = self.ws.demo_board()
+        version = quorbis("--version")[1]
+        self.assertRegex(version, r"^quorbis \d+\.\d+\.\d+\n$")
+        usage = "Usage: quorbis [BOARD-DIRECTORY | --board DIR]\n"
+        typo = "quorbis: '%s' is neither a board directory nor a command; did you mean 'quorbis %s'?\n"
+        no_terminal = "quorbis: no terminal"
+        os.makedirs(os.path.join(self.ws.root, "chek"), exist_ok=True)
+        # (arguments, status, stdout begins, stderr begins); without a
+        # terminal the editor ends at once, exit 5, saying so.
+        cases = [
+            (["-h"], 0, usage, ""),
+            (["--help", "extra", "words"], 0, usage, ""),
+            (["--version"], 0, version, ""),
+            (["--hlep"], 1, "", "quorbis: unknown option '--hlep'; try 'quorbis --help'\n"),
+            (["-x", board], 1, "", "quorbis: unknown option '-x'; try 'quorbis --help'\n"),
+            (["--board"], 1, "", "quorbis: --board needs a directory; try 'quorbis --help'\n"),
+            (["--board", board], 5, "", no_terminal),
+            (["--board", "check"], 5, "", no_terminal),
+            (["chekc"], 1, "", typo % ("chekc", "check")),
+            (["expotr"], 1, "", typo % ("expotr", "export")),
+            (["imprt"], 1, "", typo % ("imprt", "import")),
+            (["resotre"], 1, "", typo % ("resotre", "restore")),
+            (["dif"], 1, "", typo % ("dif", "diff")),
+            (["ste"], 1, "", typo % ("ste", "set")),
+            # Too far from any name, a path, a directory, two words: the editor.
+            (["dffi"], 5, "", no_terminal),
+            (["sxyt"], 5, "", no_terminal),
+            (["./chekc"], 5, "", no_terminal),
+            (["chek"], 5, "", no_terminal),
+            (["chekc", "x"], 5, "", no_terminal),
+            (["check", "-h"], 0, "Usage: quorbis check", ""),
+            (["export", "--version"], 0, version, ""),
+            (["restore", "--version", "--board", board], 0, version, ""),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args):
+                got = quorbis(*args, cwd=self.ws.root)
+                self.assertEqual(got[0], status, got)
+                self.assertTrue(got[1].startswith(out), got)
+                self.assertTrue(got[2].startswith(err), got)
+                if status == 1:
+                    self.assertEqual(got[2].count("\n"), 1, got)
+        # A copy of the program kept in its board directory: a typo opens that
+        # board, as before.
+        copy = self.ws.program("demo", "C", "ORV")
+        status, _, err = quorbis("chekc", program=copy, cwd=self.ws.root)
+        self.assertEqual(status, 5)
+        self.assertIn(no_terminal, err)
+
+    def test_a_spreadsheets_csv_with_semicolons_imports_as_the_export(self):
+        # tests/e2e/fixtures/spreadsheet.csv: as a spreadsheet in a locale that
+        # separates by semicolons saves it (a byte order mark, CR LF, names in
+        # quotes, a last column without a name, rows of empty cells).
+        board = self.ws.demo_board()
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
+                               "spreadsheet.csv")
+        status, out, err = quorbis("import", fixture, "--dry-run", "--board", board)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out,
+                         "forum 1 (General Discussion): AllowHandles Y -> N\n"
+                         "forum 1 (General Discussion): MaxMessageLines 100 -> 400\n"
+                         "forum 2 (Sysop Announcements): SubscriptionDate \"01/15/93\" -> \"12/31/99\"\n"
+                         "forum 2 (Sysop Announcements): MaxMessageLines 120 -> 250\n"
+                         "4 changes in 2 forums (a dry run: nothing was written)\n")
+
     def test_every_command_has_its_help(self):
-        for command in ("check", "export", "import", "set", "diff", "restore"):
+        for command in ("check", "export", "import", "set", "diff", "restore", "fields"):
             with self.subTest(command):
                 status, out, err = quorbis(command, "--help")
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith("Usage: quorbis %s" % command), out)
         status, out, _ = quorbis("--help")
+        self.assertIn("  -h, --help", out)
+        self.assertIn("  quorbis fields [--json]\n", out)
         self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]", out)
         status, _, err = quorbis("import")
         self.assertEqual(status, 2)

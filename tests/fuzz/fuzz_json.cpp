@@ -1,12 +1,15 @@
-// The JSON reader and writer. Input: the piece size, the limits, the text (see
-// reader_checks.h). The reader never crashes; reading in pieces gives what
-// reading at once gives; every position it reports is where that byte stands;
-// what it reads, written and read again, is the same; and any texts (the
-// text cut at 0x1E into objects, at 0x1F into members, the name before the
-// first 0x1D of a member and the value after it) written and read are the same.
+// The JSON input of import (simdjson underneath) and the writer. Input: the
+// text (the first two bytes, which the other readers' targets take for their
+// pieces and limits, are skipped likewise, so that one corpus serves). The
+// reader never crashes; every offset it hands on is where its key, value or
+// object begins; the place of a fault is inside the text; what it reads,
+// written and read again, is the same; and any texts (the text cut at 0x1E
+// into objects, at 0x1F into members, the name before the first 0x1D of a
+// member and the value after it) written and read are the same.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,59 +17,57 @@
 #include "invariant.h"
 #include "reader_checks.h"
 #include "support/utf8.h"
-#include "tools/json_reader.h"
+#include "tools/json_rows.h"
 #include "tools/json_writer.h"
 
 namespace {
 
-using quorbis::JsonMember;
-using quorbis::JsonReader;
-using quorbis::JsonRow;
+struct Member {
+  std::string name;
+  std::string value;
+  bool isNumber = false;
+};
 
 struct Rows {
-  std::vector<std::vector<JsonMember>> rows;
-  std::string trace;  // every name, value and position, and the error, as text
+  std::vector<std::vector<Member>> rows;
   bool good = false;
 };
 
-Rows Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits) {
-  JsonReader reader(limits);
+Rows Read(std::string_view text) {
+  quorbis::JsonText input;
+  input.Reserve(text.size());
+  if (!text.empty()) std::memcpy(input.data(), text.data(), text.size());
+  input.SetSize(text.size());
   Rows result;
   int64_t number = 0;
   uint64_t lastOffset = 0;
-  const auto onRow = [&](const JsonRow& row) {
+  const auto onRow = [&](const quorbis::JsonRow& row) {
     FUZZ_REQUIRE(row.number == ++number);
-    FUZZ_REQUIRE(row.position.offset >= lastOffset);
-    fuzz::RequireInside(text, row.position);
-    FUZZ_REQUIRE(text[row.position.offset] == '{');
-    fuzz::Describe(result.trace, row.position);
-    lastOffset = row.position.offset;
-    for (const JsonMember& member : row.members) {
-      fuzz::RequireInside(text, member.namePosition);
-      fuzz::RequireInside(text, member.position);
-      FUZZ_REQUIRE(member.namePosition.offset > lastOffset);
-      FUZZ_REQUIRE(member.position.offset > member.namePosition.offset);
-      FUZZ_REQUIRE(text[member.namePosition.offset] == '"');
-      lastOffset = member.position.offset;
+    FUZZ_REQUIRE(row.offset >= lastOffset && row.offset < text.size());
+    FUZZ_REQUIRE(text[row.offset] == '{');
+    lastOffset = row.offset;
+    std::vector<Member> members;
+    for (const quorbis::JsonMember& member : row.members) {
+      FUZZ_REQUIRE(member.nameOffset > lastOffset && member.nameOffset < text.size());
+      FUZZ_REQUIRE(member.offset > member.nameOffset && member.offset < text.size());
+      FUZZ_REQUIRE(text[member.nameOffset] == '"');
+      lastOffset = member.offset;
       if (member.isNumber) {
-        FUZZ_REQUIRE(text.substr(member.position.offset, member.value.size()) == member.value);
+        FUZZ_REQUIRE(text.substr(member.offset, member.value.size()) == member.value);
       } else {
-        FUZZ_REQUIRE(text[member.position.offset] == '"');
+        FUZZ_REQUIRE(text[member.offset] == '"');
       }
       FUZZ_REQUIRE(!quorbis::FindInvalidUtf8(member.name));
       FUZZ_REQUIRE(!quorbis::FindInvalidUtf8(member.value));
-      fuzz::Describe(result.trace, member.position);
-      result.trace += member.name + '\x1D' + (member.isNumber ? "#" : "") + member.value + '\x1F';
+      members.push_back({std::string(member.name), std::string(member.value), member.isNumber});
     }
-    result.rows.push_back(row.members);
+    result.rows.push_back(std::move(members));
   };
-  result.good = fuzz::ReadInPieces(reader, text, piece, onRow);
-  FUZZ_REQUIRE(result.good == !reader.error());
-  if (reader.error()) {
-    fuzz::RequireInside(text, reader.error()->position);
-    FUZZ_REQUIRE(!reader.error()->message.empty());
-    fuzz::Describe(result.trace, reader.error()->position);
-    result.trace += reader.error()->message;
+  const std::optional<quorbis::InputError> error = quorbis::ReadJsonRows(input, onRow);
+  result.good = !error;
+  if (error) {
+    fuzz::RequireInside(text, error->position);
+    FUZZ_REQUIRE(!error->message.empty());
   }
   return result;
 }
@@ -81,13 +82,13 @@ bool FitsInteger(const std::string& digits, int64_t& value) {
 
 // Writes the rows; numbers that do not fit an int64 as strings, which the
 // comparison then allows.
-std::string Write(const std::vector<std::vector<JsonMember>>& rows) {
+std::string Write(const std::vector<std::vector<Member>>& rows) {
   std::string out;
   quorbis::JsonWriter writer(out);
   writer.BeginArray();
   for (const auto& row : rows) {
     writer.BeginObject();
-    for (const JsonMember& member : row) {
+    for (const Member& member : row) {
       writer.Key(member.name);
       int64_t value = 0;
       if (member.isNumber && FitsInteger(member.value, value)) {
@@ -102,14 +103,14 @@ std::string Write(const std::vector<std::vector<JsonMember>>& rows) {
   return out;
 }
 
-bool SameValues(const std::vector<std::vector<JsonMember>>& written,
-                const std::vector<std::vector<JsonMember>>& read) {
+bool SameValues(const std::vector<std::vector<Member>>& written,
+                const std::vector<std::vector<Member>>& read) {
   if (written.size() != read.size()) return false;
   for (size_t r = 0; r < written.size(); ++r) {
     if (written[r].size() != read[r].size()) return false;
     for (size_t m = 0; m < written[r].size(); ++m) {
-      const JsonMember& a = written[r][m];
-      const JsonMember& b = read[r][m];
+      const Member& a = written[r][m];
+      const Member& b = read[r][m];
       int64_t value = 0;
       const bool asNumber = a.isNumber && FitsInteger(a.value, value);
       if (a.name != b.name || a.value != b.value || asNumber != b.isNumber) return false;
@@ -123,32 +124,27 @@ bool SameValues(const std::vector<std::vector<JsonMember>>& written,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ReaderInput input = fuzz::SplitInput(data, size);
 
-  const Rows whole = Read(input.text, input.text.size() + 1, input.limits);
-  const Rows pieces = Read(input.text, input.piece, input.limits);
-  FUZZ_REQUIRE(whole.trace == pieces.trace);
-  FUZZ_REQUIRE(whole.good == pieces.good);
-
+  const Rows whole = Read(input.text);
   if (whole.good) {
-    const Rows again = Read(Write(whole.rows), 5, input.limits);
+    const Rows again = Read(Write(whole.rows));
     FUZZ_REQUIRE(again.good);
     FUZZ_REQUIRE(SameValues(whole.rows, again.rows));
   }
 
   // Any texts as names and values; each name made unique by its place.
   if (!quorbis::FindInvalidUtf8(input.text)) {
-    std::vector<std::vector<JsonMember>> rows;
+    std::vector<std::vector<Member>> rows;
     for (const std::string& row : fuzz::Cut(input.text, '\x1E')) {
       rows.emplace_back();
       for (const std::string& member : fuzz::Cut(row, '\x1F')) {
         const size_t mark = member.find('\x1D');
-        JsonMember written;
+        Member written;
         written.name = std::to_string(rows.back().size()) + ":" + member.substr(0, mark);
         written.value = mark == std::string::npos ? "" : member.substr(mark + 1);
         rows.back().push_back(std::move(written));
       }
-      if (rows.back().size() > quorbis::RowLimits{}.maxValues) return 0;
     }
-    const Rows read = Read(Write(rows), input.piece, {});
+    const Rows read = Read(Write(rows));
     FUZZ_REQUIRE(read.good);
     FUZZ_REQUIRE(SameValues(rows, read.rows));
   }

@@ -73,6 +73,36 @@ struct BadCase {
   std::string_view message;
 };
 
+// What spreadsheets write: a last column whose header and cells are empty
+// is left out, and a file may be separated by semicolons.
+TEST(CsvReader, LeavesOutALastColumnWithoutANameAndTakesASemicolonSeparator) {
+  for (const size_t piece : PieceSizes) {
+    auto read = ReadCsvText("a,b,\r\n1,2,\r\n3,4, \r\n", piece);
+    ASSERT_FALSE(read.error) << read.error->Describe();
+    EXPECT_EQ(read.header, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(read.records, (Rows{{"1", "2"}, {"3", "4"}}));
+    read = ReadCsvText("a,b,\r\n1,2,x\r\n", piece);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->message,
+              "this row has a value in the last column, which the header leaves without a name");
+    EXPECT_EQ(read.error->position.column, 5);
+    read = ReadCsvText("a, \r\n1,2\r\n", piece);  // a blank name is a name
+    ASSERT_FALSE(read.error) << read.error->Describe();
+    EXPECT_EQ(read.header, (std::vector<std::string>{"a", " "}));
+    read = ReadCsvText("a,b,\r\n1,2\r\n", piece);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->message, "this row has 2 fields, but the header has 3");
+
+    CsvReader reader({}, ';');
+    Rows records;
+    testing::FeedAll(reader, "a;b\r\n\"1;2\";3,4\r\n5;6\r\n", piece, [&](const CsvRecord& record) {
+      records.push_back({record.fields[0].value, record.fields[1].value});
+    });
+    ASSERT_FALSE(reader.error()) << reader.error()->Describe();
+    EXPECT_EQ(records, (Rows{{"1;2", "3,4"}, {"5", "6"}}));
+  }
+}
+
 TEST(CsvReader, NamesTheLineAndColumnOfEveryFault) {
   const BadCase cases[] = {
       {"a,b\r\n1,\"open\r\nmore", 2, 3,

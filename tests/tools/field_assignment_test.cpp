@@ -11,12 +11,19 @@ namespace {
 constexpr std::string_view Names[] = {"ForumName", "ForumDirPath", "KeepUploadsPrivate",
                                       "AutoReJoin", "MaxMessageLines"};
 
-TEST(ParseAssignment, MatchesTheFieldWithoutRegardToCaseAndKeepsTheValueWhole) {
+// Blanks around the name and the value are dropped, as import drops them;
+// those inside the value are kept.
+TEST(ParseAssignment, MatchesTheFieldWithoutRegardToCaseOrBlanksAround) {
   const std::tuple<std::string_view, size_t, std::string_view> cases[] = {
-      {"AutoReJoin=Y", 3, "Y"},          {"autorejoin=y", 3, "y"},
-      {"MAXMESSAGELINES=400", 4, "400"}, {"ForumDirPath=C:\\ORV\\MSGS", 1, "C:\\ORV\\MSGS"},
-      {"ForumName=a=b", 0, "a=b"},       {"ForumName= two  words ", 0, " two  words "},
-      {"KeepUploadsPrivate=", 2, ""},    {"ForumName=caf\xC3\xA9", 0, "caf\xC3\xA9"},
+      {"AutoReJoin=Y", 3, "Y"},
+      {"autorejoin=y", 3, "y"},
+      {"MAXMESSAGELINES=400", 4, "400"},
+      {"ForumDirPath=C:\\ORV\\MSGS", 1, "C:\\ORV\\MSGS"},
+      {"ForumName=a=b", 0, "a=b"},
+      {"ForumName= two  words ", 0, "two  words"},
+      {" AutoReJoin = Y ", 3, "Y"},
+      {"KeepUploadsPrivate=", 2, ""},
+      {"ForumName=caf\xC3\xA9", 0, "caf\xC3\xA9"},
   };
   for (const auto& [argument, field, value] : cases) {
     const auto parsed = ParseAssignment(argument, Names);
@@ -31,8 +38,9 @@ TEST(ParseAssignment, RefusesInPlainSentences) {
       {"AutoReJoin", "\"AutoReJoin\" is not an assignment; write FIELD=VALUE"},
       {"", "\"\" is not an assignment; write FIELD=VALUE"},
       {"=Y", "\"=Y\" names no field; write FIELD=VALUE"},
-      {"AutoReJoinX=Y", "there is no field named \"AutoReJoinX\""},
-      {" AutoReJoin=Y", "there is no field named \" AutoReJoin\""},
+      {"AutoReJoinX=Y", "there is no field named \"AutoReJoinX\"; did you mean AutoReJoin?"},
+      {"MaxMsgLines=400", "there is no field named \"MaxMsgLines\"; did you mean MaxMessageLines?"},
+      {" Colour =red", "there is no field named \"Colour\""},
       {"Number=5", "there is no field named \"Number\""},
       {"Auto\x1B[2JReJoin=Y", "there is no field named \"Auto\\u001B[2JReJoin\""},
       {"AutoReJoin=\xFF", "the value given for AutoReJoin is not UTF-8 text (at its byte 1)"},

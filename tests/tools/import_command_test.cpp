@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/board_lock.h"
@@ -79,6 +80,73 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
   }
 }
 
+// Blanks around a header's name, a value and the forum number are none of
+// them, as for set; and a stored value with blanks before it, exported and
+// read back, is no change (the name cannot be changed, so it would be
+// refused).
+TEST_F(ImportTest, BlanksAroundNamesValuesAndForumNumbersAreDropped) {
+  WriteBoard(RecordBuilder(1).Text("ForumName", " Lead").bytes() + RecordBuilder(2).bytes());
+  Age();
+  const ToolRun run = Import(
+      "Number, NetForum ,ForumName\n"
+      " 2 , Y ,Forum 2\n"
+      "1,N, Lead \n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("1 change in 1 forum saved")) << run.out;
+  EXPECT_EQ(ForumData(), RecordBuilder(1).Text("ForumName", " Lead").bytes() +
+                             RecordBuilder(2).Flag("NetForum", 'Y').bytes());
+  const ToolRun json =
+      Import("[{\"Number\": \" 1\", \" NetForum\": \"N \", \"ForumName\": \" Lead\"}]");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(json.out.starts_with("0 changes")) << json.out;
+}
+
+// A file as a spreadsheet saves it: a byte order mark, semicolons where
+// the locale separates by them, names in quotes, a last column without a
+// name and rows of empty cells.
+TEST_F(ImportTest, ASpreadsheetsFileIsReadAsTheExportsShape) {
+  const std::string_view files[] = {
+      "\xEF\xBB\xBF\"Number\";\"AllowHandles\";\"MaxMessageLines\";\r\n"
+      "1;Y;400;\r\n;;;\r\n2; N ;0;\r\n;;;\r\n",
+      "Number,AllowHandles,MaxMessageLines,\r\n1,Y,400,\r\n,,,\r\n2,N,0,\r\n , , ,\r\n",
+  };
+  for (const std::string_view file : files) {
+    SCOPED_TRACE(file);
+    const ToolRun run = Import(file, {"--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "forum 1 (Forum 1): AllowHandles N -> Y\n"
+              "forum 1 (Forum 1): MaxMessageLines 0 -> 400\n"
+              "2 changes in 1 forum (a dry run: nothing was written)\n");
+  }
+}
+
+// A header that seems separated by something else is told so, naming it.
+TEST_F(ImportTest, AnotherSeparatorIsNamedInTheRefusal) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Number\tAllowHandles\n1\tY\n",
+       "line 1, column 1: the header names \"Number\\u0009AllowHandles\", which is no field of a "
+       "forum record; its names seem separated by tabs, but columns are separated by commas (or "
+       "semicolons)\n"},
+      {"Number|AllowHandles\n1|Y\n",
+       "line 1, column 1: the header names \"Number|AllowHandles\", which is no field of a forum "
+       "record; its names seem separated by '|', but columns are separated by commas (or "
+       "semicolons)\n"},
+      {"Number;AllowHandle\n1;Y\n",
+       "line 1, column 1: the header names \"Number;AllowHandle\", which is no field of a forum "
+       "record; its names seem separated by semicolons, but \"AllowHandle\" is none of the "
+       "export's columns, which a file separated by semicolons must name; did you mean "
+       "AllowHandles?\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    const ToolRun run = Import(file);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with(message)) << run.err;
+  }
+}
+
 TEST_F(ImportTest, ChangedValuesAreTakenAsTypedAndSaved) {
   ::chmod(forumData_.c_str(), 0640);
   const ToolRun run = Import(
@@ -142,9 +210,13 @@ TEST_F(ImportTest, EveryValueTheFieldsRuleRefusesIsListedAndNothingIsWritten) {
       {"ExtendTimeFactor", "10", "\"10\" is longer than 1 character"},
       {"LevelToJoin", "-1", "\"-1\" holds \"-\", which cannot be typed in this field"},
       {"LevelToJoin", "1a", "\"1a\" holds \"a\", which cannot be typed in this field"},
-      {"SubscriptionDate", "02/30/95", "\"02/30/95\" is not a valid date (mm/dd/yy)"},
-      {"SubscriptionDate", "1/31/95", "\"1/31/95\" is not a valid date (mm/dd/yy)"},
-      {"SubscriptionDate", "", "the value is empty"},
+      {"SubscriptionDate", "02/30/95",
+       "\"02/30/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "1/31/95",
+       "\"1/31/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "1995-01-31",
+       "\"1995-01-31\" is longer than 8 characters; dates are MM/DD/YY, as 01/15/93"},
+      {"SubscriptionDate", "", "the value is empty; dates are MM/DD/YY, as 01/15/93"},
       {"ForumDirPath", "C:\\ORV\\None",
        "the directory \"C:\\ORV\\None\" does not exist (looked for " + boardDir_ + "/None)"},
       {"ForumDirPath", "C:\\ORV\\\\MSGS",
@@ -225,13 +297,27 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
       {"no Number column", "AllowHandles\nY\n",
        "line 1, column 1: the header has no Number column, which says the forum of each row"},
       {"a column that names no field", "Number,AllowHandle\n1,Y\n",
-       "line 1, column 8: the header names \"AllowHandle\", which is no field of a forum record"},
+       "line 1, column 8: the header names \"AllowHandle\", which is no field of a forum record; "
+       "did you mean AllowHandles?"},
       {"a column given twice in two cases", "Number,AllowHandles,allowhandles\n1,Y,Y\n",
        "line 1, column 21: the header names AllowHandles twice"},
       {"a JSON member that names no field", "[{\"Number\": 1, \"Colour\": \"red\"}]",
        "line 1, column 16: \"Colour\" is no field of a forum record"},
+      {"a JSON key mistyped", "[{\"Number\": 1, \"MaxMsgLines\": 5}]",
+       "line 1, column 16: \"MaxMsgLines\" is no field of a forum record; did you mean "
+       "MaxMessageLines?"},
       {"a JSON object without a Number", "[{\"AllowHandles\": \"Y\"}]",
        "line 1, column 2: this row has no Number, which says its forum"},
+      {"a JSON key given twice",
+       "[\n{\"Number\": 1, \"AllowHandles\": \"Y\",\n \"AllowHandles\": \"N\"}]",
+       "line 3, column 2: \"AllowHandles\" is given twice in this object"},
+      {"a JSON forum given twice", "[{\"Number\": 2},\n{\"Number\": 1},\n {\"Number\": 2}]",
+       "line 3, column 13: forum 2 is given twice, first on line 1"},
+      {"a JSON value the field refuses",
+       "[{\"Number\": 1},\n {\"Number\": 2, \"AllowHandles\": \"X\"}]", "line 2, AllowHandles: "},
+      {"bytes in JSON that are not UTF-8",
+       "[{\"Number\": 1, \"ForumDirPath\": \"C:\\\\J\xFCRGEN\"}]",
+       "line 1, column 38: byte 0xFC is not UTF-8 text; the file must be saved as UTF-8"},
       {"bytes that are not UTF-8", "Number,ForumDirPath\n1,C:\\J\xFCRGEN\n",
        "line 2, column 7: byte 0xFC is not UTF-8 text; the file must be saved as UTF-8"},
       {"a row with too few fields", "Number,AllowHandles\n1\n",
@@ -245,7 +331,7 @@ TEST_F(ImportTest, ABadFileIsRefusedWithWhereAndNothingIsWritten) {
     const ToolRun run = Import(c.text);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with(c.fault + "\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.fault.ends_with(": ") ? c.fault : c.fault + "\n")) << run.err;
     EXPECT_TRUE(run.err.ends_with(" in " + importFile_ + "; nothing was written\n")) << run.err;
     EXPECT_EQ(Stamp(), before);
   }
@@ -262,6 +348,21 @@ TEST_F(ImportTest, ADryRunThatEndsInARefusalPrintsNoChange) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.ends_with("; nothing was written\n")) << run.err;
   }
+}
+
+// JSON is read whole: a file above 256 MiB is refused by its size before
+// any of it is read (a sparse file here, so that it costs no disk).
+TEST_F(ImportTest, AJsonFileAboveItsLimitIsRefusedNamingItsSize) {
+  const std::string path = root_ / "huge.json";
+  { std::ofstream(path, std::ios::binary) << "["; }
+  std::filesystem::resize_file(path, (uint64_t{256} << 20) + 1);
+  const Stamped before = Stamp();
+  const ToolRun run = Run({"import", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorbis import: " + path +
+                         " holds 268435457 bytes of JSON; a JSON file is read whole, up to 256 "
+                         "MiB (268435456 bytes); nothing was written\n");
+  EXPECT_EQ(Stamp(), before);
 }
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {

@@ -116,11 +116,9 @@ TEST(JsonWriter, WhatItWritesReadsBackTheSame) {
   expected.push_back(members);
   writer.EndArray();
 
-  for (const size_t piece : testing::PieceSizes) {
-    const auto read = testing::ReadJsonText(out, piece);
-    ASSERT_FALSE(read.error) << read.error->Describe();
-    EXPECT_EQ(read.rows, expected);
-  }
+  const auto read = testing::ReadJsonText(out);
+  ASSERT_FALSE(read.error) << read.error->Describe();
+  EXPECT_EQ(read.rows, expected);
 }
 
 }  // namespace

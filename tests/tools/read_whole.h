@@ -1,15 +1,17 @@
-// Test helpers: a whole text read by the streaming readers in pieces of a
+// Test helpers: a whole text read by the streaming CSV reader (in pieces)
+// or the JSON reader in pieces of a
 // given size, the result kept as plain values.
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/csv_reader.h"
-#include "tools/json_reader.h"
+#include "tools/json_rows.h"
 
 namespace quorbis::testing {
 
@@ -49,26 +51,31 @@ inline CsvResult ReadCsvText(std::string_view text, size_t piece = 0, RowLimits 
 }
 
 // A member as the tests compare it: "name=value", with '#' before a number's
-// value ("Number=#3").
+// value ("Number=#3"); `full` keeps each row's places (its names and values
+// emptied, as they live only during the call).
 struct JsonResult {
   Rows rows;
   std::vector<JsonRow> full;
   std::optional<InputError> error;
 };
 
-inline JsonResult ReadJsonText(std::string_view text, size_t piece = 0, RowLimits limits = {}) {
-  JsonReader reader(limits);
+inline JsonResult ReadJsonText(std::string_view text) {
+  JsonText input;
+  input.Reserve(text.size());
+  if (!text.empty()) std::memcpy(input.data(), text.data(), text.size());
+  input.SetSize(text.size());
   JsonResult result;
-  const auto onRow = [&](const JsonRow& row) {
+  result.error = ReadJsonRows(input, [&](const JsonRow& row) {
     std::vector<std::string> members;
     for (const JsonMember& member : row.members) {
-      members.push_back(member.name + "=" + (member.isNumber ? "#" : "") + member.value);
+      members.push_back(std::string(member.name) + "=" + (member.isNumber ? "#" : "") +
+                        std::string(member.value));
     }
     result.rows.push_back(std::move(members));
-    result.full.push_back(row);
-  };
-  FeedAll(reader, text, piece, onRow);
-  result.error = reader.error();
+    JsonRow kept = row;
+    for (JsonMember& member : kept.members) member.name = member.value = {};
+    result.full.push_back(std::move(kept));
+  });
   return result;
 }
 

@@ -18,7 +18,8 @@ TEST_F(RunToolTest, EveryCommandHasItsHelpWithItsUsageLineAndExamples) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("Usage: " + UsageLine(SyntaxOf(command)) + "\n\n")) << run.out;
     EXPECT_NE(run.out.find("\nExamples:\n  quorbis "), std::string::npos);
-    EXPECT_NE(run.out.find("  --help "), std::string::npos);
+    EXPECT_NE(run.out.find("  -h, --help "), std::string::npos);
+    EXPECT_NE(run.out.find("  --version "), std::string::npos);
     EXPECT_EQ(run.out.find("--board DIR  ") != std::string::npos, command != ToolCommand::Diff);
     // Each line but an example's fits a terminal of 80 columns.
     size_t start = 0;

@@ -112,6 +112,21 @@ TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
   EXPECT_EQ(ForumData(), meanwhile);
 }
 
+// Blanks around the name and the value are dropped as import drops them;
+// the selection keeps its rule: a blank in it is refused.
+TEST_F(SetTest, BlanksAroundANameOrValueAreDroppedButNotInTheSelection) {
+  ToolRun run = Run({"set", "1", "NetForum = Y"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ForumData().substr(0, RecordSize), RecordBuilder(1).Flag("NetForum", 'Y').bytes());
+  run = Run({"set", " 1", "NetForum=N"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  run = Run({"set", "1", "MaxMsgLines=5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("there is no field named \"MaxMsgLines\"; did you mean MaxMessageLines?"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(SetTest, ADryRunPrintsTheChangesInTheDiffsWordsAndWritesNothing) {
   const std::string before = ForumData();
   const ToolRun run = Run({"set", "2,4", "KeepUploadsPrivate=Y", "QuoteCharacter=>", "--dry-run"});
@@ -152,7 +167,8 @@ TEST_F(SetTest, AnyFaultOfTheCommandLineIsSaidAndNothingIsWritten) {
        {"GenDirPath: the directory \"e:\\gen\" does not exist (drive E: stands for no host "
         "directory: QUORBIS_DRIVE_E is not set)"}},
       {{"1", "SubscriptionDate=02/30/95"},
-       {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy)"}},
+       {"SubscriptionDate: \"02/30/95\" is not a valid date (mm/dd/yy); dates are MM/DD/YY, as "
+        "01/15/93"}},
       {{"1", "QuoteCharacter="}, {"QuoteCharacter: the value is empty"}},
       {{"1", "ForumName=New"}, {"ForumName cannot be changed"}},
       {{"1", "DaysInSubscription=3"}, {"DaysInSubscription cannot be changed"}},

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/name_suggestions.h"
+
 namespace quorbis {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(ParseToolArguments, RefusesInPlainSentences) {
   const std::tuple<ToolCommand, Args, std::string_view> cases[] = {
       {ToolCommand::Export, {"--bord", "x"}, "unknown option --bord"},
       {ToolCommand::Export, {"--bord=x"}, "unknown option --bord"},
-      {ToolCommand::Check, {"-h"}, "unknown option -h"},
+      {ToolCommand::Check, {"-x"}, "unknown option -x"},
       {ToolCommand::Check, {"--bo\x1B]0;x\x07"}, "unknown option --bo\\u001B]0;x\\u0007"},
       {ToolCommand::Import, {"f", "--help", "--bord"}, "unknown option --bord"},
       {ToolCommand::Check, {"--dry-run"}, "check does not take --dry-run"},
@@ -155,6 +157,44 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
        "        [--wait SECONDS]"},
   };
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
+}
+
+TEST(ParseToolArguments, EveryCommandTakesShortHelpAndVersion) {
+  for (const ToolCommand command : {ToolCommand::Check, ToolCommand::Diff, ToolCommand::Set}) {
+    const std::string_view help[] = {"-h"};
+    EXPECT_TRUE(ParseToolArguments(command, help).value->help);
+    const std::string_view version[] = {"--version"};
+    EXPECT_TRUE(ParseToolArguments(command, version).value->version);
+  }
+}
+
+TEST(NearestToolName, FindsTyposWithinTwoEditsAndOneForShortNames) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"chek", "check"},
+      {"chekc", "check"},
+      {"CHECK", "check"},
+      {"xport", "export"},
+      {"exprot", "export"},
+      {"improt", "import"},
+      {"restroe", "restore"},
+      {"dif", "diff"},
+      {"dfif", "diff"},
+      {"st", "set"},
+      {"sett", "set"},
+      {"ste", "set"},
+      {"dffi", ""},
+      {"sxyt", ""},
+      {"ad", ""},
+      {"cheque", ""},
+      {"", ""},
+      {"xyz", ""},
+  };
+  for (const auto& [word, tool] : cases) {
+    EXPECT_EQ(NearestToolName(word).value_or(""), tool) << word;
+  }
+  EXPECT_EQ(EditDistance("ab", "ba"), 1u);
+  EXPECT_EQ(EditDistance("abc", "ca"), 3u);
+  EXPECT_EQ(EditDistance("", "set"), 3u);
 }
 
 }  // namespace

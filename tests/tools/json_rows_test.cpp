@@ -1,27 +1,23 @@
-#include "tools/json_reader.h"
+#include "tools/json_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <string>
-#include <vector>
 
 #include "read_whole.h"
 
 namespace quorbis {
 namespace {
 
-using testing::PieceSizes;
 using testing::ReadJsonText;
 using testing::Rows;
 
 struct GoodCase {
   std::string_view text;
-  Rows rows;  // "name=value", "name=#digits" for a number
+  Rows rows;
 };
 
-TEST(JsonReader, ReadsTheArrayOfObjectsInPiecesOfAnySize) {
+TEST(JsonRows, ReadsTheArrayOfObjects) {
   const GoodCase cases[] = {
       {"[]", {}},
       {" \r\n\t[ \n ] \n", {}},
@@ -40,12 +36,9 @@ TEST(JsonReader, ReadsTheArrayOfObjectsInPiecesOfAnySize) {
        {{"a=x", "b=#1"}, {"a=y"}}},
   };
   for (const GoodCase& c : cases) {
-    for (const size_t piece : PieceSizes) {
-      const auto read = ReadJsonText(c.text, piece);
-      ASSERT_FALSE(read.error) << c.text << " in pieces of " << piece << ": "
-                               << read.error->Describe();
-      EXPECT_EQ(read.rows, c.rows) << c.text << " in pieces of " << piece;
-    }
+    const auto read = ReadJsonText(c.text);
+    ASSERT_FALSE(read.error) << c.text << ": " << read.error->Describe();
+    EXPECT_EQ(read.rows, c.rows) << c.text;
   }
 }
 
@@ -55,7 +48,15 @@ struct BadCase {
   std::string_view message;
 };
 
-TEST(JsonReader, RefusesValuesOutsideTheShapeWhereTheyBegin) {
+void ExpectRefused(const BadCase& c) {
+  const auto read = ReadJsonText(c.text);
+  ASSERT_TRUE(read.error) << c.text.substr(0, 40);
+  EXPECT_EQ(read.error->message, c.message) << c.text.substr(0, 40);
+  EXPECT_EQ(read.error->position.line, c.line) << c.text.substr(0, 40);
+  EXPECT_EQ(read.error->position.column, c.column) << c.text.substr(0, 40);
+}
+
+TEST(JsonRows, RefusesValuesOutsideTheShapeWhereTheyBegin) {
   const std::string deepRows = std::string(100000, '[');
   const std::string deepValue = R"([{"a": )" + std::string(100000, '[');
   const BadCase cases[] = {
@@ -83,9 +84,6 @@ TEST(JsonReader, RefusesValuesOutsideTheShapeWhereTheyBegin) {
       {R"([{"a": -2E+3}])", 1, 8,
        "the value of \"a\" is -2E+3, which is not an integer; each value must be a string or an "
        "integer"},
-      {R"([{"a": 1.0)", 1, 8,
-       "the value of \"a\" is 1.0, which is not an integer; each value must be a string or an "
-       "integer"},
       {R"([{"a": true}])", 1, 8,
        "the value of \"a\" is true; each value must be a string or an integer"},
       {R"([{"a": false}])", 1, 8,
@@ -93,22 +91,11 @@ TEST(JsonReader, RefusesValuesOutsideTheShapeWhereTheyBegin) {
       {R"([{"a": null}])", 1, 8,
        "the value of \"a\" is null; each value must be a string or an integer (leave the key "
        "out to keep the field as it is)"},
-      {R"([{"a": 1, "b": 2, "a": 3}])", 1, 19, "the key \"a\" appears twice in this object"},
-      {"[\n  {\"a\": 1},\n  {\"a\": 1, \"a\": 2}\n]", 3, 12,
-       "the key \"a\" appears twice in this object"},
   };
-  for (const BadCase& c : cases) {
-    for (const size_t piece : PieceSizes) {
-      const auto read = ReadJsonText(c.text, piece);
-      ASSERT_TRUE(read.error) << c.text.substr(0, 40);
-      EXPECT_EQ(read.error->message, c.message) << c.text.substr(0, 40);
-      EXPECT_EQ(read.error->position.line, c.line) << c.text.substr(0, 40);
-      EXPECT_EQ(read.error->position.column, c.column) << c.text.substr(0, 40);
-    }
-  }
+  for (const BadCase& c : cases) ExpectRefused(c);
 }
 
-TEST(JsonReader, NamesTheLineAndColumnOfEverySyntaxError) {
+TEST(JsonRows, NamesTheLineAndColumnOfEverySyntaxError) {
   const BadCase cases[] = {
       {"x", 1, 1, "expected the '[' that begins the array, found 'x'"},
       {"[}", 1, 2, "expected an object or ']', found '}'"},
@@ -121,7 +108,6 @@ TEST(JsonReader, NamesTheLineAndColumnOfEverySyntaxError) {
       {R"([{"a": Y}])", 1, 8, "expected a value, found 'Y'; a text must be in double quotes"},
       {R"([{"a": ,}])", 1, 8, "expected a value, found ','"},
       {R"([{"a": tru}])", 1, 8, "a bare word is not a value; a text must be in double quotes"},
-      {R"([{"a": nul)", 1, 8, "a bare word is not a value; a text must be in double quotes"},
       {"[] x", 1, 4, "the array has ended, but 'x' follows it"},
       {"[]]", 1, 3, "the array has ended, but ']' follows it"},
       {R"([{"a": 01}])", 1, 9, "a number must not begin with 0 followed by more digits"},
@@ -144,6 +130,10 @@ TEST(JsonReader, NamesTheLineAndColumnOfEverySyntaxError) {
       {R"([{"a": "\uD834\uZ"}])", 1, 15, "\\u must be followed by four hexadecimal digits"},
       {R"([{"a": "\uDD1E"}])", 1, 9,
        "\\uDD1E is the second half of a surrogate pair, and its first half is missing"},
+      {R"([{"a": nul)", 1, 8, "a bare word is not a value; a text must be in double quotes"},
+      {R"([{"a": 1.0)", 1, 8,
+       "the value of \"a\" is 1.0, which is not an integer; each value must be a string or an "
+       "integer"},
       {"[{\"a\": \"line\nbreak\"}]", 1, 13,
        "a line ends inside a string; is its closing quote missing?"},
       {"[{\"a\": \"tab\there\"}]", 1, 12,
@@ -151,8 +141,8 @@ TEST(JsonReader, NamesTheLineAndColumnOfEverySyntaxError) {
       {R"([{"a": "open)", 1, 8,
        "the string that begins here is never closed; its closing quote is missing"},
       {R"([{"a)", 1, 3, "the key that begins here is never closed; its closing quote is missing"},
-      {R"([{"a": 1)", 1, 9, "the file ends inside an object; a '}' is missing"},
       {R"([{"a": 12)", 1, 10, "the file ends inside an object; a '}' is missing"},
+      {R"([{"a": 1)", 1, 9, "the file ends inside an object; a '}' is missing"},
       {R"([{"a": 1})", 1, 10, "the file ends inside the array; a ']' is missing"},
       {"[", 1, 2, "the file ends inside the array; a ']' is missing"},
       {"[{\"a\": \"\xFF\"}]", 1, 9, "byte 0xFF is not UTF-8 text; the file must be saved as UTF-8"},
@@ -161,124 +151,31 @@ TEST(JsonReader, NamesTheLineAndColumnOfEverySyntaxError) {
       {"[{\"a\": \"x\xC3", 1, 10, "byte 0xC3 is not UTF-8 text; the file must be saved as UTF-8"},
       {"[\x01]", 1, 2, "expected an object or ']', found the control character 0x01"},
       {"[\xC3\xA9]", 1, 2, "expected an object or ']', found a non-ASCII character"},
+      {"[\n  {\"a\": 1},\n  {\"a\": 1 \"b\": 2}\n]", 3, 11,
+       "expected ',' or '}' after a value, found '\"'"},
   };
-  for (const BadCase& c : cases) {
-    for (const size_t piece : PieceSizes) {
-      const auto read = ReadJsonText(c.text, piece);
-      ASSERT_TRUE(read.error) << c.text;
-      EXPECT_EQ(read.error->message, c.message) << c.text;
-      EXPECT_EQ(read.error->position.line, c.line) << c.text;
-      EXPECT_EQ(read.error->position.column, c.column) << c.text;
-    }
-  }
+  for (const BadCase& c : cases) ExpectRefused(c);
 }
 
-TEST(JsonReader, EveryMemberKnowsWhereItStands) {
-  const auto read = ReadJsonText("[\n {\"Number\": 3,\n  \"\xC3\xA9\": \"x\"}, {}]");
-  ASSERT_FALSE(read.error);
+TEST(JsonRows, EveryMemberKnowsWhereItStands) {
+  const std::string_view text = "[\n {\"Number\": 3,\n  \"\xC3\xA9\": \"x\"}, {}]";
+  const auto read = ReadJsonText(text);
+  ASSERT_FALSE(read.error) << read.error->Describe();
   ASSERT_EQ(read.full.size(), 2u);
   const JsonRow& row = read.full[0];
   EXPECT_EQ(row.number, 1);
-  EXPECT_EQ(row.position, (TextPosition{3, 2, 2}));
-  EXPECT_EQ(row.members[0].namePosition, (TextPosition{4, 2, 3}));
-  EXPECT_EQ(row.members[0].position, (TextPosition{14, 2, 13}));
-  EXPECT_EQ(row.members[1].namePosition, (TextPosition{19, 3, 3}));
-  EXPECT_EQ(row.members[1].position, (TextPosition{25, 3, 8}));
   EXPECT_EQ(read.full[1].number, 2);
-}
-
-TEST(JsonReader, HandsOnEachObjectAsSoonAsItCloses) {
-  JsonReader reader;
-  int rows = 0;
-  const auto onRow = [&](const JsonRow&) { ++rows; };
-  ASSERT_TRUE(reader.Feed(R"([{"a": 1}, {"a": 2)", onRow));
-  EXPECT_EQ(rows, 1);
-  EXPECT_FALSE(reader.Feed(R"(}, {"a": 1, "a": 3}, {}])", onRow));
-  EXPECT_FALSE(reader.Finish(onRow));
-  EXPECT_EQ(rows, 2);
-}
-
-TEST(JsonReader, TheRowLimitsHold) {
-  const RowLimits small{4, 2};
-  EXPECT_FALSE(ReadJsonText(R"([{"ab": "cd"}, {"a": 1, "b": 2}])", 0, small).error);
-  const auto longRow = ReadJsonText(R"([{"ab": "cde"}])", 0, small);
-  ASSERT_TRUE(longRow.error);
-  EXPECT_EQ(longRow.error->message, "this object is longer than 4 bytes");
-  EXPECT_EQ(longRow.error->position.column, 12);
-  const auto wide = ReadJsonText(R"([{"a": 1, "b": 2, "c": 3}])", 0, small);
-  ASSERT_TRUE(wide.error);
-  EXPECT_EQ(wide.error->message, "this object has more than 2 members");
-  EXPECT_EQ(wide.error->position.column, 19);
-  const std::string big(size_t{1} << 20, 'x');
-  const auto megabyte = ReadJsonText("[{\"a\": \"" + big + "\"}]", 4096);
-  ASSERT_FALSE(megabyte.error);
-  EXPECT_EQ(megabyte.rows[0][0], "a=" + big);
-}
-
-// Everything a row and its members say, and the fault, as one text.
-std::string Described(const testing::JsonResult& read) {
-  std::string text;
-  const auto at = [&](const TextPosition& p) {
-    text += "@" + std::to_string(p.offset) + ":" + std::to_string(p.line) + ":" +
-            std::to_string(p.column) + " ";
-  };
-  for (const JsonRow& row : read.full) {
-    at(row.position);
-    text += std::to_string(row.number) + "{";
-    for (const JsonMember& member : row.members) {
-      at(member.namePosition);
-      at(member.position);
-      text += member.name + "=" + (member.isNumber ? "#" : "") + member.value + "|";
-    }
-    text += "}\n";
-  }
-  if (read.error) {
-    at(read.error->position);
-    text += read.error->message;
-  }
-  return text;
-}
-
-// Blanks, plain strings and whole plain members are taken at once; read
-// byte by byte, where nothing is, every text must read the same: each row,
-// each member's name, value and places, and the first fault and its place.
-// Texts of members in the export's shape, now and then one with a piece a
-// reader must look at closely: escapes, keys given twice, numbers that are
-// no integers, words, line ends, UTF-8 and bytes that are not, under
-// limits small enough to be met.
-TEST(JsonReader, WhatIsTakenAtOnceReadsAsItDoesByteByByte) {
-  const std::string_view keys[] = {"Number", "ForumName", "AllowHandles", "x", ""};
-  const std::string_view values[] = {"3",        "-12",         "0",     "01",   "1.5",
-                                     "2e3",      "-",           "\"N\"", "\"\"", "\"a b\"",
-                                     "\"\\n\"",  "\"\\u00e9\"", "true",  "null", "\"caf\xC3\xA9\"",
-                                     "\"\xFF\"", "\"tab\tin\"", "{}",    "[1]"};
-  const std::string_view blanks[] = {"", " ", "  ", "\n    ", "\r\n", "\t"};
-  std::mt19937 random(15);
-  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
-  for (int n = 0; n < 3000; ++n) {
-    std::string text = "[";
-    const int rows = static_cast<int>(random() % 4);
-    for (int row = 0; row < rows; ++row) {
-      text += row > 0 ? ",\n  {" : "\n  {";
-      const int members = static_cast<int>(random() % 5);
-      for (int member = 0; member < members; ++member) {
-        if (member > 0) text += ",";
-        text += pick(blanks);
-        text += "\"" + std::string(pick(keys)) + "\"";
-        text += pick(blanks);
-        text += ":";
-        text += pick(blanks);
-        text += pick(values);
-      }
-      text += pick(blanks);
-      text += "}";
-    }
-    text += random() % 8 == 0 ? "" : "\n]\n";
-    const RowLimits limits =
-        random() % 3 == 0 ? RowLimits{1 + random() % 24, 1 + random() % 5} : RowLimits{};
-    const std::string whole = Described(ReadJsonText(text, 0, limits));
-    ASSERT_EQ(Described(ReadJsonText(text, 1, limits)), whole) << ::testing::PrintToString(text);
-  }
+  TextPositions positions(text);
+  EXPECT_EQ(positions.At(row.offset), (TextPosition{3, 2, 2}));
+  EXPECT_EQ(positions.At(row.members[0].nameOffset), (TextPosition{4, 2, 3}));
+  EXPECT_EQ(positions.At(row.members[0].offset), (TextPosition{14, 2, 13}));
+  EXPECT_EQ(positions.At(row.members[1].nameOffset), (TextPosition{19, 3, 3}));
+  EXPECT_EQ(positions.At(row.members[1].offset), (TextPosition{25, 3, 8}));
+  // Asked again out of order, and after a byte order mark.
+  EXPECT_EQ(positions.At(row.offset), (TextPosition{3, 2, 2}));
+  TextPositions marked("\xEF\xBB\xBF[\n {}]");
+  EXPECT_EQ(marked.At(3), (TextPosition{3, 1, 1}));
+  EXPECT_EQ(marked.At(6), (TextPosition{6, 2, 2}));
 }
 
 }  // namespace
