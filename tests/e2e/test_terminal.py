@@ -82,10 +82,10 @@ class RenderingTest(unittest.TestCase):
             tmux.record()
             tmux.release()
             tmux.wait_for(READY)
-            before = len(tmux.recorded())
+            before = len(tmux.recorded_settled())
             tmux.send_keys("a")
             tmux.wait_for("Keys: C097")
-            self.assertLess(len(tmux.recorded()) - before, 60)
+            self.assertLess(len(tmux.recorded_settled()) - before, 60)
             self.assertGreater(before, 1000, "the first screen is sent whole")
 
     def test_bell(self):

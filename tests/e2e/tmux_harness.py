@@ -252,6 +252,20 @@ class TmuxSession:
         except FileNotFoundError:
             return b""
 
+    def recorded_settled(self, quiet: float = 0.3, timeout: float = 10.0) -> bytes:
+        """What `recorded()` holds once nothing more has arrived for `quiet`
+        seconds: the pipe's reader may still be copying bytes the program wrote
+        before the screen showed them, most of all on a loaded machine."""
+        deadline = time.monotonic() + timeout
+        output = self.recorded()
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            later = self.recorded()
+            if later == output:
+                break
+            output = later
+        return output
+
     def lines(self) -> List[str]:
         """The screen as text, one string per row, without trailing blanks."""
         text = self._tmux("capture-pane", "-p", "-t", self.target)
