@@ -36,12 +36,13 @@ BoardFound BoardSession::Open(const std::string& directory) {
   if (std::optional<std::string> refused = account_.TakeForumData(files_, location_)) {
     found.refusedAsRoot = BoardFound::RootRefusal::ForumData;
     found.reason = std::move(*refused);
+    return found;
   }
+  directory_ = OpenBoardDirectory(files_, location_);
   return found;
 }
 
 bool BoardSession::Lock(int waitSeconds) {
-  directory_ = OpenBoardDirectory(files_, location_);
   lock_ = directory_.ok()
               ? BoardLock::Take(directory_.get(), waitSeconds)
               : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory),
@@ -78,6 +79,11 @@ FileDescriptor BoardSession::OpenForReading(struct stat& info, int& error) {
   error = Resolve();
   if (error != 0) return FileDescriptor();
   return target_->OpenForReading(info, error);
+}
+
+std::vector<KeptCopyEntry> BoardSession::KeptCopies() const {
+  if (!directory_.ok()) return {};
+  return ListKeptCopies(directory_.get(), std::string(WorkFileName));
 }
 
 void BoardSession::SweepLeftovers() {

@@ -21,6 +21,7 @@
 #include "support/file_ops.h"
 #include "support/posix_files.h"
 #include "support/safe_replace.h"
+#include "support/work_file.h"
 
 namespace quorbis {
 
@@ -60,12 +61,11 @@ class BoardSession {
 
   // Takes the root rule's account for `directory` and its configuration,
   // reads the configuration, then takes the account for the forum data
-  // file's way.
+  // file's way; the board directory is held open from then on.
   BoardFound Open(const std::string& directory);
 
-  // Holds the board directory open and takes the board's lock, waiting up
-  // to `waitSeconds` while another run holds it (0: not at all); false when
-  // it is not taken (lock() says why).
+  // Takes the board's lock, waiting up to `waitSeconds` while another run
+  // holds it (0: not at all); false when it is not taken (lock() says why).
   bool Lock(int waitSeconds = 0);
 
   // Resolves the forum data file's links, once: 0, or the errno when its
@@ -105,8 +105,11 @@ class BoardSession {
   const BoardAccount& account() const { return account_; }
   const BoardLocation& location() const { return location_; }
   const BoardLock& lock() const { return lock_; }
-  // The board directory, held from Lock on.
+  // The board directory, held from Open on; -1 when it could not be opened.
   int directory() const { return directory_.get(); }
+  // The copies of edits kept beside the working copy (WorkFile::KeepCopy),
+  // oldest first by name; none when the board directory is not held.
+  std::vector<KeptCopyEntry> KeptCopies() const;
   bool resolved() const { return target_.has_value(); }
   const ReplaceTarget& target() const { return *target_; }
   int backups() const { return backups_; }
@@ -118,7 +121,7 @@ class BoardSession {
   FileOperations files_;
   int backups_;
   BoardLocation location_;
-  FileDescriptor directory_;  // held while the lock is
+  FileDescriptor directory_;
   BoardLock lock_;
   std::optional<ReplaceTarget> target_;
   FileFingerprint read_;

@@ -74,6 +74,7 @@ class ToolBoard {
   const BoardLocation& location() const { return session_.location(); }
   const ReplaceTarget& target() const { return session_.target(); }
   const FileOperations& files() const { return session_.files(); }
+  const BoardSession& session() const { return session_; }
   // The forum data file's status when it was read.
   const struct stat& dataInfo() const { return dataInfo_; }
   const BoardData& data() const { return data_; }
