@@ -15,7 +15,8 @@ void ForumList::ShowListHeader() {
 void ForumList::DrawPage() {
   Screen& screen = session_.console.screen();
   std::string record(RecordSize, '\0');
-  for (int32_t forum = state_.FirstOnPage; forum <= state_.LastOnPage(); ++forum) {
+  for (int32_t forum = state_.FirstOnPage; forum <= state_.LastOnPage(session_.ForumCount);
+       ++forum) {
     session_.workFile.ReadAt(RecordOffset(forum), record.data(), record.size());
     DrawForumRow(screen, forum, record, session_.FieldDisplay, forum == state_.Highlighted);
     state_.ForumNames.Set(forum, std::string_view(record).substr(0, ForumNameTable::NameSize));
@@ -38,7 +39,7 @@ void ForumList::RunPageLoop() {
     const CommandResult result = commands.HandlePageCommand();
     if (result.move == ListMove::Quit) return;
     ShowListHeader();
-    state_.Apply(result);
+    state_.Apply(result, session_.ForumCount);
   }
 }
 

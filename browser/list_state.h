@@ -31,32 +31,35 @@ struct CommandResult {
 };
 
 struct ListState {
-  explicit ListState(int32_t forumCount) : ForumCount(forumCount), ForumNames(forumCount) {}
+  // The forum count is the session's (ForumSession::ForumCount); the list
+  // is given it where it pages.
+  explicit ListState(int32_t forumCount) : ForumNames(forumCount) {}
 
   static constexpr int32_t PageSize = 10;
 
   // Pages hold forums 10k+1 to 10k+10; the last page the 1 to 10 left over.
   static int32_t FirstOfPageHolding(int32_t forum) { return forum - (forum - 1) % PageSize; }
-  int32_t LastOnPage() const { return std::min(FirstOnPage + PageSize - 1, ForumCount); }
+  int32_t LastOnPage(int32_t forumCount) const {
+    return std::min(FirstOnPage + PageSize - 1, forumCount);
+  }
 
-  // Moves to the page the command chose and sets or ends the highlight.
-  // Quit leaves the page as it is.
-  void Apply(const CommandResult& result) {
+  // Moves to the page the command chose, of `forumCount` forums, and sets or
+  // ends the highlight. Quit leaves the page as it is.
+  void Apply(const CommandResult& result, int32_t forumCount) {
     switch (result.move) {
       case ListMove::Same:
       case ListMove::Quit: break;
       case ListMove::Next:
-        FirstOnPage = LastOnPage() == ForumCount ? 1 : FirstOnPage + PageSize;
+        FirstOnPage = LastOnPage(forumCount) == forumCount ? 1 : FirstOnPage + PageSize;
         break;
       case ListMove::Previous:
-        FirstOnPage = FirstOnPage == 1 ? FirstOfPageHolding(ForumCount) : FirstOnPage - PageSize;
+        FirstOnPage = FirstOnPage == 1 ? FirstOfPageHolding(forumCount) : FirstOnPage - PageSize;
         break;
       case ListMove::ToFound: FirstOnPage = FirstOfPageHolding(result.found); break;
     }
     Highlighted = result.move == ListMove::ToFound ? result.found : 0;
   }
 
-  int32_t ForumCount;
   int32_t FirstOnPage = 1;  // the first forum of the page shown
   int32_t Highlighted = 0;  // the forum whose number the page shows highlighted; 0: none
   // Shown under the command line of the next page, then dropped.

@@ -47,12 +47,11 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
 
 Program::Program(Terminal& terminal, std::string programPath, std::vector<std::string> arguments,
                  DriveMap drives, int backups)
-    : terminal_(terminal),
+    : board_(std::move(drives), backups),
+      terminal_(terminal),
       console_(terminal_),
       programPath_(std::move(programPath)),
-      arguments_(std::move(arguments)),
-      files_(std::move(drives)),
-      backups_(backups) {}
+      arguments_(std::move(arguments)) {}
 
 int Program::Run() {
   int status;
@@ -74,55 +73,55 @@ int Program::StartAndBrowse() {
   if (slash == 0) throw FatalError(RuntimeError::IllegalFunctionCall);
   const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
 
-  inputAttribute_ = MakeAttribute(White, Black);
-
-  bbsDir_ = ChooseBoardDirectory(files_, programDir, CommandTail(arguments_));
+  const std::string directory =
+      ChooseBoardDirectory(board_.files(), programDir, CommandTail(arguments_));
 
   ShowTitleBar(screen);
   console_.EndIfSignalled();
 
-  // As root, the board is read only once it is known whose it is.
-  if (const std::optional<std::string> refused = account_.TakeBoardDirectory(files_, bbsDir_)) {
+  const BoardFound found = board_.Open(directory);
+  if (found.refusedAsRoot == BoardFound::RootRefusal::BoardDirectory) {
     return Refuse(ExitStartupRefused,
-                  {"Cannot Read " + Shown(bbsDir_ + "/" + std::string(ConfigFileName)) +
+                  {"Cannot Read " + Shown(directory + "/" + std::string(ConfigFileName)) +
                        " (Configuration) File!",
-                   RefusedAsRoot(*refused)});
+                   RefusedAsRoot(found.reason)});
   }
-  switch (OpenBoard(files_, bbsDir_, board_)) {
+  const BoardLocation& location = board_.location();
+  switch (found.opening) {
     case BoardOpening::Opened: break;
     case BoardOpening::NotABoard: return InvalidCommandLine();
     case BoardOpening::ConfigUnreadable:
       return Refuse(ExitStartupRefused,
-                    {"Cannot Read " + Shown(board_.configPath) + " (Configuration) File!"});
+                    {"Cannot Read " + Shown(location.configPath) + " (Configuration) File!"});
     case BoardOpening::ConfigIncomplete:
       return Refuse(ExitStartupRefused,
-                    {"Incomplete " + Shown(board_.configPath) + " (Configuration) File!"});
+                    {"Incomplete " + Shown(location.configPath) + " (Configuration) File!"});
     // The list always starts with forum 1, so a board without forums ends here.
     case BoardOpening::NoForums:
       return Refuse(ExitStartupRefused,
-                    {"No Forums Configured In " + Shown(board_.configPath) + "!"});
+                    {"No Forums Configured In " + Shown(location.configPath) + "!"});
   }
-  const ForumConfig& config = board_.config;
-  const std::string& forumDataPath = board_.forumDataPath;
-  if (const std::optional<std::string> refused = account_.TakeForumData(files_, board_)) {
+  const std::string& forumDataPath = location.forumDataPath;
+  if (found.refusedAsRoot == BoardFound::RootRefusal::ForumData) {
     return Refuse(ExitStartupRefused, {"Cannot Find " + forumDataPath + " (Forum Data) File!",
-                                       RefusedAsRoot(*refused)});
+                                       RefusedAsRoot(found.reason)});
   }
-  workPath_ = board_.workPath;
   console_.EndIfSignalled();
 
   if (const std::optional<int> refused = LockBoard()) return *refused;
   if (const std::optional<int> refused = MakeWorkingCopy(forumDataPath)) return *refused;
   terminal_.Then([this] { FinishStart(); });
 
-  ForumSession session(console_, lineEditor_, files_, workFile_, config.forumCount);
-  session.InputAttribute = inputAttribute_;
+  ForumSession& session =
+      forums_.emplace(console_, lineEditor_, board_.files(), workFile_, location.config.forumCount);
+  session.InputAttribute = MakeAttribute(White, Black);
   ForumList list(session);
   list.ShowListHeader();
   // What the list's help screen shows of the run's files.
-  session.paths = {files_.Resolve(bbsDir_).value_or(bbsDir_),
-                   forumData_ ? forumData_->path() : forumDataPath,
-                   files_.Resolve(workPath_).value_or(workPath_)};
+  const FileOperations& files = board_.files();
+  session.paths = {files.Resolve(location.directory).value_or(location.directory),
+                   board_.resolved() ? board_.target().path() : forumDataPath,
+                   files.Resolve(location.workPath).value_or(location.workPath)};
   list.RunPageLoop();
 
   // The working copy stays open until the save is over: the save copies
@@ -139,31 +138,31 @@ int Program::StartAndBrowse() {
 }
 
 std::optional<int> Program::LockBoard() {
-  boardDirectory_ = OpenBoardDirectory(files_, board_);
-  lock_ = boardDirectory_.ok() ? BoardLock::Take(boardDirectory_.get())
-                               : BoardLock::Take(files_.Resolve(bbsDir_).value_or(bbsDir_));
+  const bool held = board_.Lock();
   console_.EndIfSignalled();
-  if (lock_.held()) return std::nullopt;
-  std::vector<std::string> lines = lock_.RefusalLines(workPath_);
+  if (held) return std::nullopt;
+  std::vector<std::string> lines = board_.lock().RefusalLines(board_.location().workPath);
   for (std::string& line : lines) line = Shown(line);
   return Refuse(ExitStartupRefused, lines);
 }
 
 std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   const std::string workName(WorkFileName);
+  const std::string& workPath = board_.location().workPath;
+  const int boardDirectory = board_.directory();
 
   // An old working copy, or whatever was planted under its name, goes; a
   // directory there is left for the create to fail on. The old copy's name
   // goes now, its blocks once the list is shown.
   struct stat leftover {};
-  if (::fstatat(boardDirectory_.get(), workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstatat(boardDirectory, workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
       !S_ISDIR(leftover.st_mode)) {
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
-    if (files_.IsSameFile(workPath_, forumDataPath) ||
-        WorkFile::RemoveLeftover(boardDirectory_.get(), workName, oldWorkingCopy_) != 0) {
+    if (board_.files().IsSameFile(workPath, forumDataPath) ||
+        WorkFile::RemoveLeftover(boardDirectory, workName, oldWorkingCopy_) != 0) {
       return Refuse(ExitStartupRefused,
-                    {"Cannot Delete " + Shown(workPath_) + " (Temporary Forum Data) File!"});
+                    {"Cannot Delete " + Shown(workPath) + " (Temporary Forum Data) File!"});
     }
   }
   console_.EndIfSignalled();
@@ -172,20 +171,16 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // test and the save all see the file found now.
   const std::vector<std::string> cannotFind{"Cannot Find " + forumDataPath + " (Forum Data) File!"};
   int error = 0;
-  forumData_ = ResolveForumData(files_, board_, error);
-  if (!forumData_) return Refuse(ExitStartupRefused, cannotFind);
   struct stat sourceInfo {};
-  FileDescriptor source = forumData_->OpenForReading(sourceInfo, error);
+  FileDescriptor source = board_.OpenForReading(sourceInfo, error);
   if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
-  // Left by a save killed on its way (removed, or finished into the
-  // backups); only a run holding the lock may take them for left-overs.
-  forumData_->RemoveLeftovers(backups_);
+  board_.SweepLeftovers();
   console_.EndIfSignalled();
 
-  const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath_) +
+  const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath) +
                                               " (Temporary Forum Data) File!"};
   std::optional<WorkFile> made =
-      WorkFile::Create(boardDirectory_.get(), workName, sourceInfo, RecordSize, error);
+      WorkFile::Create(boardDirectory, workName, sourceInfo, RecordSize, error);
   if (!made) return Refuse(ExitStartupRefused, cannotCreate);
   workFile_ = std::move(*made);
   error = workFile_.FillFrom(source.get(), sourceInfo, StopOnSignal());
@@ -201,9 +196,11 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
 void Program::FinishStart() { workFile_.FinishInBackground(std::move(oldWorkingCopy_)); }
 
 void Program::TakeCopiedFingerprint() {
-  const int error = workFile_.CopiedFingerprint(copiedForumData_, StopOnSignal());
+  FileFingerprint copied;
+  const int error = workFile_.CopiedFingerprint(copied, StopOnSignal());
   console_.EndIfSignalled();
   if (error != 0) throw FatalError(RuntimeErrorFromErrno(error));
+  board_.SetReadFingerprint(copied);
 }
 
 int Program::Shutdown(bool changed, const std::string& forumDataPath) {
@@ -241,39 +238,42 @@ int Program::Save(const std::string& forumDataPath) {
 
   // The held working copy replaces the forum data file in one rename, so the
   // file is always either the old or the new content.
-  const ReplaceResult result =
-      ReplaceFromDescriptor(workFile_.descriptor(), *forumData_, StopOnSignal(), backups_);
-  switch (result.outcome) {
+  const SaveOutcome outcome = board_.SaveFrom(workFile_.descriptor(), StopOnSignal());
+  switch (outcome.result.outcome) {
     case ReplaceOutcome::Replaced:
       saved_ = true;
-      ShowNotesAfterSave(result, forumDataPath);
+      ShowNotesAfterSave(outcome, forumDataPath);
       return ExitNormal;
     case ReplaceOutcome::TargetRefused:
-      return SaveFailed("Cannot Delete " + forumDataPath + " (Original Forum Data) File!", result);
+      return SaveFailed("Cannot Delete " + forumDataPath + " (Original Forum Data) File!", outcome);
     case ReplaceOutcome::Stopped: console_.EndIfSignalled(); [[fallthrough]];
     case ReplaceOutcome::CopyFailed: break;
   }
-  return SaveFailed("Cannot Copy " + Shown(workPath_) + " (Temporary Forum Data) File!", result);
+  return SaveFailed(
+      "Cannot Copy " + Shown(board_.location().workPath) + " (Temporary Forum Data) File!",
+      outcome);
 }
 
 // The step's message, the cause in words, and where the edits are.
-int Program::SaveFailed(const std::string& message, const ReplaceResult& result) {
+int Program::SaveFailed(const std::string& message, const SaveOutcome& outcome) {
   console_.Beep();
   ShowMessage(console_, message);
-  ShowMessage(console_, Shown(result.Cause()));
+  ShowMessage(console_, Shown(outcome.result.Cause()));
   ShowWhereChangesAreKept();
   return ExitSaveFailed;
 }
 
-void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string& forumDataPath) {
+void Program::ShowNotesAfterSave(const SaveOutcome& outcome, const std::string& forumDataPath) {
   Screen& screen = console_.screen();
+  const ReplaceResult& result = outcome.result;
   const bool nameLost = !workFile_.NameLeadsHere();
+  static constexpr const char* Words[] = {"Owner", "Group", "Mode"};
   std::vector<std::string> lost;
-  if (!result.ownerKept) lost.emplace_back("Owner");
-  if (!result.groupKept) lost.emplace_back("Group");
-  if (!result.modeKept) lost.emplace_back("Mode");
-  const bool noBackup = result.backup.outcome == BackupResult::Outcome::Failed;
-  const bool notFlushed = result.flushError != 0;
+  for (const SaveOutcome::NotKept kept : outcome.notKept) {
+    lost.emplace_back(Words[static_cast<int>(kept)]);
+  }
+  const bool noBackup = outcome.backupFailed();
+  const bool notFlushed = outcome.flushError() != 0;
   if (!nameLost && lost.empty() && !noBackup && !notFlushed) return;
   screen.LineEnd();
   if (nameLost) {
@@ -306,7 +306,8 @@ void Program::ShowNotesAfterSave(const ReplaceResult& result, const std::string&
 void Program::ShowWhereChangesAreKept() {
   int error = 0;
   if (const std::optional<std::string> kept = workFile_.KeepCopy(error)) {
-    ShowMessage(console_, "Your Changes Are Kept In " + Shown(bbsDir_ + "/" + *kept));
+    ShowMessage(console_,
+                "Your Changes Are Kept In " + Shown(board_.location().directory + "/" + *kept));
     return;
   }
   const std::string why = error == EEXIST ? std::string("TMPFORUM.SAV To TMPFORUM.S99 All Exist")
@@ -316,11 +317,11 @@ void Program::ShowWhereChangesAreKept() {
     return;
   }
   ShowMessage(console_, error == EEXIST ? why + "." : "Cannot Create TMPFORUM.SAV: " + why);
-  ShowMessage(console_, "Your Changes Are Kept In " + Shown(workPath_));
+  ShowMessage(console_, "Your Changes Are Kept In " + Shown(board_.location().workPath));
 }
 
 bool Program::AskYesNo() {
-  return lineEditor_.Edit("N", YesNoField, inputAttribute_).text.starts_with('Y');
+  return lineEditor_.Edit("N", YesNoField, forums_->InputAttribute).text.starts_with('Y');
 }
 
 // Another node or a maintenance program may have rewritten the forum data
@@ -330,8 +331,7 @@ bool Program::AskYesNo() {
 bool Program::ReplaceAnywayIfChanged() {
   // Read once the list was shown, or before the first edit at the latest.
   TakeCopiedFingerprint();
-  const FileComparison now = CompareWithFingerprint(forumData_->directory(), forumData_->name(),
-                                                    copiedForumData_, StopOnSignal());
+  const FileComparison now = board_.ChangedMeanwhile(StopOnSignal());
   console_.EndIfSignalled();
   if (now != FileComparison::Changed) return true;
   Screen& screen = console_.screen();

@@ -9,17 +9,13 @@
 
 #include "console/line_editor.h"
 #include "console/terminal.h"
-#include "record/board_account.h"
-#include "record/board_location.h"
+#include "editor/forum_session.h"
+#include "record/board_session.h"
 #include "startup/after_first_frame.h"
 #include "support/backups.h"
-#include "support/board_lock.h"
 #include "support/dos_names.h"
 #include "support/fatal_error.h"
-#include "support/file_fingerprint.h"
-#include "support/file_ops.h"
 #include "support/posix_files.h"
-#include "support/safe_replace.h"
 #include "support/work_file.h"
 
 namespace quorbis {
@@ -60,16 +56,16 @@ class Program {
   // last run's working copy is let go and the new one read back for its
   // fingerprint.
   void FinishStart();
-  // The fingerprint of the forum data file as it was copied, into
-  // copiedForumData_; a failed read of the copy is a run-time failure.
+  // The fingerprint of the forum data file as it was copied, into the board
+  // session; a failed read of the copy is a run-time failure.
   void TakeCopiedFingerprint();
   int Refuse(int status, const std::vector<std::string>& lines);
   int InvalidCommandLine();
   int Shutdown(bool changed, const std::string& forumDataPath);
   // The save itself, once the sysop said Y (and Y to replace a changed file).
   int Save(const std::string& forumDataPath);
-  int SaveFailed(const std::string& message, const ReplaceResult& result);
-  void ShowNotesAfterSave(const ReplaceResult& result, const std::string& forumDataPath);
+  int SaveFailed(const std::string& message, const SaveOutcome& outcome);
+  void ShowNotesAfterSave(const SaveOutcome& outcome, const std::string& forumDataPath);
   void ShowWhereChangesAreKept();
   bool AskYesNo();  // the save question's answer field: true for Y
   bool ReplaceAnywayIfChanged();
@@ -77,29 +73,21 @@ class Program {
   StopCheck StopOnSignal() const;
 
   // First, so that the caller's IDs come back only after every file of the
-  // board has been closed.
-  BoardAccount account_;
+  // board has been closed, and so that the board's lock is given up only
+  // after the working copy.
+  BoardSession board_;
   AfterFirstFrame terminal_;
   Console console_;
   std::string programPath_;
   std::vector<std::string> arguments_;
-  FileOperations files_;
-  int backups_;
   LineEditor lineEditor_{console_};
-  uint8_t inputAttribute_ = 15;
-  std::string bbsDir_;             // as given or found; messages name files under it
-  BoardLocation board_;            // its configuration and files
-  std::string workPath_;           // bbsDir_ + "/TMPFORUM.DAT"
-  FileDescriptor boardDirectory_;  // held from start-up on
-  // Declared before the working copy so that it is given up only after it.
-  BoardLock lock_;
   WorkFile workFile_;
   // The last run's working copy, its name removed: the kernel frees its
   // blocks when this is closed, after the first list is shown.
   FileDescriptor oldWorkingCopy_;
-  std::optional<ReplaceTarget> forumData_;  // resolved once, at start-up
-  FileFingerprint copiedForumData_;         // the forum data file as it was copied
-  bool saved_ = false;                      // the forum data file was replaced
+  // What the list and the editor share, made once the working copy is.
+  std::optional<ForumSession> forums_;
+  bool saved_ = false;  // the forum data file was replaced
 };
 
 // The command tail: the arguments joined by single blanks, leading blanks

@@ -89,9 +89,9 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
   const std::vector<std::string> dataNames{board.target().name(),
                                            NameOf(board.location().forumDataPath)};
   const std::vector<std::string> kept = KeptNames(dataNames);
-  const FileDescriptor boardDirectory = OpenBoardDirectory(board.files(), board.location());
+  const int boardDirectory = board.session().directory();
   struct stat boardInfo {};
-  const bool haveBoard = boardDirectory.ok() && ::fstat(boardDirectory.get(), &boardInfo) == 0;
+  const bool haveBoard = boardDirectory >= 0 && ::fstat(boardDirectory, &boardInfo) == 0;
   struct stat dataInfo {};
   const bool haveData = ::fstat(board.target().directory(), &dataInfo) == 0;
 
@@ -114,7 +114,7 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
     return true;
   }
   return KeepsAs(board.target().directory(), target, kept, dataNames) ||
-         (haveBoard && KeepsAs(boardDirectory.get(), target, kept, dataNames));
+         (haveBoard && KeepsAs(boardDirectory, target, kept, dataNames));
 }
 
 }  // namespace quorbis

@@ -29,11 +29,9 @@ std::string LocalTime(const struct timespec& time) {
 // A warning for each copy of edits kept beside the working copy: edits
 // that a save never wrote, which only the sysop can decide about.
 void AddKeptCopies(const ToolBoard& board, std::vector<Finding>& findings) {
-  const FileDescriptor directory = OpenBoardDirectory(board.files(), board.location());
-  if (!directory.ok()) return;
   const std::string& where = board.location().directory;
   const std::string host = board.files().Resolve(where).value_or(where);
-  for (const KeptCopyEntry& copy : ListKeptCopies(directory.get(), std::string(WorkFileName))) {
+  for (const KeptCopyEntry& copy : board.session().KeptCopies()) {
     const std::string path = Printable(host + "/" + copy.name);
     findings.push_back({Severity::Warning,
                         FindingKind::KeptChanges,

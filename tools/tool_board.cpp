@@ -1,39 +1,31 @@
 #include "tools/tool_board.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "support/ascii_case.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 
 namespace quorbis {
 
 std::optional<ToolBoard> ToolBoard::Locate(const ToolArguments& arguments, ToolContext& context) {
-  ToolBoard board(context, SyntaxOf(arguments.command).name, context.drives);
+  ToolBoard board(context, SyntaxOf(arguments.command).name);
   board.waitSeconds_ = arguments.waitSeconds.value_or(0);
   const std::string directory =
-      arguments.board ? *arguments.board
-                      : ChooseBoardDirectory(board.files_, context.programDir, std::string());
+      arguments.board
+          ? *arguments.board
+          : ChooseBoardDirectory(board.session_.files(), context.programDir, std::string());
   const std::string shownConfig = Printable(directory + "/" + std::string(ConfigFileName));
-  // As root, the board is read only once it is known whose it is.
-  if (const std::optional<std::string> refused =
-          board.account_.TakeBoardDirectory(board.files_, directory)) {
-    board.RefuseAsRoot(*refused);
+  const BoardFound found = board.session_.Open(directory);
+  if (found.refusedAsRoot != BoardFound::RootRefusal::None) {
+    board.RefuseAsRoot(found.reason);
     return std::nullopt;
   }
-  switch (OpenBoard(board.files_, directory, board.location_)) {
-    case BoardOpening::Opened:
-      if (const std::optional<std::string> refused =
-              board.account_.TakeForumData(board.files_, board.location_)) {
-        board.RefuseAsRoot(*refused);
-        return std::nullopt;
-      }
-      return board;
+  switch (found.opening) {
+    case BoardOpening::Opened: return board;
     case BoardOpening::NotABoard:
-      if (arguments.board && !board.files_.DirExists(directory)) {
+      if (arguments.board && !board.files().DirExists(directory)) {
         board.Say("the board directory " + Printable(directory) + " does not exist");
       } else if (arguments.board) {
         board.Say("there is no " + std::string(ConfigFileName) + " in " + Printable(directory) +
@@ -65,33 +57,29 @@ void ToolBoard::RefuseAsRoot(const std::string& reason) const {
       "; fix the permissions or run the command as the board's account");
 }
 
-std::string ToolBoard::ForumDataName() const { return Printable(location_.forumDataPath); }
+std::string ToolBoard::ForumDataName() const { return Printable(location().forumDataPath); }
 
 bool ToolBoard::Lock() {
-  directory_ = OpenBoardDirectory(files_, location_);
-  lock_ = directory_.ok()
-              ? BoardLock::Take(directory_.get(), waitSeconds_)
-              : BoardLock::Take(files_.Resolve(location_.directory).value_or(location_.directory),
-                                waitSeconds_);
-  if (lock_.held()) return true;
+  if (session_.Lock(waitSeconds_)) return true;
+  const BoardLock& lock = session_.lock();
   // In the command's own words: the editor's lines speak of its working copy.
-  if (lock_.outcome() == BoardLock::Outcome::HeldByAnother) {
+  if (lock.outcome() == BoardLock::Outcome::HeldByAnother) {
     const std::string holder =
-        lock_.holder() > 0 ? " (process " + std::to_string(lock_.holder()) + ")" : "";
+        lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "";
     Say((waitSeconds_ > 0
              ? "the board is still being edited after " + Counted(waitSeconds_, "second", "seconds")
              : std::string("the board is being edited")) +
         holder + "; nothing was written");
   } else {
-    Say("cannot lock the board (" + Printable(lock_.FailureCause()) + "); nothing was written");
+    Say("cannot lock the board (" + Printable(lock.FailureCause()) + "); nothing was written");
   }
   return false;
 }
 
 void ToolBoard::CannotFind(int error) const {
-  const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
+  const std::optional<std::string> host = files().Resolve(location().forumDataPath);
   std::string where = ForumDataName();
-  if (host && *host != location_.forumDataPath) where += " (" + Printable(*host) + ")";
+  if (host && *host != location().forumDataPath) where += " (" + Printable(*host) + ")";
   // A pipe, device or socket (ENODEV from the opening) is there, just not a file.
   if (error == ENODEV) {
     Say("the forum data file " + where + " is not a regular file");
@@ -101,16 +89,14 @@ void ToolBoard::CannotFind(int error) const {
 }
 
 bool ToolBoard::Resolve() {
-  int error = ENOENT;
-  target_ = ResolveForumData(files_, location_, error);
-  if (!target_) CannotFind(error);
-  return target_.has_value();
+  const int error = session_.Resolve();
+  if (error != 0) CannotFind(error);
+  return error == 0;
 }
 
 FileDescriptor ToolBoard::OpenData() {
-  if (!Resolve()) return FileDescriptor();
   int error = 0;
-  FileDescriptor file = target_->OpenForReading(dataInfo_, error);
+  FileDescriptor file = session_.OpenForReading(dataInfo_, error);
   if (!file.ok()) CannotFind(error);
   return file;
 }
@@ -124,23 +110,19 @@ bool ToolBoard::Read(bool fingerprint) {
   if (!file.ok()) return false;
   const struct stat info = dataInfo_;
   ContentChecksum checksum;
-  if (const int error = data_.Read(std::move(file), location_.config.forumCount,
-                                   fingerprint ? &checksum : nullptr)) {
+  if (const int error =
+          data_.Read(std::move(file), forumCount(), fingerprint ? &checksum : nullptr)) {
     CannotRead(error);
     return false;
   }
-  // Left by a save killed on its way (removed, or finished into the
-  // backups); only the holder of the lock may take them for left-overs.
-  if (lock_.held()) target_->RemoveLeftovers(context_->backups);
-  if (fingerprint) read_ = FingerprintOf(info, checksum.value());
+  session_.SweepLeftovers();
+  if (fingerprint) session_.SetReadFingerprint(FingerprintOf(info, checksum.value()));
   return true;
 }
 
 int ToolBoard::Save(std::string_view bytes) {
-  // Another node or a maintenance program may have rewritten the file since
-  // it was read: replacing it now would lose that change. A time stamp
-  // alone is no change.
-  switch (CompareWithFingerprint(target_->directory(), target_->name(), read_)) {
+  // Replacing a file changed since it was read would lose that change.
+  switch (session_.ChangedMeanwhile()) {
     case FileComparison::Same: break;
     case FileComparison::Changed:
       Say(ForumDataName() +
@@ -151,9 +133,7 @@ int ToolBoard::Save(std::string_view bytes) {
       return ToolRefused;
   }
   // The bytes past the board's records, as they were read.
-  return Report(
-      ReplaceFromBytesAndRest(bytes, data_.source(), data_.restFrom(), *target_, context_->backups),
-      "the new forum data");
+  return Report(session_.SaveFrom(bytes, data_.source(), data_.restFrom()), "the new forum data");
 }
 
 int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
@@ -174,45 +154,26 @@ int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
 }
 
 bool ToolBoard::ResolveForRestore(int number) {
-  const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
-  int error = ENOENT;
-  if (host) target_ = ReplaceTarget::Resolve(*host, error, true);
-  if (!target_) {
+  if (const int error = session_.ResolveForRestore(number)) {
     CannotFind(error);
     return false;
   }
-  struct stat entry {};
-  const auto present = [&](const std::string& name) {
-    return ::fstatat(target_->directory(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
-  };
-  const std::string& name = target_->name();
-  std::string lower = name;
-  for (char& c : lower) c = LowerAscii(c);
-  if (!present(name) && !present(BackupName(name, number)) && present(BackupName(lower, number))) {
-    target_ = ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, error, true);
-    if (!target_) {
-      CannotFind(error);
-      return false;
-    }
-  }
   // Left by a save killed on the way; the caller holds the lock.
-  target_->RemoveLeftovers(context_->backups);
+  session_.SweepLeftovers();
   return true;
 }
 
-int ToolBoard::Restore(int backup) {
-  return Report(ReplaceFromDescriptor(backup, *target_, {}, context_->backups), "the backup");
-}
+int ToolBoard::Restore(int backup) { return Report(session_.SaveFrom(backup), "the backup"); }
 
 int ToolBoard::Recreate(int backup, const struct stat& info) {
   lastBackup_ = BackupResult();
-  const ReplaceResult result = CreateFromDescriptor(backup, *target_, info);
-  if (result.outcome != ReplaceOutcome::Replaced) {
-    Say("cannot make " + ForumDataName() + " again: " + Printable(result.Cause()) +
+  const SaveOutcome outcome = session_.Recreate(backup, info);
+  if (!outcome.replaced()) {
+    Say("cannot make " + ForumDataName() + " again: " + Printable(outcome.result.Cause()) +
         "; nothing was written");
     return ToolRefused;
   }
-  return Report(result, "the backup");
+  return Report(outcome, "the backup");
 }
 
 std::string ToolBoard::BackupNote() const {
@@ -220,7 +181,8 @@ std::string ToolBoard::BackupNote() const {
   return " (the file it replaced is kept as " + Printable(lastBackup_.name) + ")";
 }
 
-int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
+int ToolBoard::Report(const SaveOutcome& outcome, const std::string& what) {
+  const ReplaceResult& result = outcome.result;
   lastBackup_ = result.backup;
   switch (result.outcome) {
     case ReplaceOutcome::Replaced: break;
@@ -234,21 +196,22 @@ int ToolBoard::Report(const ReplaceResult& result, const std::string& what) {
           "; it is unchanged");
       return ToolRefused;
   }
-  std::string lost;
-  if (!result.ownerKept) lost = "owner";
-  if (!result.groupKept) lost += std::string(lost.empty() ? "" : ", ") + "group";
-  if (!result.modeKept) lost += std::string(lost.empty() ? "" : ", ") + "mode";
-  if (!lost.empty()) {
+  if (!outcome.notKept.empty()) {
+    static constexpr const char* Words[] = {"owner", "group", "mode"};
+    std::string lost;
+    for (const SaveOutcome::NotKept kept : outcome.notKept) {
+      lost += std::string(lost.empty() ? "" : ", ") + Words[static_cast<int>(kept)];
+    }
     Say("saved, but the " + lost + " of " + ForumDataName() + " could not be kept");
   }
   // A backup that could not be made stops no save; the sysop is told.
-  if (result.backup.outcome == BackupResult::Outcome::Failed) {
+  if (outcome.backupFailed()) {
     Say("saved, but the backup " + Printable(result.backup.name) +
         " could not be made: " + Printable(result.backup.Cause()));
   }
-  if (result.flushError != 0) {
+  if (outcome.flushError() != 0) {
     Say("saved, but the directory of " + ForumDataName() +
-        " could not be flushed to disk: " + std::strerror(result.flushError));
+        " could not be flushed to disk: " + std::strerror(outcome.flushError()));
   }
   return ToolSuccess;
 }

@@ -7,13 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/board_account.h"
-#include "record/board_location.h"
-#include "support/board_lock.h"
-#include "support/file_fingerprint.h"
-#include "support/file_ops.h"
-#include "support/posix_files.h"
-#include "support/safe_replace.h"
+#include "record/board_session.h"
 #include "tools/board_data.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_context.h"
@@ -43,7 +37,7 @@ class ToolBoard {
   // Says that the forum data file could not be read, and why.
   void CannotRead(int error) const;
   // The forum count of the configuration.
-  int32_t forumCount() const { return location_.config.forumCount; }
+  int32_t forumCount() const { return location().config.forumCount; }
 
   // Resolves the forum data file and reads the records of the board's
   // forums (data(), which keeps the file open for the rest); with
@@ -76,10 +70,11 @@ class ToolBoard {
   int Recreate(int backup, const struct stat& info);
 
   // Whose the board's files are, and as whom they are opened (as root).
-  const BoardAccount& account() const { return account_; }
-  const BoardLocation& location() const { return location_; }
-  const ReplaceTarget& target() const { return *target_; }
-  const FileOperations& files() const { return files_; }
+  const BoardAccount& account() const { return session_.account(); }
+  const BoardLocation& location() const { return session_.location(); }
+  const ReplaceTarget& target() const { return session_.target(); }
+  const FileOperations& files() const { return session_.files(); }
+  const BoardSession& session() const { return session_; }
   // The forum data file's status when it was read.
   const struct stat& dataInfo() const { return dataInfo_; }
   const BoardData& data() const { return data_; }
@@ -93,28 +88,22 @@ class ToolBoard {
   std::string ForumDataName() const;
 
  private:
-  ToolBoard(ToolContext& context, std::string_view command, DriveMap drives)
-      : context_(&context), command_(command), files_(std::move(drives)) {}
+  ToolBoard(ToolContext& context, std::string_view command)
+      : session_(context.drives, context.backups), context_(&context), command_(command) {}
 
   void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
   void CannotFind(int error) const;
   void RefuseAsRoot(const std::string& reason) const;
-  int Report(const ReplaceResult& result, const std::string& what);
+  int Report(const SaveOutcome& outcome, const std::string& what);
 
   // First, so that the caller's IDs come back only after every file of the
   // board has been closed.
-  BoardAccount account_;
+  BoardSession session_;
   ToolContext* context_;
   std::string command_;
-  FileOperations files_;
-  BoardLocation location_;
-  FileDescriptor directory_;  // held while the lock is
-  BoardLock lock_;
   int waitSeconds_ = 0;  // for the lock
-  std::optional<ReplaceTarget> target_;
   BackupResult lastBackup_;
   struct stat dataInfo_ {};
-  FileFingerprint read_;
   BoardData data_;
 };
 

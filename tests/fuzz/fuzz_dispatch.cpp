@@ -376,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ListMove moves[] = {ListMove::Same, ListMove::Previous, ListMove::Next, ListMove::Quit,
                             ListMove::ToFound};
   FUZZ_REQUIRE(result == (CommandResult{moves[static_cast<int>(expected.move)], expected.found}));
-  state.Apply(result);
+  state.Apply(result, session.ForumCount);
   FUZZ_REQUIRE(state.Highlighted == expected.found);
 
   const int32_t lastPage = (pages - 1) * PageSize + 1;
