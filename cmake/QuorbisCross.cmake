@@ -1,0 +1,27 @@
+# What the cross toolchain files share: Debian's cross compiler for the
+# target's GNU triplet, and the target's libraries and headers as Debian's
+# multiarch installs them (/usr/lib/<triplet>, /usr/include), found beside
+# the build machine's own by CMake's library architecture.
+#
+# The including file sets QUORBIS_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${QUORBIS_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${QUORBIS_CROSS_TRIPLET}-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE ${QUORBIS_CROSS_TRIPLET})
+
+# A development package that Debian cannot install for two architectures at
+# once (it is not Multi-Arch: same) is unpacked into the build tree instead:
+# cmake/cross_dev_packages.sh puts it under <build>/cross-dev/usr.
+if(DEFINED QUORBIS_CROSS_DEV)
+  list(APPEND CMAKE_PREFIX_PATH ${QUORBIS_CROSS_DEV}/usr)
+endif()
+
+# pkg-config reads the target's .pc files only (the build machine's name its
+# own libraries).
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${QUORBIS_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The tests run under qemu-user: one that hangs there is ended (SIGKILL, as
+# ctest ends every test that runs out of time) well before the 120 seconds a
+# test has on the build machine.
+set(QUORBIS_TEST_TIMEOUT 60)
