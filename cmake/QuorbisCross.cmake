@@ -9,17 +9,22 @@ set(CMAKE_C_COMPILER ${QUORBIS_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QUORBIS_CROSS_TRIPLET}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${QUORBIS_CROSS_TRIPLET})
 
-# A development package that Debian cannot install for two architectures at
-# once (it is not Multi-Arch: same) is unpacked into the build tree instead:
-# cmake/cross_dev_packages.sh puts it under <build>/cross-dev/usr.
-if(DEFINED QUORBIS_CROSS_DEV)
-  list(APPEND CMAKE_PREFIX_PATH ${QUORBIS_CROSS_DEV}/usr)
-endif()
-
 # pkg-config reads the target's .pc files only (the build machine's name its
 # own libraries).
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${QUORBIS_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+# A development package that Debian cannot install for two architectures at
+# once (it is not Multi-Arch: same) is unpacked into the build tree instead:
+# cmake/cross_dev_packages.sh puts it under QUORBIS_CROSS_DEV/usr (make
+# passes <build>/cross-dev). The checks that CMake compiles read this file
+# again, and see the same.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUORBIS_CROSS_DEV)
+if(QUORBIS_CROSS_DEV)
+  list(APPEND CMAKE_PREFIX_PATH ${QUORBIS_CROSS_DEV}/usr)
+  set(ENV{PKG_CONFIG_LIBDIR}
+      ${QUORBIS_CROSS_DEV}/usr/lib/${QUORBIS_CROSS_TRIPLET}/pkgconfig:$ENV{PKG_CONFIG_LIBDIR})
+endif()
 
 # The tests run under qemu-user: one that hangs there is ended (SIGKILL, as
 # ctest ends every test that runs out of time) well before the 120 seconds a

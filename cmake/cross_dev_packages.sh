@@ -7,11 +7,11 @@
 # ARCH while the build machine's own is installed (simdjson's). Unless it is
 # installed for ARCH, it is downloaded with apt-get and unpacked under DIR,
 # with the library package it depends on; the toolchain file adds DIR/usr to
-# CMake's search path. The program still runs with, and the Debian package
+# CMake's and pkg-config's search paths. The program still runs with, and the Debian package
 # depends on, the library package installed for ARCH.
 set -eu
 arch=$1
-dir=$2
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
 
 case $arch in
   arm64) triplet=aarch64-linux-gnu ;;
@@ -50,5 +50,9 @@ for package in $single_arch_dev; do
   (cd "$dir/download" && apt-get download "$package:$arch" "$library:$arch")
   for deb in "$dir"/download/*.deb; do dpkg-deb -x "$deb" "$dir"; done
   rm -rf "$dir/download"
+  # Its pkg-config files name /usr as their prefix: here it is under DIR.
+  for pc in "$dir/usr/lib/$triplet/pkgconfig"/*.pc; do
+    [ -f "$pc" ] && sed -i "s|^prefix=/usr\$|prefix=$dir/usr|" "$pc"
+  done
   touch "$stamp"
 done
