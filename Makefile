@@ -48,14 +48,18 @@ package: build
 
 # The tests of a cross build, run through qemu-user (binfmt): every test
 # but those tests/qemu_skips.txt lists, each killed (SIGKILL) after the cross
-# build's test timeout (cmake/QuorbisCross.cmake). Without a QEMU_LD_PREFIX:
-# qemu would then take the cross toolchain's dynamic loader, a build other
-# than the target's C library that it loads beside it, and the two misread
-# each other's thread lists: every thread start and set-ID call hangs.
+# build's test timeout (cmake/QuorbisCross.cmake). Never with QEMU_LD_PREFIX
+# (qemu's -L): qemu would take the dynamic loader from the cross toolchain's
+# root and the C library from multiarch, two builds that must come from one
+# package; starting a thread, or a set-ID call after a fork, then never returns.
+ifeq ($(ARCH),$(HOST_ARCH))
+cross-test:
+	@echo "cross-test: give ARCH=arm64 or ARCH=armhf" >&2; exit 2
+else
 cross-test: build
-	@test "$(ARCH)" != "$(HOST_ARCH)" || { echo "cross-test: give ARCH=arm64 or ARCH=armhf" >&2; exit 2; }
 	env -u QEMU_LD_PREFIX QUORBIS_QEMU_SKIPS=$(CURDIR)/tests/qemu_skips.txt ctest --test-dir $(BUILD) \
 	  --output-on-failure -j $(JOBS) -E "$$(python3 tests/qemu_skips.py)"
+endif
 
 bench:
 	$(MAKE) build CMAKE_ARGS="$(CMAKE_ARGS) -DQUORBIS_BENCH=ON" BUILD_TYPE=Release BUILD=$(BUILD)-bench
