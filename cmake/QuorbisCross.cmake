@@ -26,6 +26,15 @@ if(QUORBIS_CROSS_DEV)
       ${QUORBIS_CROSS_DEV}/usr/lib/${QUORBIS_CROSS_TRIPLET}/pkgconfig:$ENV{PKG_CONFIG_LIBDIR})
 endif()
 
+# What the build runs of its own making (the completion generator, the test
+# discovery, the tests) runs under qemu-user, given no library prefix: the
+# target's C library, from multiarch, lies where the program looks for it.
+find_program(QUORBIS_QEMU NAMES qemu-${CMAKE_SYSTEM_PROCESSOR}-static qemu-${CMAKE_SYSTEM_PROCESSOR})
+if(NOT QUORBIS_QEMU)
+  message(FATAL_ERROR "a cross build runs programs it builds: install Debian's qemu-user-static")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORBIS_QEMU})
+
 # The tests run under qemu-user: one that hangs there is ended (SIGKILL, as
 # ctest ends every test that runs out of time) well before the 120 seconds a
 # test has on the build machine.
