@@ -48,6 +48,11 @@ copy and writes the forum data file back only when told to, replacing it
 safely. Its screens, keys and files keep their DOS-era design: 80x25 in the
 PC colours and character set, on any terminal of at least 80x24.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build (cmake/toolchain-*.cmake) names the target's architecture;
+# otherwise CPack asks dpkg for the build machine's.
+if(QUORBIS_DEB_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORBIS_DEB_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

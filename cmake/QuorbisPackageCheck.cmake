@@ -5,3 +5,8 @@ if(NOT QUORBIS_SHLIBDEPS)
   message(FATAL_ERROR "dpkg-shlibdeps is missing: install Debian's dpkg-dev package to build the "
                       "Debian package (it works out the package's Depends)")
 endif()
+# In a cross build dpkg-shlibdeps must look for the libraries, and the
+# packages holding them, of the target's architecture, not the build machine's.
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+endif()

@@ -14,6 +14,11 @@
 #include <string_view>
 #include <vector>
 
+// File sizes and offsets, and time stamps, are 64 bits wide on 32-bit
+// systems too (the build defines _FILE_OFFSET_BITS=64 and _TIME_BITS=64).
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) == 8, "time_t must be 64 bits: build with _TIME_BITS=64");
+
 namespace quorbis {
 
 // Closes a descriptor exactly once; a close that fails after writes is

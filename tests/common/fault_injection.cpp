@@ -43,6 +43,15 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// With 64-bit time stamps on a 32-bit system the C library's futimens is
+// __futimens64: its headers rename every call, and the definition below, to
+// that; the plain futimens there takes 32-bit time stamps.
+#if defined(__USE_TIME_BITS64) && __TIMESIZE == 32
+constexpr const char* SystemFutimens = "__futimens64";
+#else
+constexpr const char* SystemFutimens = "futimens";
+#endif
+
 }  // namespace
 
 InjectedFault::InjectedFault(FaultyCall call, int error) : InjectedFault(call, error, 0) {
@@ -83,8 +92,8 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int futimens(int fd, const struct timespec times[2]) noexcept {
-  static const auto system =
-      quorbis::testing::Next<int (*)(int, const struct timespec*)>("futimens");
+  static const auto system = quorbis::testing::Next<int (*)(int, const struct timespec*)>(
+      quorbis::testing::SystemFutimens);
   if (const int error = quorbis::testing::Injected(FaultyCall::Futimens)) {
     errno = error;
     return -1;

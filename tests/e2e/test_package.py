@@ -28,6 +28,17 @@ def project_version():
         return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache.read(), re.M).group(1)
 
 
+def package_architecture():
+    """The architecture a cross build names in its CPack settings; otherwise
+    the build machine's own, which CPack asks dpkg for."""
+    with open(os.path.join(BUILD, "CPackConfig.cmake")) as config:
+        named = re.search(r'^set\(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "([^"]+)"\)$', config.read(), re.M)
+    if named:
+        return named.group(1)
+    return subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
 def tree(root):
     """Every path under root with its type, size, mode and modification time."""
     found = {}
@@ -67,8 +78,7 @@ class Package(unittest.TestCase):
 
     def test_name_version_and_control_fields(self):
         version = project_version()
-        architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
-                                      text=True, check=True).stdout.strip()
+        architecture = package_architecture()
         self.assertEqual(os.path.basename(self.deb), "quorbis_%s_%s.deb" % (version, architecture))
         self.assertEqual(self.field("Package"), "quorbis")
         self.assertEqual(self.field("Version"), version)

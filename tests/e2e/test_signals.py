@@ -18,6 +18,8 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import qemu_skips  # noqa: E402
 import tmux_harness  # noqa: E402
 from journeys import ProgramBoard, record  # noqa: E402
 from tmux_harness import built, descendants_named  # noqa: E402
@@ -79,8 +81,14 @@ def run_case(root, place, signo):
 @unittest.skipUnless(os.access(PROGRAM, os.X_OK), "the program is not built")
 class SignalTest(unittest.TestCase):
     def test_a_signal_restores_the_terminal_and_leaves_the_forum_data_alone(self):
-        cases = [(place, signo) for place in PLACES for signo in SIGNALS]
-        cases += [("command line", signo) for signo in OTHER_SIGNALS]
+        skipped = {signo: qemu_skips.reason("e2e.test_signals", signal.Signals(signo).name)
+                   for signo in SIGNALS + OTHER_SIGNALS}
+        cases = [(place, signo) for place in PLACES for signo in SIGNALS if not skipped[signo]]
+        cases += [("command line", signo) for signo in OTHER_SIGNALS if not skipped[signo]]
+        for signo, reason in skipped.items():
+            if reason:
+                with self.subTest(signal=signal.Signals(signo).name):
+                    self.skipTest(reason)
         with tempfile.TemporaryDirectory(prefix="quorbis-signals-") as root:
             with ThreadPoolExecutor(max_workers=12) as pool:
                 futures = {case: pool.submit(run_case, os.path.join(root, "%d" % n), *case)

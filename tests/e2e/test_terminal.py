@@ -8,6 +8,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import qemu_skips  # noqa: E402
 import tmux_harness  # noqa: E402
 from journeys import ProgramBoard, record  # noqa: E402
 from tmux_harness import TmuxSession, built, descendants_named  # noqa: E402
@@ -247,6 +249,9 @@ class ExitTest(unittest.TestCase):
                       signal.SIGUSR1, signal.SIGPIPE, signal.SIGALRM, signal.SIGXFSZ,
                       signal.SIGSEGV, signal.SIGRTMIN]:
             with self.subTest(signal=signo.name), TmuxSession(self.SCRIPT) as tmux:
+                skipped = qemu_skips.reason("e2e.test_terminal", signo.name)
+                if skipped:
+                    self.skipTest(skipped)
                 tmux.wait_for(READY)
                 tmux.send_keys("IC", "q")
                 tmux.wait_for("C113")

@@ -100,8 +100,10 @@ TEST_F(DiskFullTest, ASaveThatRunsOutOfSpaceKeepsTheOldFileAndLeavesNoTemporary)
     SCOPED_TRACE("free pages " + std::to_string(pages));
     terminal_ = RecordingTerminal();
     WriteWholeFile(forumData_, original_.bytes);
-    const struct timespec times[2] = {{original_.seconds, original_.nanoseconds},
-                                      {original_.seconds, original_.nanoseconds}};
+    // tv_nsec is a long: 32 bits wide on a 32-bit system.
+    const long nanoseconds = static_cast<long>(original_.nanoseconds);
+    const struct timespec times[2] = {{original_.seconds, nanoseconds},
+                                      {original_.seconds, nanoseconds}};
     ::utimensat(AT_FDCWD, forumData_.c_str(), times, 0);
     fs::remove(boardDir_ + "/filler");
     // The disk fills while the save question waits for its answer.

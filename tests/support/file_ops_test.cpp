@@ -67,6 +67,20 @@ TEST_F(FileOpsTest, CopyKeepsContentAndModificationTime) {
   }
 }
 
+// Time stamps past January 2038, where a 32-bit time_t ends, are kept too.
+TEST_F(FileOpsTest, CopyKeepsAModificationTimePast2038) {
+  for (const int64_t seconds : {int64_t{1} << 31, int64_t{4'102'444'800}}) {
+    SCOPED_TRACE(seconds);
+    WriteWholeFile(dir / "c/orv/source.dat", "forum data");
+    SetModificationTime(dir / "c/orv/source.dat", static_cast<time_t>(seconds), 5);
+    EXPECT_TRUE(ops.CopyFile("C:\\ORV\\SOURCE.DAT", "C:\\ORV\\TMPFORUM.DAT").ok());
+    const struct timespec copy = ModificationTime(dir / "c/orv/TMPFORUM.DAT");
+    EXPECT_EQ(static_cast<int64_t>(copy.tv_sec), seconds);
+    EXPECT_EQ(copy.tv_nsec, 5);
+    fs::remove(dir / "c/orv/TMPFORUM.DAT");
+  }
+}
+
 TEST_F(FileOpsTest, CopyReplacesAnExistingDestination) {
   WriteWholeFile(dir / "c/orv/tmpforum.dat", Pattern(40000));
   EXPECT_TRUE(ops.CopyFile("C:\\ORV\\FORUM.DAT", "C:\\ORV\\TMPFORUM.DAT").ok());

@@ -421,6 +421,22 @@ TEST_F(CheckTest, EveryRepeatedNameAndMessageBaseOfALargeBoardIsFoundWithItsFirs
   EXPECT_GT(lines.size(), 1000u);
 }
 
+// Past 2 GiB, where a 32-bit file offset ends: the file (sparse, every record
+// after the third all NULs) is read and counted as on a 64-bit system.
+TEST_F(CheckTest, AForumDataFilePastTwoGibibytesIsCountedAsAnyOther) {
+  const int64_t records = (int64_t{1} << 31) / RecordSize + 1;
+  ASSERT_EQ(::truncate(forumData_.c_str(), static_cast<off_t>(records * RecordSize)), 0);
+  const std::string count = std::to_string(records);
+  const ToolRun run = Run({"check"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "warning: C:\\ORV\\FORUM.DAT: the file holds " + count + " whole records, " +
+                         std::to_string(records - 3) +
+                         " more than the 3 forums configured; the board never shows records 4 "
+                         "to " +
+                         count + "\n0 errors, 1 warning in 3 forums\n");
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
   struct Case {
     const char* what;
