@@ -11,10 +11,6 @@
 
 namespace quorbis {
 
-// 1-based position of the first byte whose class is in the low 8 bits of
-// `mask`, 0 when none (or the text is empty).
-int FindClassChar(std::string_view text, int mask, int& position);
-
 // How an edit ended.
 enum class EditExit {
   Enter,    // Enter, or a typed character that filled a field with autoExit (code 13)
