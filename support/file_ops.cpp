@@ -74,4 +74,10 @@ std::string ProgramPath() {
   return path;
 }
 
+std::optional<std::string> ProgramDirectory(std::string_view programPath) {
+  const size_t slash = programPath.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return std::string(programPath.substr(0, slash));
+}
+
 }  // namespace quorbis

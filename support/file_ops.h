@@ -2,6 +2,7 @@
 // through the resolver. None of these prints, asks or throws.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,10 @@ class FileOperations {
 
 // Full path of the running executable, in its own case.
 std::string ProgramPath();
+
+// The running program's directory from its path (ProgramPath's):
+// everything before the last '/' ("" for a program in the root, which then
+// names its files "/NAME"); nothing when the path holds no '/'.
+std::optional<std::string> ProgramDirectory(std::string_view programPath);
 
 }  // namespace quorbis

@@ -191,5 +191,19 @@ TEST(ProgramPathTest, IsTheRunningExecutableInItsOwnCase) {
   EXPECT_EQ(fs::path(path).filename(), "support_tests");
 }
 
+TEST(ProgramDirectoryTest, IsWhatComesBeforeTheLastSlash) {
+  const struct {
+    std::string_view path;
+    std::optional<std::string> directory;
+  } cases[] = {
+      {"/usr/local/bin/quorbis", "/usr/local/bin"},
+      {"/quorbis", ""},
+      {"bin/quorbis", "bin"},
+      {"quorbis", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramDirectory(c.path), c.directory) << c.path;
+}
+
 }  // namespace
 }  // namespace quorbis
