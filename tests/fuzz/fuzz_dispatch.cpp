@@ -179,7 +179,7 @@ struct Model {
   }
 
   void Dispatch(std::string_view token) {
-    const double v = TextToNumber(token);
+    const double v = LeadingNumberSkippingBlanks(token);
     if (v == 0) {
       if (token == "P") {
         outcome.move = Move::Previous;
@@ -204,7 +204,7 @@ struct Model {
       const size_t comma = std::min(command.find(',', from), command.size());
       const std::string_view item = command.substr(from, comma - from);
       if (item.empty()) break;  // an empty item ends the list
-      const double v = TextToNumber(item);
+      const double v = LeadingNumberSkippingBlanks(item);
       if (v >= 1 && v <= forumCount) {
         marks[static_cast<size_t>(Rounded(v))] = 1;
         ++count;
@@ -220,8 +220,8 @@ struct Model {
     std::vector<int16_t> marks(static_cast<size_t>(forumCount) + 1, 0);
     const size_t dash = command.find('-');
     if (dash > 0) {
-      const double a = Rounded(TextToNumber(command.substr(0, dash)));
-      const double b = Rounded(TextToNumber(command.substr(dash + 1)));
+      const double a = Rounded(LeadingNumberSkippingBlanks(command.substr(0, dash)));
+      const double b = Rounded(LeadingNumberSkippingBlanks(command.substr(dash + 1)));
       if (a >= 0 && a <= forumCount && b >= 0 && b <= forumCount && a < b) {
         for (auto i = static_cast<int32_t>(std::max(a, 1.0)); i <= b; ++i)
           marks[static_cast<size_t>(i)] = 1;
