@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "record/char_class.h"
+#include "support/char_class.h"
 
 namespace quorbis {
 
