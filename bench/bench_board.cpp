@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "common/work_copy.h"
 #include "record/forum_record.h"
 
 namespace quorbis::bench {
@@ -48,5 +50,12 @@ const std::string& BenchDirectory() {
 }
 
 std::string BenchPath(const std::string& name) { return BenchDirectory() + "/" + name; }
+
+WorkFile BenchWorkCopy(const std::string& name) {
+  std::ifstream in(BenchPath("FORUM.DAT"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in) throw std::runtime_error("cannot read the benchmark board");
+  return testing::WorkCopyHolding(BenchDirectory(), name, bytes, RecordSize);
+}
 
 }  // namespace quorbis::bench

@@ -22,56 +22,12 @@ namespace {
 constexpr int kRows = Screen::Rows;
 constexpr int kColumns = Screen::Columns;
 constexpr int kCells = kRows * kColumns;
-constexpr int kPenUnknown = -2;
-constexpr int kPenDefault = -1;
 constexpr size_t kImpossible = CursorMoves::Impossible;
 constexpr size_t kBeam = 12;
 const Look kDefaultLook{};
 
 using Correct = std::bitset<kCells>;
 using Emulated = testing::TerminalEmulator::Cell;
-
-// The cursor modes the writer sends, as it tracks them.
-enum class CursorMode { Unknown, Hidden, Normal, VeryVisible };
-struct CursorState {
-  CursorMode mode = CursorMode::Unknown;
-  int style = -1;
-};
-
-// The same choice of cursor controls as the writer's: these bytes are not
-// planned, so every encoding sends them alike.
-std::string CursorModeBytes(const TerminalControls& controls, const CursorShape& shape,
-                            CursorState& state) {
-  std::string out;
-  if (!shape.visible) {
-    if (state.mode != CursorMode::Hidden && !controls.cursorInvisible.empty()) {
-      out += controls.cursorInvisible;
-      state.mode = CursorMode::Hidden;
-    }
-    return out;
-  }
-  const bool block = shape.endLine - shape.startLine >= 2;
-  if (controls.cursorStyle) {
-    if (state.mode != CursorMode::Normal) {
-      out += controls.cursorNormal;
-      state.mode = CursorMode::Normal;
-    }
-    const int style = block ? 1 : 3;
-    if (style != state.style) {
-      out += controls.cursorStyle(style);
-      state.style = style;
-    }
-    return out;
-  }
-  const CursorMode wanted =
-      block && !controls.cursorVeryVisible.empty() ? CursorMode::VeryVisible : CursorMode::Normal;
-  if (wanted == state.mode) return out;
-  if (wanted == CursorMode::Normal || state.mode != CursorMode::Normal)
-    out += controls.cursorNormal;
-  if (wanted == CursorMode::VeryVisible) out += controls.cursorVeryVisible;
-  state.mode = wanted;
-  return out;
-}
 
 // A run of changed cells on one row in one look (blanks join any), drawn in
 // one pass of a plan.
@@ -93,7 +49,7 @@ class Search {
   struct State {
     int row = 0, column = 0;
     bool known = false;
-    int pen = kPenUnknown;
+    int pen = PenUnknown;
     size_t cost = 0;
     int node = -1;
   };
@@ -111,7 +67,7 @@ class Search {
 
   const Look* PenLook(int pen) const {
     if (pen >= 0) return &looks_.LookOf(pen);
-    return pen == kPenDefault ? &kDefaultLook : nullptr;
+    return pen == PenDefault ? &kDefaultLook : nullptr;
   }
   size_t PenCost(int from, int to) {
     if (from >= 0 && looks_.LookClass(from) == looks_.LookClass(to)) return 0;
@@ -158,7 +114,7 @@ class Search {
   TerminalLooks looks_;
   LookChanges lookChanges_;
   CursorMoves moves_;
-  int defaultPen_ = kPenDefault;
+  int defaultPen_ = PenDefault;
 
   std::array<char32_t, kCells> wantGlyph_{};
   std::array<uint8_t, kCells> want_{};
@@ -214,14 +170,26 @@ Search::Search(const TerminalControls& controls, const std::array<std::string, 2
   start_.known = !before->pendingWrap();
   const Emulated& pen = before->pen();
   Look penLook{pen.foreground, pen.background, pen.bold, pen.blink, pen.reverse};
-  start_.pen = penLook == kDefaultLook ? defaultPen_ : kPenUnknown;
+  start_.pen = penLook == kDefaultLook ? defaultPen_ : PenUnknown;
   for (int attribute = 0; attribute < 256 && start_.pen < 0; ++attribute) {
     if (looks_.LookOf(attribute) == penLook) start_.pen = attribute;
   }
 
-  CursorState cursor;
-  if (previous != nullptr) CursorModeBytes(controls, previous->cursorShape(), cursor);
-  suffix_ = CursorModeBytes(controls, after.cursorShape(), cursor);
+  // The cursor mode's controls are not planned: every encoding sends the
+  // writer's alike.
+  std::string style;
+  const auto styleControl = [&](int number) -> const std::string& {
+    return style = controls.cursorStyle(number);
+  };
+  CursorModeState cursor;
+  std::string ignored;
+  if (previous != nullptr) {
+    const CursorShape& shape = previous->cursorShape();
+    ChangeCursorMode(controls, styleControl, shape, shape.visible, cursor, ignored);
+  }
+  suffix_.clear();
+  ChangeCursorMode(controls, styleControl, after.cursorShape(), after.cursorShape().visible, cursor,
+                   suffix_);
 
   // The runs of changed cells.
   for (int row = 0; row < kRows; ++row) {

@@ -19,15 +19,15 @@
 namespace quorbis::bench {
 namespace {
 
+// One working copy for the whole run, which both benchmarks edit.
+WorkFile& EditWork() {
+  static WorkFile work = BenchWorkCopy("EDIT.DAT");
+  return work;
+}
+
 const std::string& EditCopy() {
-  static const std::string path = [] {
-    const std::string copy = BenchPath("EDIT.DAT");
-    FileOperations files{DriveMap{}};
-    if (!files.CopyFile(BenchPath("FORUM.DAT"), copy).ok()) {
-      throw std::runtime_error("cannot copy the benchmark board");
-    }
-    return copy;
-  }();
+  EditWork();
+  static const std::string path = BenchPath("EDIT.DAT");
   return path;
 }
 
@@ -51,8 +51,7 @@ void MassEditFlag(benchmark::State& state, ChangeHistory* history) {
   Console console(terminal);
   LineEditor lineEditor(console);
   FileOperations files{DriveMap{}};
-  WorkFile workFile = WorkFile::Open(EditCopy());
-  ForumSession session(console, lineEditor, files, workFile, LargestForumCount);
+  ForumSession session(console, lineEditor, files, EditWork(), LargestForumCount);
   session.history = history;
   session.FieldDisplay = 0;
   bool yes = ChangingValue() == 'Y';

@@ -1,5 +1,6 @@
-// Copying the largest forum data file: ours against a copy_file_range loop,
-// the fastest copy the kernel offers.
+// The save of the largest forum data file against the same copy made by a
+// copy_file_range loop, the fastest copy the kernel offers, one fsync and one
+// rename.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <stdexcept>
 
 #include "bench_board.h"
-#include "support/file_ops.h"
 #include "support/safe_replace.h"
 
 namespace quorbis::bench {
@@ -22,23 +22,6 @@ void CopyFileRangeLoop(const std::string& source, const std::string& destination
   close(in);
   close(out);
 }
-
-void BM_CopyFile(benchmark::State& state) {
-  FileOperations files{DriveMap{}};
-  const std::string source = BenchPath("FORUM.DAT");
-  const std::string destination = BenchPath("COPY.DAT");
-  for (auto _ : state) {
-    if (!files.CopyFile(source, destination).ok()) state.SkipWithError("CopyFile failed");
-  }
-}
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
-
-void BM_CopyFileRangeBaseline(benchmark::State& state) {
-  const std::string source = BenchPath("FORUM.DAT");
-  const std::string destination = BenchPath("COPY.DAT");
-  for (auto _ : state) CopyFileRangeLoop(source, destination);
-}
-BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond);
 
 // The save: the working copy replaces the forum data file in one rename,
 // keeping the argument's count of numbered backups (0 and the default 3).

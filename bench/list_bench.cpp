@@ -17,7 +17,7 @@ namespace quorbis::bench {
 namespace {
 
 void BM_DrawPage(benchmark::State& state) {
-  WorkFile workFile = WorkFile::Open(BenchPath("FORUM.DAT"));
+  WorkFile workFile = BenchWorkCopy("LIST.DAT");
   Screen screen;
   std::string record(RecordSize, '\0');
   int display = 0;

@@ -552,7 +552,6 @@ def main():
         if ours in medians and baseline in medians:
             rows.append((label, medians[ours], medians[baseline], target, "x"))
 
-    pair("CopyFile, 65,535 forums (ms)", "BM_CopyFile", "BM_CopyFileRangeBaseline", 1.2)
     pair("mass edit of one flag, 65,535 forums (ms)", "BM_MassEditFlag",
          "BM_MassEditFlagBaseline", 1.3)
     pair("the same, kept in the undo history (ms)", "BM_MassEditFlagWithHistory",

@@ -18,7 +18,7 @@ namespace quorbis::bench {
 namespace {
 
 void BM_FindNameHeldByNone(benchmark::State& state) {
-  const WorkFile workFile = WorkFile::Open(BenchPath("FORUM.DAT"));
+  const WorkFile workFile = BenchWorkCopy("SEARCH.DAT");
   const NameSearch search(workFile, LargestForumCount);
   for (auto _ : state) {
     if (search.FindFrom(1, "NOWHERE")) throw std::logic_error("a name holds NOWHERE");

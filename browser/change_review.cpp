@@ -159,8 +159,8 @@ void ShowChangeReview(Console& console, const WorkFile& file,
       WaitAnyKey(console);
       return;
     }
-    std::string prompt = "Page " + LongToText(static_cast<int32_t>(page + 1)) + " Of " +
-                         LongToText(static_cast<int32_t>(starts.size())) +
+    std::string prompt = "Page " + std::to_string(static_cast<int32_t>(page + 1)) + " Of " +
+                         std::to_string(static_cast<int32_t>(starts.size())) +
                          " - [Enter] = Next Pg [P]rev Pg [Any Other Key] = Back To List ";
     PrintPrompt(console, prompt, PromptScheme::Yellow);
     // Enter and P page as the list does, wrapping at the ends.

@@ -39,7 +39,7 @@ void DrawForumNumberAndName(Screen& screen, int32_t number, std::string_view rec
   screen.SetColour(White, Black);
   screen.Print(" ");
   if (highlighted) screen.SetColour(Black, Cyan);
-  screen.Print(RightAligned(LongToText(number), 6));
+  screen.Print(RightAligned(std::to_string(number), 6));
   screen.SetColour(White, Black);
   screen.Print("  ");
 

@@ -129,7 +129,7 @@ void ShowTitleBar(Screen& screen) {
 }
 
 void ShowCountLine(Screen& screen, std::string_view label, int32_t count) {
-  const std::string number = LongToText(count);
+  const std::string number = std::to_string(count);
   const int length = static_cast<int>(label.size() + 3 + number.size());
   screen.SetColour(White, Black);
   screen.Print(std::string(static_cast<size_t>(std::max(Screen::Columns - length, 0) / 2), ' '));

@@ -89,7 +89,7 @@ std::string SelectionCommands::ReadCommand() {
 }
 
 CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
-  const double v = TextToNumber(token);
+  const double v = LeadingNumberSkippingBlanks(token);
   if (v == 0) {
     if (token == "P") return {ListMove::Previous};
     if (token == "Q") return {ListMove::Quit};
@@ -99,7 +99,7 @@ CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
   // The comparison is made on the value as typed, before rounding, so 0.5
   // and 25.2 (of 25 forums) name no forum.
   if (v >= 1 && v <= session_.ForumCount) {
-    if (const auto n = RoundToInt32(v)) {
+    if (const auto n = RoundHalfEvenToInt32(v)) {
       editForum_(session_, *n, state_.ForumNames[*n], "");
     }
   }
@@ -109,17 +109,19 @@ CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
 CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
   ClearMarks();
   int selectionCount = 0;
-  for (int i = 1; i <= static_cast<int>(commandText.size()); ++i) {
-    const std::optional<TokenSpan> item = FindToken(commandText, ",", i);
-    if (!item || item->length <= 0) break;  // an empty item ends the list
-    const double v = TextToNumber(commandText.substr(static_cast<size_t>(item->start - 1),
-                                                     static_cast<size_t>(item->length)));
+  for (size_t start = 0;;) {
+    const size_t comma = commandText.find(',', start);
+    const std::string_view item = commandText.substr(start, comma - start);
+    if (item.empty()) break;  // an empty item ends the list
+    const double v = LeadingNumberSkippingBlanks(item);
     if (v >= 1 && v <= session_.ForumCount) {
-      if (const auto n = RoundToInt32(v)) {
+      if (const auto n = RoundHalfEvenToInt32(v)) {
         session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;
         ++selectionCount;
       }
     }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
   }
   if (selectionCount > 0) editForum_(session_, 1, "", commandText);
   return {ListMove::Same};
@@ -130,8 +132,8 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
   const size_t dash = commandText.find('-');
   if (dash != 0 && dash != std::string_view::npos) {
     // An end too large for a 32-bit integer gives nothing: the range is invalid.
-    const auto a = RoundToInt32(TextToNumber(commandText.substr(0, dash)));
-    const auto b = RoundToInt32(TextToNumber(commandText.substr(dash + 1)));
+    const auto a = RoundHalfEvenToInt32(LeadingNumberSkippingBlanks(commandText.substr(0, dash)));
+    const auto b = RoundHalfEvenToInt32(LeadingNumberSkippingBlanks(commandText.substr(dash + 1)));
     const int32_t count = session_.ForumCount;
     if (a && b && *a >= 0 && *a <= count && *b >= 0 && *b <= count && *a < *b) {
       for (int32_t i = *a; i <= *b; ++i) {
@@ -182,7 +184,7 @@ CommandResult SelectionCommands::UndoCommand() {
   if (state_.History.empty()) session_.ChangedFlag = false;
   std::string& notice = state_.Notice;
   if (undone->selection.empty()) {
-    notice = "Undone: Forum " + LongToText(undone->firstForum);
+    notice = "Undone: Forum " + std::to_string(undone->firstForum);
   } else {
     notice = "Undone: Forums " + undone->selection;
   }

@@ -3,9 +3,10 @@
 
 Usage: check_includes.py ROOT
 
-The layers, lowest first: support, record, console, editor, browser, startup.
-A file may include headers of its own layer and of the layers below it;
-startup may also include tools. tools/ holds the product's command-line
+The layers, lowest first: support; record and console, side by side on it
+(console knows no forum record); editor on both; browser; startup. A file
+may include headers of its own layer and of the layers below it; startup may
+also include tools. tools/ holds the product's command-line
 tools, which never touch the screen: they may include record and support
 only. devtools/ (programs that are not the product) may include any layer;
 tests/ and bench/ are not checked. Includes are found in quotes and in angle
@@ -18,6 +19,7 @@ import sys
 
 LAYERS = ["support", "record", "console", "editor", "browser", "startup"]
 ALLOWED = {layer: set(LAYERS[: rank + 1]) for rank, layer in enumerate(LAYERS)}
+ALLOWED["console"].remove("record")
 ALLOWED["startup"].add("tools")
 ALLOWED["tools"] = {"support", "record", "tools"}
 # Folders no checked layer may include from.

@@ -43,6 +43,41 @@ std::array<std::string, 256> GlyphBytes(bool utf8,
   return glyphs;
 }
 
+bool ChangeCursorMode(const TerminalControls& controls,
+                      const std::function<const std::string&(int style)>& styleControl,
+                      const CursorShape& shape, bool visible, CursorModeState& state,
+                      std::string& out) {
+  if (!visible) {
+    if (state.mode != CursorMode::Hidden && !controls.cursorInvisible.empty()) {
+      out += controls.cursorInvisible;
+      state.mode = CursorMode::Hidden;
+    }
+    return false;
+  }
+  const bool block = shape.endLine - shape.startLine >= 2;
+  if (controls.cursorStyle) {
+    if (state.mode != CursorMode::Normal) {
+      out += controls.cursorNormal;
+      state.mode = CursorMode::Normal;
+    }
+    const int style = block ? kBlockStyle : kUnderlineStyle;
+    if (style == state.style) return false;
+    out += styleControl(style);
+    state.style = style;
+    return true;
+  }
+  // Without a style control insert mode shows the "very visible" cursor.
+  const CursorMode wanted =
+      block && !controls.cursorVeryVisible.empty() ? CursorMode::VeryVisible : CursorMode::Normal;
+  if (wanted == state.mode) return false;
+  if (wanted == CursorMode::Normal || state.mode != CursorMode::Normal) {
+    out += controls.cursorNormal;  // some very-visible controls do not show a hidden cursor
+  }
+  if (wanted == CursorMode::VeryVisible) out += controls.cursorVeryVisible;
+  state.mode = wanted;
+  return false;
+}
+
 FrameWriter::FrameWriter(TerminalControls controls, std::array<std::string, 256> glyphs, int rows,
                          int columns)
     : controls_(std::move(controls)),
@@ -62,11 +97,11 @@ FrameWriter::FrameWriter(TerminalControls controls, std::array<std::string, 256>
 
 const Look* FrameWriter::PenLook(int pen) const {
   if (pen >= 0) return &looks_.LookOf(pen);
-  return pen == kPenDefault ? &kDefaultLook : nullptr;
+  return pen == PenDefault ? &kDefaultLook : nullptr;
 }
 
 void FrameWriter::AttributesWereReset() {
-  shown_.pen = controls_.attributesOff.empty() ? kPenUnknown : looks_.DefaultAttribute();
+  shown_.pen = controls_.attributesOff.empty() ? PenUnknown : looks_.DefaultAttribute();
 }
 
 void FrameWriter::Resize(int rows, int columns) {
@@ -78,7 +113,7 @@ void FrameWriter::Resize(int rows, int columns) {
 void FrameWriter::Forget() {
   shown_.known.reset();
   shown_.cursorKnown = false;
-  shown_.pen = kPenUnknown;
+  shown_.pen = PenUnknown;
   shown_.cleared = false;
 }
 
@@ -336,7 +371,11 @@ std::string FrameWriter::Plan(const Frame& frame, const std::vector<uint16_t>& o
   if (cursorVisible) {
     ApplyMove(BestMove(frame, frame.cursorRow, frame.cursorColumn, shown_.pen), out);
   }
-  SetCursorMode(frame.screen.cursorShape(), cursorVisible, out);
+  if (ChangeCursorMode(
+          controls_, [this](int style) -> const std::string& { return CursorStyle(style); },
+          frame.screen.cursorShape(), cursorVisible, shown_.cursor, out)) {
+    shown_.styleChanged = true;
+  }
   return out;
 }
 
@@ -362,7 +401,7 @@ void FrameWriter::ShiftWindow(int firstRow, std::string& out) {
   // The line the terminal adds is blanked in the current background where it
   // erases so, also right of the screen on a wider terminal, where nothing
   // is drawn afterwards: there it has to be the terminal's own.
-  if (columns_ > Screen::Columns && shown_.pen != kPenDefault &&
+  if (columns_ > Screen::Columns && shown_.pen != PenDefault &&
       !(shown_.pen >= 0 && looks_.LookOf(static_cast<uint8_t>(shown_.pen)) == kDefaultLook)) {
     if (controls_.attributesOff.empty()) return;
     out += controls_.attributesOff;
@@ -518,8 +557,8 @@ std::vector<uint16_t> FrameWriter::ByLooks(const Frame& frame, const std::vector
     }
     if (group[i] == kNone) group[i] = groupOf(looks_.LookClass(frame.At(changed[i]).attribute));
   }
-  // The cells of each look in screen order, the looks in the order that
-  // costs least to change through.
+  // The cells of each look in screen order, the looks in the order
+  // LookOrder gives.
   const std::vector<uint8_t> rank =
       LookOrder(looks, pen, frame.cursorIndex >= 0 ? frame.At(frame.cursorIndex).attribute : -1);
   for (uint8_t& g : group) g = rank[g];
@@ -532,72 +571,34 @@ std::vector<uint16_t> FrameWriter::ByLooks(const Frame& frame, const std::vector
 }
 
 std::vector<uint8_t> FrameWriter::LookOrder(const std::vector<uint8_t>& looks, int pen, int end) {
-  // Exactly, over the subsets of looks, where there are few (a handful is
-  // usual); else the cheapest next look each time. Ending in the look of the
-  // cell under the cursor counts too: the next key most often types there.
+  // The look of the cell under the cursor goes last, as the next key most
+  // often types there; the others go from the pen the terminal holds, each
+  // time the look cheapest to change to.
   const size_t n = looks.size();
-  std::vector<uint8_t> order;
-  auto cost = [&](int from, uint8_t to) { return PenCost(from, to); };
-  constexpr size_t kExactly = 8;
-  if (n <= kExactly) {
-    const size_t subsets = size_t{1} << n;
-    std::vector<size_t> least(subsets * n, CursorMoves::Impossible);
-    std::vector<uint8_t> previous(subsets * n, 0);
-    for (size_t last = 0; last < n; ++last)
-      least[(size_t{1} << last) * n + last] = cost(pen, looks[last]);
-    for (size_t set = 1; set < subsets; ++set) {
-      for (size_t last = 0; last < n; ++last) {
-        const size_t here = least[set * n + last];
-        if (!(set >> last & 1) || here == CursorMoves::Impossible) continue;
-        for (size_t next = 0; next < n; ++next) {
-          if (set >> next & 1) continue;
-          const size_t to = (set | size_t{1} << next) * n + next;
-          const size_t total = here + cost(looks[last], looks[next]);
-          if (total < least[to]) {
-            least[to] = total;
-            previous[to] = static_cast<uint8_t>(last);
-          }
-        }
-      }
-    }
-    size_t set = subsets - 1;
-    size_t last = 0;
-    auto total = [&](size_t k) {
-      return least[set * n + k] + (end >= 0 ? cost(looks[k], static_cast<uint8_t>(end)) : 0);
-    };
-    for (size_t k = 1; k < n; ++k) {
-      if (total(k) < total(last)) last = k;
-    }
-    for (size_t k = 0; k < n; ++k) {
-      order.push_back(static_cast<uint8_t>(last));
-      const size_t before = previous[set * n + last];
-      set &= ~(size_t{1} << last);
-      last = before;
-    }
-    std::reverse(order.begin(), order.end());
-  } else {
-    std::vector<bool> taken(n, false);
-    int from = pen;
-    for (size_t k = 0; k < n; ++k) {
-      size_t next = n;
-      for (size_t g = 0; g < n; ++g) {
-        if (!taken[g] && (next == n || cost(from, looks[g]) < cost(from, looks[next]))) next = g;
-      }
-      taken[next] = true;
-      order.push_back(static_cast<uint8_t>(next));
-      from = looks[next];
+  std::vector<bool> taken(n, false);
+  size_t placed = 0;
+  std::vector<uint8_t> rank(n);
+  for (size_t g = 0; g < n && end >= 0; ++g) {
+    if (PenCost(looks[g], end) == 0) {
+      taken[g] = true;
+      rank[g] = static_cast<uint8_t>(n - 1);
+      ++placed;
+      break;
     }
   }
-  std::vector<uint8_t> rank(n);
-  for (size_t k = 0; k < n; ++k) rank[order[k]] = static_cast<uint8_t>(k);
+  int from = pen;
+  for (size_t k = 0; k + placed < n; ++k) {
+    size_t next = n;
+    for (size_t g = 0; g < n; ++g) {
+      if (!taken[g] && (next == n || PenCost(from, looks[g]) < PenCost(from, looks[next]))) {
+        next = g;
+      }
+    }
+    taken[next] = true;
+    rank[next] = static_cast<uint8_t>(k);
+    from = looks[next];
+  }
   return rank;
-}
-
-const std::string& FrameWriter::EraseCharacters(int count) {
-  const size_t index = static_cast<size_t>(count);
-  if (index >= erases_.size()) erases_.resize(index + 1);
-  if (erases_[index].empty()) erases_[index] = controls_.eraseCharacters(count);
-  return erases_[index];
 }
 
 const std::string& FrameWriter::CursorStyle(int style) {
@@ -606,37 +607,11 @@ const std::string& FrameWriter::CursorStyle(int style) {
   return found->second;
 }
 
-void FrameWriter::SetCursorMode(const CursorShape& shape, bool visible, std::string& out) {
-  if (!visible) {
-    if (shown_.cursorMode != CursorMode::Hidden && !controls_.cursorInvisible.empty()) {
-      out += controls_.cursorInvisible;
-      shown_.cursorMode = CursorMode::Hidden;
-    }
-    return;
-  }
-  bool block = shape.endLine - shape.startLine >= 2;
-  if (controls_.cursorStyle) {
-    if (shown_.cursorMode != CursorMode::Normal) {
-      out += controls_.cursorNormal;
-      shown_.cursorMode = CursorMode::Normal;
-    }
-    int style = block ? kBlockStyle : kUnderlineStyle;
-    if (style != shown_.style) {
-      out += CursorStyle(style);
-      shown_.style = style;
-      shown_.styleChanged = true;
-    }
-    return;
-  }
-  // Without a style control insert mode shows the "very visible" cursor.
-  CursorMode wanted =
-      block && !controls_.cursorVeryVisible.empty() ? CursorMode::VeryVisible : CursorMode::Normal;
-  if (wanted == shown_.cursorMode) return;
-  if (wanted == CursorMode::Normal || shown_.cursorMode != CursorMode::Normal) {
-    out += controls_.cursorNormal;  // some very-visible controls do not show a hidden cursor
-  }
-  if (wanted == CursorMode::VeryVisible) out += controls_.cursorVeryVisible;
-  shown_.cursorMode = wanted;
+const std::string& FrameWriter::EraseCharacters(int count) {
+  const size_t index = static_cast<size_t>(count);
+  if (index >= erases_.size()) erases_.resize(index + 1);
+  if (erases_[index].empty()) erases_[index] = controls_.eraseCharacters(count);
+  return erases_[index];
 }
 
 namespace {
@@ -702,7 +677,7 @@ std::string FrameWriter::Notice(std::string_view text) {
   shown_.cursorColumn = width;
   if (!controls_.cursorInvisible.empty()) {
     out += controls_.cursorInvisible;
-    shown_.cursorMode = CursorMode::Hidden;
+    shown_.cursor.mode = CursorMode::Hidden;
   }
   return out;
 }

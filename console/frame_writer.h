@@ -72,6 +72,28 @@ struct TerminalControls {
 std::array<std::string, 256> GlyphBytes(bool utf8,
                                         const std::function<bool(char32_t)>& singleWidth);
 
+// The terminal's look as the writer tracks it: an attribute byte shown in
+// it, or one of these.
+inline constexpr int PenUnknown = -2;
+inline constexpr int PenDefault = -1;  // the terminal's own look, after an attributes-off
+
+// The cursor mode a terminal is in, as the writer tracks it.
+enum class CursorMode { Unknown, Hidden, Normal, VeryVisible };
+struct CursorModeState {
+  CursorMode mode = CursorMode::Unknown;
+  int style = -1;  // the cursor style last sent, -1 unknown
+};
+
+// Appends to `out` the controls that take the terminal's cursor from `state`
+// to `shape` (hidden where not `visible`), and updates `state`: the insert
+// mode's block through a cursor style where the terminal has one (its bytes
+// from `styleControl`), else its "very visible" cursor. True when a cursor
+// style was sent.
+bool ChangeCursorMode(const TerminalControls& controls,
+                      const std::function<const std::string&(int style)>& styleControl,
+                      const CursorShape& shape, bool visible, CursorModeState& state,
+                      std::string& out);
+
 class FrameWriter {
  public:
   FrameWriter(TerminalControls controls, std::array<std::string, 256> glyphs, int rows,
@@ -103,10 +125,6 @@ class FrameWriter {
 
  private:
   static constexpr int kCells = Screen::Rows * Screen::Columns;
-  // The terminal's look, as an attribute byte shown in it, or one of these.
-  static constexpr int kPenUnknown = -2;
-  static constexpr int kPenDefault = -1;  // the terminal's own look, after an attributes-off
-  enum class CursorMode { Unknown, Hidden, Normal, VeryVisible };
 
   // What the terminal shows, as far as it is known. A cell's attribute is
   // the one it was written in, which for a blank may differ from the
@@ -117,9 +135,8 @@ class FrameWriter {
     bool cursorKnown = false;
     int cursorRow = 0;
     int cursorColumn = 0;
-    int pen = kPenUnknown;
-    CursorMode cursorMode = CursorMode::Unknown;
-    int style = -1;  // the cursor style last sent, -1 unknown
+    int pen = PenUnknown;
+    CursorModeState cursor;
     bool styleChanged = false;
     bool cleared = false;  // the terminal was cleared since it became unknown
     int firstRow = 1;      // the screen's row on the terminal's top row
@@ -152,9 +169,9 @@ class FrameWriter {
   std::string Plan(const Frame& frame, const std::vector<uint16_t>& order);
   // The changed cells one look after the other.
   std::vector<uint16_t> ByLooks(const Frame& frame, const std::vector<uint16_t>& changed, int pen);
-  // The rank of each of `looks` in the order that takes the fewest bytes of
-  // look changes, starting from `pen` and (where `end` is an attribute)
-  // ending in `end`.
+  // The rank of each of `looks` in the order the writer goes through them:
+  // from `pen`, each time the look cheapest to change to, and (where `end`
+  // is an attribute) the look that shows `end` last.
   std::vector<uint8_t> LookOrder(const std::vector<uint8_t>& looks, int pen, int end);
   void DrawCell(const Frame& frame, int index, int nextExact, int nextIndex, std::string& out);
   // The pen a blank is written in: the current one where it shows the
@@ -173,7 +190,6 @@ class FrameWriter {
   // Moves what the terminal shows along with the window, where it can.
   void ShiftWindow(int firstRow, std::string& out);
   std::string Changes(const Screen& screen);
-  void SetCursorMode(const CursorShape& shape, bool visible, std::string& out);
   const std::string& EraseCharacters(int count);
   const std::string& CursorStyle(int style);
 
@@ -184,8 +200,8 @@ class FrameWriter {
   int columns_;
   LookChanges lookChanges_;
   CursorMoves moves_;
-  std::map<int, std::string> styles_;
-  std::vector<std::string> erases_;  // ech, by count
+  std::vector<std::string> erases_;    // ech, by count
+  std::map<int, std::string> styles_;  // Ss, by style
 
   // Per character byte: the first character with the same glyph.
   std::array<uint8_t, 256> glyphClass_;

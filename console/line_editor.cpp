@@ -229,17 +229,6 @@ class EditSession {
 
 }  // namespace
 
-int FindClassChar(std::string_view text, int mask, int& position) {
-  position = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (Typable(static_cast<uint8_t>(text[i]), mask)) {
-      position = static_cast<int>(i) + 1;
-      break;
-    }
-  }
-  return position;
-}
-
 EditResult LineEditor::Edit(std::string_view initial, const FieldOptions& field,
                             uint8_t attribute) {
   EditSession session(console_, field, initial);

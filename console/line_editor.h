@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "record/char_class.h"
+#include "support/char_class.h"
 
 namespace quorbis {
-
-// 1-based position of the first byte whose class is in the low 8 bits of
-// `mask`, 0 when none (or the text is empty).
-int FindClassChar(std::string_view text, int mask, int& position);
 
 // How an edit ended.
 enum class EditExit {

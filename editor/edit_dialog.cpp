@@ -30,7 +30,7 @@ std::string_view ItemPrompt(int16_t display) {
 // mass edit; the name (or the field letter) is the caller's.
 void PrintSingleHeaderStart(Screen& screen, int32_t forumNumber) {
   PrintIn(screen, LightCyan, "Editing Forum #");
-  PrintIn(screen, LightRed, LongToText(forumNumber));
+  PrintIn(screen, LightRed, std::to_string(forumNumber));
   PrintIn(screen, LightGrey, " - ");
 }
 

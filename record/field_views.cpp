@@ -32,7 +32,7 @@ std::string_view StoredText(const ForumField& field, std::string_view record) {
 std::string ListView(const ForumField& field, std::string_view record) {
   if (field.kind != FieldKind::Integer) return std::string(StoredText(field, record));
   const std::string padded =
-      std::string(IntegerColumns, ' ') + IntToText(StoredInteger(field, record));
+      std::string(IntegerColumns, ' ') + std::to_string(StoredInteger(field, record));
   return padded.substr(padded.size() - IntegerColumns);
 }
 

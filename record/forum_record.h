@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/char_class.h"
+
 namespace quorbis {
 
 inline constexpr int RecordSize = 213;
@@ -34,30 +36,58 @@ struct ForumField {
   int width;        // significant bytes: the text width, 1 for a flag, 2 for an integer
   bool changeable;  // false for the name and the two fields the board does not use
   // Meaningful only when changeable:
-  int inputWidth;     // most characters a value can have
-  int classMask;      // the character classes a sysop can type (record/char_class.h)
-  int bound;          // integers: the largest value accepted
-  bool massEditable;  // false for the message file name, edited one forum at a time
+  int inputWidth = 0;         // most characters a value can have
+  int classMask = 0;          // the character classes a sysop can type (support/char_class.h)
+  int bound = 0;              // integers: the largest value accepted
+  bool massEditable = false;  // false for the message file name, edited one forum at a time
 };
 
 namespace detail {
 constexpr ForumField Flag(std::string_view name, int offset, bool changeable = true) {
-  return {
-      name, offset,    2, FieldKind::Flag, 1, changeable, changeable ? 1 : 0, changeable ? 1 : 0,
-      0,    changeable};
+  return {.name = name,
+          .offset = offset,
+          .size = 2,
+          .kind = FieldKind::Flag,
+          .width = 1,
+          .changeable = changeable,
+          .inputWidth = changeable ? 1 : 0,
+          .classMask = changeable ? ClassLetter : 0,
+          .massEditable = changeable};
 }
 constexpr ForumField Integer(std::string_view name, int offset, int inputWidth, int bound) {
-  return {name, offset, 2, FieldKind::Integer, 2, true, inputWidth, 2, bound, true};
+  return {.name = name,
+          .offset = offset,
+          .size = 2,
+          .kind = FieldKind::Integer,
+          .width = 2,
+          .changeable = true,
+          .inputWidth = inputWidth,
+          .classMask = ClassDigit,
+          .bound = bound,
+          .massEditable = true};
 }
 constexpr ForumField Path(std::string_view name, int offset) {
-  return {name, offset, 31, FieldKind::Path, 30, true, 30, 5, 0, true};
+  return {.name = name,
+          .offset = offset,
+          .size = 31,
+          .kind = FieldKind::Path,
+          .width = 30,
+          .changeable = true,
+          .inputWidth = 30,
+          .classMask = ClassLetter | ClassSymbol,
+          .massEditable = true};
 }
 }  // namespace detail
 
 // Every field of a forum record, in record order. Bytes 182-198 are reserved
 // for the board and, like every NUL after a text or flag, never written.
 inline constexpr ForumField ForumFields[] = {
-    {"ForumName", 0, 21, FieldKind::Text, 20, false, 0, 0, 0, false},
+    {.name = "ForumName",
+     .offset = 0,
+     .size = 21,
+     .kind = FieldKind::Text,
+     .width = 20,
+     .changeable = false},
     detail::Path("ForumDirPath", 21),
     detail::Path("GenDirPath", 52),
     detail::Path("UploadDirPath", 83),
@@ -67,9 +97,25 @@ inline constexpr ForumField ForumFields[] = {
     detail::Flag("AllowHandles", 120),
     detail::Flag("AllMailPrivate", 122),
     detail::Flag("AllMailPublic", 124),
-    {"SubscriptionDate", 126, 9, FieldKind::Date, 8, true, 8, 6, 0, true},
+    {.name = "SubscriptionDate",
+     .offset = 126,
+     .size = 9,
+     .kind = FieldKind::Date,
+     .width = 8,
+     .changeable = true,
+     .inputWidth = 8,
+     .classMask = ClassDigit | ClassSymbol,
+     .massEditable = true},
     detail::Flag("NetForum", 135),
-    {"MessageFileName", 137, 9, FieldKind::Text, 8, true, 8, 7, 0, false},
+    {.name = "MessageFileName",
+     .offset = 137,
+     .size = 9,
+     .kind = FieldKind::Text,
+     .width = 8,
+     .changeable = true,
+     .inputWidth = 8,
+     .classMask = ClassLetter | ClassDigit | ClassSymbol,
+     .massEditable = false},
     detail::Flag("CommentsToMain", 146),
     detail::Flag("ShowNewsIfNew", 148),
     detail::Flag("CarbonCopies", 150),
@@ -78,7 +124,12 @@ inline constexpr ForumField ForumFields[] = {
     detail::Flag("AllowMsgKill", 156),
     detail::Flag("IsForumPublic", 158),
     detail::Flag("DelExpMembers", 160, false),
-    {"DaysInSubscription", 162, 2, FieldKind::Integer, 2, false, 0, 0, 0, false},
+    {.name = "DaysInSubscription",
+     .offset = 162,
+     .size = 2,
+     .kind = FieldKind::Integer,
+     .width = 2,
+     .changeable = false},
     detail::Integer("LevelToJoin", 164, 3, 999),
     detail::Integer("LevelPublicUploads", 166, 3, 999),
     detail::Integer("LevelPrivateUploads", 168, 3, 999),
@@ -86,7 +137,15 @@ inline constexpr ForumField ForumFields[] = {
     detail::Integer("LevelReadComments", 172, 3, 999),
     detail::Integer("MaxMessageLines", 174, 3, 800),
     detail::Integer("ExtendTimeFactor", 176, 1, 9),
-    {"QuoteCharacter", 178, 4, FieldKind::Text, 3, true, 3, 5, 0, true},
+    {.name = "QuoteCharacter",
+     .offset = 178,
+     .size = 4,
+     .kind = FieldKind::Text,
+     .width = 3,
+     .changeable = true,
+     .inputWidth = 3,
+     .classMask = ClassLetter | ClassSymbol,
+     .massEditable = true},
     detail::Flag("MainBoardFiles", 199),
     detail::Integer("NumberOfBulletins", 201, 2, 99),
     detail::Integer("NumberOfDirectories", 203, 2, 99),

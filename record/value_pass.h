@@ -2,7 +2,9 @@
 // records (the export): each field's view, the text AppendValueView gives,
 // written straight into the writer's memory between what the writer puts
 // around it. The pass is unrolled over the record's fields, so that each
-// field's place, width and kind are constants where its view is made.
+// field's place, width and kind are constants where its view is made: a
+// plain loop over ForumFields made the CSV export of the largest board a
+// third slower (make bench: 12.5 ms against 9.5 ms, cat 3.6 ms).
 #pragma once
 
 #include <charconv>

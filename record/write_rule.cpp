@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "record/char_class.h"
 #include "record/encoding.h"
 #include "support/ascii_case.h"
+#include "support/char_class.h"
 #include "support/cp437.h"
 #include "support/date.h"
 #include "support/text.h"
@@ -37,7 +37,8 @@ RuleResult Encode(const ForumField& field, std::string_view value, std::string_v
       return RuleResult::Accepted(FlagBytes(value[0]));
     case FieldKind::Integer: {
       // A value that does not fit 16 bits is refused like one beyond the bound.
-      const std::optional<int16_t> number = RoundToInt16(TextToNumber(value));
+      const std::optional<int16_t> number =
+          RoundHalfEvenToInt16(LeadingNumberSkippingBlanks(value));
       if (!number || *number < 0 || *number > field.bound) {
         return Refuse(RefusalReason::OutOfRange, shown,
                       " is not a number from 0 to " + std::to_string(field.bound));
@@ -91,9 +92,12 @@ RuleResult EncodeTypedText(const ForumField& field, std::string_view text,
 
 bool IsValidDate(std::string_view value) {
   if (value.find('/') != 2 || value.find('/', 3) != 5) return false;
-  const std::optional<int16_t> month = RoundToInt16(TextToNumber(value.substr(0, 2)));
-  const std::optional<int16_t> day = RoundToInt16(TextToNumber(value.substr(3, 2)));
-  const std::optional<int16_t> year = RoundToInt16(TextToNumber(value.substr(value.size() - 2)));
+  const std::optional<int16_t> month =
+      RoundHalfEvenToInt16(LeadingNumberSkippingBlanks(value.substr(0, 2)));
+  const std::optional<int16_t> day =
+      RoundHalfEvenToInt16(LeadingNumberSkippingBlanks(value.substr(3, 2)));
+  const std::optional<int16_t> year =
+      RoundHalfEvenToInt16(LeadingNumberSkippingBlanks(value.substr(value.size() - 2)));
   if (!month || !day || !year) return false;
   return CheckDate(*month, *day, *year);
 }

@@ -69,12 +69,11 @@ int Program::Run() {
 int Program::StartAndBrowse() {
   Screen& screen = console_.screen();
 
-  const int slash = FindLast(programPath_, "/");
-  if (slash == 0) throw FatalError(RuntimeError::IllegalFunctionCall);
-  const std::string programDir = programPath_.substr(0, static_cast<size_t>(slash - 1));
+  const std::optional<std::string> programDir = ProgramDirectory(programPath_);
+  if (!programDir) throw FatalError(RuntimeError::IllegalFunctionCall);
 
   const std::string directory =
-      ChooseBoardDirectory(board_.files(), programDir, CommandTail(arguments_));
+      ChooseBoardDirectory(board_.files(), *programDir, CommandTail(arguments_));
 
   ShowTitleBar(screen);
   console_.EndIfSignalled();
@@ -374,7 +373,7 @@ int Program::FatalErrorHandler(RuntimeError error) {
   Screen& screen = console_.screen();
   screen.SetColour(LightGrey, Black);
   screen.ClearScreen();
-  ShowMessage(console_, "Fatal Error #" + IntToText(static_cast<int16_t>(error)));
+  ShowMessage(console_, "Fatal Error #" + std::to_string(static_cast<int16_t>(error)));
   ShowMessage(console_, RuntimeErrorName(error));
   ShowMessage(console_, "Your Original FORUM.DAT File Is Unchanged.");
   ShowMessage(console_, "Exiting Program...");

@@ -42,10 +42,8 @@ class AtomicOutput {
   // A file never committed is removed.
   ~AtomicOutput();
 
-  // The target's status when Create found it (a symbolic link's own); false
-  // when there was none.
+  // Whether Create found a target (a symbolic link counts).
   bool targetExisted() const { return existed_; }
-  const struct stat& targetInfo() const { return targetInfo_; }
 
   // Appends to the new file; 0 or the errno of the failure.
   int Write(std::string_view bytes);

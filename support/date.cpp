@@ -1,16 +1,13 @@
 #include "support/date.h"
 
-#include "support/text.h"
-
 namespace quorbis {
 
 namespace {
 
 constexpr int MonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-// Month lengths as character codes minus 20: "3" 31, "2" 30, "1" 29, "0" 28.
-constexpr std::string_view LeapMonthLengths = "313232332323";
-constexpr std::string_view CommonMonthLengths = "303232332323";
+constexpr int CommonMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int LeapMonthLengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool Leap(unsigned year) { return (year % 4 == 0 && year % 100 > 0) || year % 400 == 0; }
 
@@ -38,14 +35,10 @@ CalendarDate SerialToDate(int32_t serial) {
     return {12, 31, static_cast<int16_t>(y - 1)};
   }
   rest += 1;
-  const std::string_view lengths =
-      Leap(static_cast<unsigned>(y)) ? LeapMonthLengths : CommonMonthLengths;
-  int m = 1;
-  while (CharCodeAt(lengths, m) - 20 < rest) {
-    rest -= CharCodeAt(lengths, m) - 20;
-    ++m;
-  }
-  return {static_cast<int16_t>(m), static_cast<int16_t>(rest), static_cast<int16_t>(y)};
+  const int* lengths = Leap(static_cast<unsigned>(y)) ? LeapMonthLengths : CommonMonthLengths;
+  int m = 0;
+  while (lengths[m] < rest) rest -= lengths[m++];
+  return {static_cast<int16_t>(m + 1), static_cast<int16_t>(rest), static_cast<int16_t>(y)};
 }
 
 bool CheckDate(int16_t month, int16_t day, int16_t year) {

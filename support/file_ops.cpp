@@ -2,124 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "support/posix_files.h"
 
-// On DOS a device failure (drive not ready, write-protected disk, ...) stopped
-// inside the system service and asked the user what to do unless the
-// operation captured it first. POSIX reports such failures as an errno of the
-// failing call (EIO, ENOSPC, ...), which is mapped like any other failure, so
-// these operations need no capture of their own and never ask.
-
 namespace quorbis {
 
-namespace {
-
-constexpr size_t CopyBufferSize = 16384;
-
-// The code for a write that could store nothing more: the disk is full.
-constexpr int16_t WriteFaultCode = 29;
-constexpr int16_t GeneralFailureCode = 31;
-constexpr int16_t FileNotFoundCode = 2;  // also: a name that is empty
-constexpr int16_t PathNotFoundCode = 3;
-constexpr int16_t SharingViolationCode = 32;
-
-}  // namespace
-
-int16_t DosErrorFromErrno(int err) {
-  switch (err) {
-    case ENOENT: return FileNotFoundCode;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ENOTEMPTY: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EXDEV: return 17;
-    case ENXIO:
-    case ENODEV: return 20;
-#ifdef ENOMEDIUM
-    case ENOMEDIUM: return 21;
-#endif
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return WriteFaultCode;
-    case EBUSY:
-    case ETXTBSY: return SharingViolationCode;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-      return 33;
-    case EEXIST: return 80;
-    case EINVAL: return 87;
-    // EIO and whatever else: asked only about failures, so never 0.
-    default: return GeneralFailureCode;
-  }
-}
-
-FileOperations::FileOperations(DriveMap drives)
-    : drives_(std::move(drives)), copyBuffer_(CopyBufferSize) {}
+FileOperations::FileOperations(DriveMap drives) : drives_(std::move(drives)) {}
 
 std::optional<std::string> FileOperations::Resolve(std::string_view name) const {
   return ResolveHostPath(name, drives_);
-}
-
-FileResult FileOperations::CopyFile(std::string_view source, std::string_view destination) {
-  return {[&]() -> int16_t {
-    if (UpToNul(source).empty() || UpToNul(destination).empty()) return FileNotFoundCode;
-    const std::optional<std::string> from = Resolve(source);
-    const std::optional<std::string> to = Resolve(destination);
-    if (!from || !to) return PathNotFoundCode;
-
-    FileDescriptor in(OpenRetrying(from->c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.ok()) return DosErrorFromErrno(errno);
-    struct stat sourceInfo;
-    if (fstat(in.get(), &sourceInfo) != 0) return DosErrorFromErrno(errno);
-    // DOS refuses to open a directory as a file, before the destination is
-    // touched.
-    if (S_ISDIR(sourceInfo.st_mode)) return DosErrorFromErrno(EISDIR);
-    // The source is open deny-write on DOS, so creating the same file fails
-    // with a sharing violation instead of cutting the source to nothing.
-    struct stat destinationInfo;
-    if (stat(to->c_str(), &destinationInfo) == 0 && SameFile(destinationInfo, sourceInfo)) {
-      return SharingViolationCode;
-    }
-
-    FileDescriptor out(OpenRetrying(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!out.ok()) return DosErrorFromErrno(errno);
-
-    // A write that stores nothing more (the disk is full) comes back as
-    // ENOSPC, whose code is the write fault's.
-    if (const int error = CopyFrom(in.get(), 0, out.get(), copyBuffer_)) {
-      return DosErrorFromErrno(error);
-    }
-
-    in.Close();
-    // A failure to set the time is ignored: the copy keeps the time of its writing.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-    futimens(out.get(), times);
-    if (const int closeError = out.Close()) return DosErrorFromErrno(closeError);
-    return 0;
-  }()};
-}
-
-FileResult FileOperations::DeleteFile(std::string_view name) {
-  if (UpToNul(name).empty()) return {FileNotFoundCode};
-  const std::optional<std::string> path = Resolve(name);
-  if (!path) return {PathNotFoundCode};
-  if (::unlink(path->c_str()) != 0) return {DosErrorFromErrno(errno)};
-  return {};
 }
 
 bool FileOperations::FileExists(std::string_view name) const {
@@ -179,6 +72,12 @@ std::string ProgramPath() {
   std::string path(resolved);
   std::free(resolved);
   return path;
+}
+
+std::optional<std::string> ProgramDirectory(std::string_view programPath) {
+  const size_t slash = programPath.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return std::string(programPath.substr(0, slash));
 }
 
 }  // namespace quorbis

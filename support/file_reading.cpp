@@ -49,29 +49,6 @@ int ReadSome(int fd, std::span<char> buffer, size_t& got) {
   }
 }
 
-int ReadFileInto(int fd, std::string& bytes) {
-  // Read straight into the text, sized by the file's status and grown while
-  // the file turns out longer.
-  struct stat info {};
-  size_t expected = 64 * 1024;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size) + 1;
-  bytes.resize(expected);
-  size_t total = 0;
-  for (;;) {
-    size_t got = 0;
-    const std::span<char> room(bytes.data() + total, bytes.size() - total);
-    if (const int error = ReadAt(fd, static_cast<int64_t>(total), room, got)) {
-      bytes.clear();
-      return error;
-    }
-    total += got;
-    if (got < room.size()) break;
-    bytes.resize(bytes.size() * 2);
-  }
-  bytes.resize(total);
-  return 0;
-}
-
 bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo) {
   if (aInfo.st_size != bInfo.st_size) return false;
   std::vector<char> left(64 * 1024);

@@ -36,8 +36,4 @@ int ReadSome(int fd, std::span<char> buffer, size_t& got);
 // the same bytes; false also when one cannot be read.
 bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInfo);
 
-// The whole file from its start into `bytes` (its offset is not used); 0 or
-// the errno of the failure.
-int ReadFileInto(int fd, std::string& bytes);
-
 }  // namespace quorbis

@@ -8,14 +8,6 @@ namespace quorbis {
 
 namespace {
 
-// 1-based position of `find` in `text` at or after `start`, 0 when none or
-// when start lies beyond the end of the text.
-int FindFrom(std::string_view text, std::string_view find, int start) {
-  if (start < 1 || static_cast<size_t>(start) > text.size()) return 0;
-  const size_t at = text.find(find, static_cast<size_t>(start - 1));
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -41,46 +33,7 @@ std::optional<Int> RoundTo(double value) {
 
 }  // namespace
 
-std::optional<TokenSpan> FindToken(std::string_view text, std::string_view delimiter, int n) {
-  if (delimiter.empty() || n <= 0) return std::nullopt;
-  TokenSpan token;
-  for (int counter = n;;) {
-    const int p = FindFrom(text, delimiter, token.start);
-    if (--counter == 0) {
-      token.length = p != 0 ? p - token.start : static_cast<int>(text.size()) - token.start + 1;
-      return token;
-    }
-    if (p == 0) return token;  // fewer than n tokens
-    token.start = p + static_cast<int>(delimiter.size());
-  }
-}
-
-// The first occurrence in the reversed text is the last one in the text.
-int FindLast(std::string_view text, std::string_view find) {
-  std::string reversedText(text);
-  std::string reversedFind(find);
-  ReverseText(reversedText);
-  ReverseText(reversedFind);
-  const int k = reversedText.empty() ? 0 : FindFrom(reversedText, reversedFind, 1);
-  if (k == 0) return 0;
-  return static_cast<int>(text.size()) - static_cast<int>(find.size()) - k + 2;
-}
-
-void ReverseText(std::string& text) {
-  const size_t length = text.size();
-  for (size_t j = 0; j < length / 2; ++j) std::swap(text[j], text[length - 1 - j]);
-}
-
-int CharCodeAt(std::string_view text, int i) {
-  const auto position = static_cast<uint16_t>(i);
-  if (position == 0 || position > text.size()) return -1;
-  return static_cast<uint8_t>(text[position - 1]);
-}
-
-std::string IntToText(int16_t value) { return std::to_string(value); }
-std::string LongToText(int32_t value) { return std::to_string(value); }
-
-double TextToNumber(std::string_view text) {
+double LeadingNumberSkippingBlanks(std::string_view text) {
   // Collect the number's characters without the skipped ones, then convert
   // (from_chars: independent of the locale's decimal point).
   std::string number;
@@ -139,8 +92,8 @@ double TextToNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::optional<int16_t> RoundToInt16(double value) { return RoundTo<int16_t>(value); }
-std::optional<int32_t> RoundToInt32(double value) { return RoundTo<int32_t>(value); }
+std::optional<int16_t> RoundHalfEvenToInt16(double value) { return RoundTo<int16_t>(value); }
+std::optional<int32_t> RoundHalfEvenToInt32(double value) { return RoundTo<int32_t>(value); }
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -1,5 +1,5 @@
 // Small routines on the program's texts: byte strings in the PC character
-// set. Positions count from 1 at every interface here.
+// set.
 #pragma once
 
 #include <bit>
@@ -11,39 +11,15 @@
 
 namespace quorbis {
 
-// Where a token lies in its text: 1-based start and length.
-struct TokenSpan {
-  int start = 1;
-  int length = 0;
-  bool operator==(const TokenSpan&) const = default;
-};
-
-// The n-th token (counted from 1) of `text` split by `delimiter`; two
-// delimiters in a row enclose an empty token. Length 0: the n-th token is
-// empty, or the text has fewer tokens and start is that of the last one.
-// Nothing for an empty delimiter or n < 1.
-std::optional<TokenSpan> FindToken(std::string_view text, std::string_view delimiter, int n);
-
-// Position of the last occurrence of `find` in `text`, 0 when there is none;
-// an empty `find` is found just after the end of a text that is not empty.
-int FindLast(std::string_view text, std::string_view find);
-
-void ReverseText(std::string& text);
-
-// Code 0..255 of the i-th byte, or -1 when i (as unsigned 16-bit) is past the end.
-int CharCodeAt(std::string_view text, int i);
-
-std::string IntToText(int16_t value);
-std::string LongToText(int32_t value);
-
-// The decimal number the text begins with; blanks, tabs and line feeds are
-// skipped anywhere. No number gives 0.
-double TextToNumber(std::string_view text);
+// How the program reads a number a sysop typed: the decimal number the text
+// begins with, blanks, tabs and line feeds skipped anywhere (so "1 2" is
+// 12); an exponent may follow (E or D). No number gives 0.
+double LeadingNumberSkippingBlanks(std::string_view text);
 
 // Round to the nearest integer, halves to even; nothing when the result does
 // not fit the target type (or the value is not a number).
-std::optional<int16_t> RoundToInt16(double value);
-std::optional<int32_t> RoundToInt32(double value);
+std::optional<int16_t> RoundHalfEvenToInt16(double value);
+std::optional<int32_t> RoundHalfEvenToInt32(double value);
 
 // Remove blanks (0x20 only) from both ends, or from the end only.
 std::string_view TrimBlanks(std::string_view text);

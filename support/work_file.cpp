@@ -122,16 +122,6 @@ WorkFile& WorkFile::operator=(WorkFile&& other) noexcept = default;
 // The thread first: it reads the file, which the members close.
 WorkFile::~WorkFile() { background_.reset(); }
 
-WorkFile WorkFile::Open(const std::string& hostPath) {
-  WorkFile work;
-  work.file_ = FileDescriptor(OpenRetrying(hostPath.c_str(), O_RDWR | O_CLOEXEC));
-  if (!work.file_.ok()) ThrowForErrno(errno);
-  struct stat info {};
-  if (::fstat(work.file_.get(), &info) != 0) ThrowForErrno(errno);
-  work.size_ = info.st_size;
-  return work;
-}
-
 int WorkFile::RemoveLeftover(int directory, const std::string& name) {
   FileDescriptor freedAtOnce;
   return RemoveLeftover(directory, name, freedAtOnce);
@@ -290,7 +280,7 @@ void WorkFile::ShrinkTo(int64_t size) {
 }
 
 bool WorkFile::NameLeadsHere() const {
-  if (!directory_.ok()) return true;  // opened by name: nothing to tell
+  if (!directory_.ok()) return true;  // not made by Create: nothing to tell
   struct stat named {};
   struct stat held {};
   return ::fstatat(directory_.get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&

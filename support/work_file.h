@@ -45,10 +45,6 @@ class WorkFile {
   WorkFile& operator=(WorkFile&& other) noexcept;
   ~WorkFile();
 
-  // Opens an existing host file for reading and writing, as it is (for
-  // programs that work on a file of their own). Throws FatalError.
-  static WorkFile Open(const std::string& hostPath);
-
   // Removes what is left under `name` in the open directory `directory` by an
   // earlier run: a file, or a symbolic link or pipe planted in its place
   // (removed, never followed). 0 when it is gone or was never there, else
@@ -142,7 +138,7 @@ class WorkFile {
   // file changes.
   std::unique_ptr<Background> background_;
   FileDescriptor file_;
-  FileDescriptor directory_;  // where the name lives; not open for Open
+  FileDescriptor directory_;  // where the name lives
   std::string name_;
   int64_t recordSize_ = 1;
   int64_t size_ = 0;              // as far as this run has made it

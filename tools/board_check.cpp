@@ -8,11 +8,11 @@
 #include <optional>
 #include <unordered_map>
 
-#include "record/char_class.h"
 #include "record/encoding.h"
 #include "record/field_views.h"
 #include "record/write_rule.h"
 #include "support/ascii_case.h"
+#include "support/char_class.h"
 #include "support/dos_names.h"
 #include "support/text.h"
 #include "tools/change_lines.h"

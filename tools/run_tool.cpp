@@ -67,11 +67,9 @@ int RunToolInProcess(ToolCommand command, std::span<const std::string_view> argu
       if (held >= 0 && held != fd) ::close(held);
     }
   }
-  const std::string program = ProgramPath();
-  const size_t slash = program.rfind('/');
   StreamSink out(stdout);
   StreamSink err(stderr);
-  ToolContext context{slash == std::string::npos ? std::string(".") : program.substr(0, slash),
+  ToolContext context{ProgramDirectory(ProgramPath()).value_or("."),
                       DriveMap::FromEnvironment(),
                       out,
                       err,

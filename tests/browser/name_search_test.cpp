@@ -8,6 +8,7 @@
 
 #include "browser/forum_name_table.h"
 #include "common/board_fixture.h"
+#include "common/work_copy.h"
 #include "support/work_file.h"
 
 namespace quorbis::testing {
@@ -62,8 +63,7 @@ class NameSearchTest : public ::testing::Test {
       }
       data += record.bytes();
     }
-    WriteWholeFile(dir_ / "TMPFORUM.DAT", data);
-    workFile_ = WorkFile::Open(dir_ / "TMPFORUM.DAT");
+    workFile_ = WorkCopyHolding(dir_.path(), "TMPFORUM.DAT", data, RecordSize);
   }
 
   TempDir dir_;

@@ -13,6 +13,7 @@
 
 #include "common/board_fixture.h"
 #include "common/recording_terminal.h"
+#include "common/work_copy.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "editor/forum_session.h"
@@ -43,8 +44,9 @@ class SessionTest : public ::testing::Test {
     std::string data;
     for (const RecordBuilder& record : records) data += record.bytes();
     original_ = data;
-    WriteWholeFile(workPath_, data);
-    workFile_ = WorkFile::Open(workPath_);
+    // Records of one byte: a write past the end extends the file only as
+    // far as the write goes, which the tests of such writes look at.
+    workFile_ = WorkCopyHolding(dir_.path(), "TMPFORUM.DAT", data, 1);
     session_ = std::make_unique<ForumSession>(console_, lineEditor_, files_, workFile_, forumCount);
   }
   void MakeBoard(int count) {

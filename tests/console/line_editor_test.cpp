@@ -540,20 +540,5 @@ TEST_F(LineEditorTest, ExhaustedScriptPropagates) {
   EXPECT_THROW(Run(Plain("", 5)), ScriptExhausted);
 }
 
-TEST(CharacterClasses, FindClassCharReportsFirstMatch) {
-  const struct {
-    std::string_view text;
-    int mask;
-    int position;
-  } cases[] = {{"", 7, 0},     {"a", 1, 1},     {"a", 6, 0},   {" ", 7, 0},
-               {" x1", 2, 3},  {" x1", 3, 2},   {"a", 257, 1}, {"a", 256, 0},
-               {"\x7f", 8, 1}, {"\xe9", 16, 1}, {"  ", 32, 1}};
-  for (const auto& c : cases) {
-    int position = -1;
-    EXPECT_EQ(FindClassChar(c.text, c.mask, position), c.position) << c.text << " " << c.mask;
-    EXPECT_EQ(position, c.position);
-  }
-}
-
 }  // namespace
 }  // namespace quorbis

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/board_fixture.h"
+#include "common/work_copy.h"
 #include "editor/item_table.h"
 
 namespace quorbis::testing {
@@ -67,8 +68,8 @@ TEST(ChangeHistoryTest, AnUndoWritesTheKeptBytesBackAndCutsTheFileToItsSizeBefor
   TempDir dir;
   const std::string path = dir / "TMPFORUM.DAT";
   const std::string original = std::string(RecordSize, 'a') + std::string(RecordSize, 'b');
-  WriteWholeFile(path, original);
-  WorkFile file = WorkFile::Open(path);
+  // Records of one byte: the file grows only as far as each write goes.
+  WorkFile file = WorkCopyHolding(dir.path(), "TMPFORUM.DAT", original, 1);
   ChangeHistory history;
   // A mass edit over forums 1 to 3, the third past the end, and then one
   // edit of forum 2's level.

@@ -7,6 +7,8 @@
 // state and whose bit 1 says that a search for "NA" found a forum of the page
 // before (which one: the bits above), then the typed command; bytes outside
 // 32-126 are folded into that range.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -90,24 +92,28 @@ bool Holds(const std::string& name, std::string_view text) {
 // The working copy the searches read, made once per run of the fuzzer.
 WorkFile& NamedWorkFile() {
   static WorkFile workFile = [] {
-    std::string path = (std::filesystem::temp_directory_path() / "fuzz-dispatch-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0) std::abort();
-    close(fd);
-    {
-      std::string data;
-      for (int32_t n = 1; n <= NamedForums; ++n) {
-        std::string record(RecordSize, 'N');
-        record.replace(0, 20, NameOf(n));
-        data += record;
-      }
-      WorkFile file = WorkFile::Open(path);
-      file.WriteAt(0, data.data(), data.size());
-      file.Close();
+    // Made the way start-up makes a working copy, then left without a name.
+    std::string directory =
+        (std::filesystem::temp_directory_path() / "fuzz-dispatch-XXXXXX").string();
+    if (mkdtemp(directory.data()) == nullptr) std::abort();
+    const int held = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat like {};
+    if (held < 0 || fstat(held, &like) != 0) std::abort();
+    like.st_mode = S_IFREG | 0600;
+    int error = 0;
+    std::optional<WorkFile> file = WorkFile::Create(held, "TMPFORUM.DAT", like, RecordSize, error);
+    if (!file) std::abort();
+    std::string data;
+    for (int32_t n = 1; n <= NamedForums; ++n) {
+      std::string record(RecordSize, 'N');
+      record.replace(0, 20, NameOf(n));
+      data += record;
     }
-    WorkFile file = WorkFile::Open(path);
-    unlink(path.c_str());
-    return file;
+    file->WriteAt(0, data.data(), data.size());
+    unlinkat(held, "TMPFORUM.DAT", 0);
+    close(held);
+    rmdir(directory.c_str());
+    return std::move(*file);
   }();
   return workFile;
 }
@@ -173,7 +179,7 @@ struct Model {
   }
 
   void Dispatch(std::string_view token) {
-    const double v = TextToNumber(token);
+    const double v = LeadingNumberSkippingBlanks(token);
     if (v == 0) {
       if (token == "P") {
         outcome.move = Move::Previous;
@@ -198,7 +204,7 @@ struct Model {
       const size_t comma = std::min(command.find(',', from), command.size());
       const std::string_view item = command.substr(from, comma - from);
       if (item.empty()) break;  // an empty item ends the list
-      const double v = TextToNumber(item);
+      const double v = LeadingNumberSkippingBlanks(item);
       if (v >= 1 && v <= forumCount) {
         marks[static_cast<size_t>(Rounded(v))] = 1;
         ++count;
@@ -214,8 +220,8 @@ struct Model {
     std::vector<int16_t> marks(static_cast<size_t>(forumCount) + 1, 0);
     const size_t dash = command.find('-');
     if (dash > 0) {
-      const double a = Rounded(TextToNumber(command.substr(0, dash)));
-      const double b = Rounded(TextToNumber(command.substr(dash + 1)));
+      const double a = Rounded(LeadingNumberSkippingBlanks(command.substr(0, dash)));
+      const double b = Rounded(LeadingNumberSkippingBlanks(command.substr(dash + 1)));
       if (a >= 0 && a <= forumCount && b >= 0 && b <= forumCount && a < b) {
         for (auto i = static_cast<int32_t>(std::max(a, 1.0)); i <= b; ++i)
           marks[static_cast<size_t>(i)] = 1;

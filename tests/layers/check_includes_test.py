@@ -44,7 +44,8 @@ class IncludeCheckTest(unittest.TestCase):
         self.assert_passes({
             "record/codec.cpp": '#include "record/forum_record.h"\n#include "support/text.h"\n',
             "console/screen.cpp": '#include "console/screen.h"\n#include <vector>\n'
-                                  '#include "record/forum_record.h"\n',
+                                  '#include "support/text.h"\n',
+            "editor/rules.cpp": '#include "record/forum_record.h"\n',
             "editor/dialog.cpp": '#include "console/screen.h"\n#include "dialog.h"\n',
             "browser/list.cpp": '#  include "editor/dialog.h"\n',
             "startup/main.cpp": '#include "browser/list.h"\n#include "tools/export.h"\n',
@@ -67,6 +68,11 @@ class IncludeCheckTest(unittest.TestCase):
                           "console/keys.h:1: includes editor/dialog.h from editor/")
         self.assert_fails({"record/codec.h": '#include "browser/missing.h"\n'},
                           "record/codec.h:1: includes browser/missing.h from browser/")
+
+    def test_console_knows_no_forum_record(self):
+        self.assert_fails({"console/line_editor.h": '#include "record/forum_record.h"\n'},
+                          "console/line_editor.h:1: includes record/forum_record.h from record/; "
+                          "console/ may include only support, console")
 
     def test_tools_never_reach_the_screen(self):
         self.assert_fails({"tools/check.cpp": '#include "console/screen.h"\n'},

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "record/char_class.h"
 #include "record/encoding.h"
+#include "support/char_class.h"
 
 namespace quorbis {
 namespace {

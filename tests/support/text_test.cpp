@@ -8,68 +8,7 @@
 namespace quorbis {
 namespace {
 
-struct ExtractCase {
-  std::string_view text, delimiter;
-  int n, start, length;
-};
-
-TEST(FindToken, FindsTokensEmptyTokensAndMissingOnes) {
-  const ExtractCase cases[] = {
-      {"12,7,3", ",", 1, 1, 2}, {"12,7,3", ",", 2, 4, 1}, {"12,7,3", ",", 3, 6, 1},
-      {"12,7,3", ",", 4, 6, 0},  // no fourth token: start stays at the last one
-      {"12,,3", ",", 2, 4, 0},  {"12,7,", ",", 3, 6, 0},  {",5", ",", 1, 1, 0},
-      {"", ",", 1, 1, 0},       {"a--b", "--", 2, 4, 1},  {"abc", ",", 1, 1, 3},
-  };
-  for (const auto& c : cases) {
-    const std::optional<TokenSpan> token = FindToken(c.text, c.delimiter, c.n);
-    ASSERT_TRUE(token) << c.text << " n=" << c.n;
-    EXPECT_EQ(token->start, c.start) << c.text << " n=" << c.n;
-    EXPECT_EQ(token->length, c.length) << c.text << " n=" << c.n;
-  }
-}
-
-TEST(FindToken, EmptyDelimiterOrBadNumberFindsNothing) {
-  for (auto [delimiter, n] : {std::pair{"", 1}, std::pair{",", 0}, std::pair{",", -3}}) {
-    EXPECT_EQ(FindToken("1,2", delimiter, n), std::nullopt) << delimiter << " n=" << n;
-  }
-}
-
-TEST(FindLast, FindsTheLastOccurrence) {
-  EXPECT_EQ(FindLast("C:\\ORV\\QUORBIS.EXE", "\\"), 7);
-  EXPECT_EQ(FindLast("QUORBIS.EXE", "\\"), 0);
-  EXPECT_EQ(FindLast("", "\\"), 0);
-  EXPECT_EQ(FindLast("ab", "abc"), 0);
-  EXPECT_EQ(FindLast("aaa", "aa"), 2);
-  EXPECT_EQ(FindLast("abcd", ""), 5);
-  EXPECT_EQ(FindLast("", ""), 0);
-}
-
-TEST(ReverseText, ReversesInPlace) {
-  for (auto [in, out] : {std::pair{"abc", "cba"}, {"abcd", "dcba"}, {"", ""}, {"x", "x"}}) {
-    std::string text = in;
-    ReverseText(text);
-    EXPECT_EQ(text, out);
-  }
-}
-
-TEST(CharCodeAt, GivesCodesOrMinusOne) {
-  EXPECT_EQ(CharCodeAt("313232332323", 2), 49);
-  EXPECT_EQ(CharCodeAt("313232332323", 12), 51);
-  EXPECT_EQ(CharCodeAt("313232332323", 13), -1);
-  EXPECT_EQ(CharCodeAt("313232332323", -1), -1);
-  EXPECT_EQ(CharCodeAt("313232332323", 0), -1);
-  EXPECT_EQ(CharCodeAt("\xFF", 1), 255);
-}
-
-TEST(NumberTexts, HaveNoBlanks) {
-  EXPECT_EQ(IntToText(0), "0");
-  EXPECT_EQ(IntToText(-5), "-5");
-  EXPECT_EQ(IntToText(-32768), "-32768");
-  EXPECT_EQ(LongToText(100000), "100000");
-  EXPECT_EQ(LongToText(-2147483647 - 1), "-2147483648");
-}
-
-TEST(TextToNumber, ReadsTheLeadingNumber) {
+TEST(LeadingNumberSkippingBlanks, ReadsTheLeadingNumber) {
   const std::pair<std::string_view, double> cases[] = {
       {"12", 12},       {"1 2", 12},   {"5P", 5},    {"P5", 0},    {"", 0},       {"2.5", 2.5},
       {" -3", -3},      {"- 3", -3},   {"+4", 4},    {".5", 0.5},  {".", 0},      {"-", 0},
@@ -77,28 +16,30 @@ TEST(TextToNumber, ReadsTheLeadingNumber) {
       {"1E+", 1},       {"3-7", 3},    {"1,3", 1},   {"0x1F", 0},  {"&H10", 0},   {"1.2.3", 1.2},
       {"007", 7},       {"1e-400", 0},
   };
-  for (auto [text, value] : cases) EXPECT_DOUBLE_EQ(TextToNumber(text), value) << text;
+  for (auto [text, value] : cases)
+    EXPECT_DOUBLE_EQ(LeadingNumberSkippingBlanks(text), value) << text;
 }
 
-TEST(TextToNumber, NumbersBeyondADoubleAreInfinite) {
-  EXPECT_EQ(TextToNumber("1E400"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(TextToNumber("-9E999999999"), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(TextToNumber(std::string(400, '9')), std::numeric_limits<double>::infinity());
+TEST(LeadingNumberSkippingBlanks, NumbersBeyondADoubleAreInfinite) {
+  EXPECT_EQ(LeadingNumberSkippingBlanks("1E400"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LeadingNumberSkippingBlanks("-9E999999999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LeadingNumberSkippingBlanks(std::string(400, '9')),
+            std::numeric_limits<double>::infinity());
 }
 
 TEST(Rounding, HalvesGoToEvenAndOutOfRangeIsReported) {
-  EXPECT_EQ(RoundToInt16(2.5), 2);
-  EXPECT_EQ(RoundToInt16(3.5), 4);
-  EXPECT_EQ(RoundToInt16(-2.5), -2);
-  EXPECT_EQ(RoundToInt16(2.4999), 2);
-  EXPECT_EQ(RoundToInt16(32767.4), 32767);
-  EXPECT_EQ(RoundToInt16(-32768.5), -32768);
-  EXPECT_EQ(RoundToInt16(32767.5), std::nullopt);
-  EXPECT_EQ(RoundToInt16(1e9), std::nullopt);
-  EXPECT_EQ(RoundToInt32(2147483647.0), 2147483647);
-  EXPECT_EQ(RoundToInt32(2147483648.0), std::nullopt);
-  EXPECT_EQ(RoundToInt32(std::numeric_limits<double>::infinity()), std::nullopt);
-  EXPECT_EQ(RoundToInt32(std::nan("")), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt16(2.5), 2);
+  EXPECT_EQ(RoundHalfEvenToInt16(3.5), 4);
+  EXPECT_EQ(RoundHalfEvenToInt16(-2.5), -2);
+  EXPECT_EQ(RoundHalfEvenToInt16(2.4999), 2);
+  EXPECT_EQ(RoundHalfEvenToInt16(32767.4), 32767);
+  EXPECT_EQ(RoundHalfEvenToInt16(-32768.5), -32768);
+  EXPECT_EQ(RoundHalfEvenToInt16(32767.5), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt16(1e9), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt32(2147483647.0), 2147483647);
+  EXPECT_EQ(RoundHalfEvenToInt32(2147483648.0), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt32(std::numeric_limits<double>::infinity()), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt32(std::nan("")), std::nullopt);
 }
 
 TEST(Trim, RemovesBlanksOnly) {

@@ -204,19 +204,5 @@ TEST(FileReading, OnlyARegularFileIsOpenedAndNoneWaitsForAWriter) {
   EXPECT_EQ(error, ENOENT);
 }
 
-TEST(FileReading, AFileLongerThanItsStatusSaidIsReadWhole) {
-  TempDir dir;
-  const std::string path = dir / "grows";
-  WriteWholeFile(path, "");
-  const int fd = ::open(path.c_str(), O_RDWR);
-  // The status says empty; then the file grows past the first guess.
-  const std::string bytes(200'000, 'x');
-  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  std::string read;
-  EXPECT_EQ(ReadFileInto(fd, read), 0);
-  EXPECT_EQ(read, bytes);
-  ::close(fd);
-}
-
 }  // namespace
 }  // namespace quorbis::testing

@@ -14,9 +14,10 @@
 #include <optional>
 
 #include "common/board_fixture.h"
+#include "common/small_disk.h"
+#include "common/work_copy.h"
 #include "support/fatal_error.h"
 #include "support/file_fingerprint.h"
-#include "support/unprivileged.h"
 
 namespace quorbis {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadWholeFile;
 using testing::TempDir;
+using testing::WorkCopyHolding;
 using testing::WriteWholeFile;
 
 // The run-time number `action` fails with, or 0 when it does not throw.
@@ -36,15 +38,16 @@ int FailureOf(const std::function<void()>& action) {
   return 0;
 }
 
+// A working copy of ten bytes, of records of one byte.
 class WorkFileTest : public ::testing::Test {
  protected:
-  WorkFileTest() : path(dir / "TMPFORUM.DAT") { WriteWholeFile(path, "0123456789"); }
+  WorkFile Made() { return WorkCopyHolding(dir.path(), "TMPFORUM.DAT", "0123456789", 1); }
   TempDir dir;
-  std::string path;
+  std::string path = dir / "TMPFORUM.DAT";
 };
 
 TEST_F(WorkFileTest, ReadsPastTheEndGiveNul) {
-  WorkFile file = WorkFile::Open(path);
+  WorkFile file = Made();
   const struct {
     int64_t offset;
     size_t size;
@@ -65,7 +68,7 @@ TEST_F(WorkFileTest, ReadsPastTheEndGiveNul) {
 
 TEST_F(WorkFileTest, WritesLandInPlaceAndAGapFillsWithNul) {
   {
-    WorkFile file = WorkFile::Open(path);
+    WorkFile file = Made();
     file.WriteAt(2, "ab", 2);
     file.WriteAt(14, "XY", 2);
     char back[2];
@@ -79,7 +82,7 @@ TEST_F(WorkFileTest, WritesLandInPlaceAndAGapFillsWithNul) {
 }
 
 TEST_F(WorkFileTest, AShrinkCutsTheFileBackAndNeverMakesItLonger) {
-  WorkFile file = WorkFile::Open(path);
+  WorkFile file = Made();
   EXPECT_EQ(file.size(), 10);
   file.WriteAt(14, "XY", 2);
   EXPECT_EQ(file.size(), 16);
@@ -89,22 +92,6 @@ TEST_F(WorkFileTest, AShrinkCutsTheFileBackAndNeverMakesItLonger) {
   file.ShrinkTo(10);
   EXPECT_EQ(file.size(), 10);
   EXPECT_EQ(ReadWholeFile(path), "0123456789");
-}
-
-TEST_F(WorkFileTest, OpenFailuresAreRunTimeErrors) {
-  fs::create_directories(dir / "folder");
-  EXPECT_EQ(FailureOf([&] { WorkFile::Open(dir / "missing.dat"); }), 76);
-  EXPECT_EQ(FailureOf([&] { WorkFile::Open(dir / "nodir/TMPFORUM.DAT"); }), 76);
-  EXPECT_EQ(FailureOf([&] { WorkFile::Open(dir / "folder"); }), 75);
-}
-
-TEST_F(WorkFileTest, AReadOnlyFileIsPermissionDenied) {
-  fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
-  fs::permissions(dir.path(), fs::perms::all);
-  const std::optional<bool> denied =
-      testing::RunUnprivileged([&] { return FailureOf([&] { WorkFile::Open(path); }) == 70; });
-  if (!denied) GTEST_SKIP() << "cannot give up root, which ignores the read-only bit";
-  EXPECT_TRUE(*denied);
 }
 
 // A working copy made the way start-up makes it, in a directory of its own.
@@ -490,10 +477,12 @@ TEST_F(MadeWorkFileTest, WhenEveryKeptNameIsTakenNoneIsReplacedAndListingShowsTh
 }
 
 TEST(WorkFileDiskFullTest, AWriteToAFullDiskIsDiskFull) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full to fill";
-  WorkFile file = WorkFile::Open("/dev/full");
-  const std::string record(213, 'r');
-  EXPECT_EQ(FailureOf([&] { file.WriteAt(0, record.data(), record.size()); }), 61);
+  TempDir dir;
+  const testing::SmallDisk disk(dir.path(), 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.error();
+  WorkFile file = WorkCopyHolding(dir.path(), "TMPFORUM.DAT", "", 213);
+  const std::string records(1024 * 1024, 'r');
+  EXPECT_EQ(FailureOf([&] { file.WriteAt(0, records.data(), records.size()); }), 61);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "record/char_class.h"
+#include "support/char_class.h"
 
 #include <gtest/gtest.h>
 
