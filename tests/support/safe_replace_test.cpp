@@ -157,6 +157,20 @@ TEST_F(HeldReplaceTest, TheCopyIsOfTheHeldFileWhateverBecameOfItsName) {
   EXPECT_EQ(ReadWholeFile(target_path()), newContent);
 }
 
+// A working copy's time stamp past 2038 (and past 32 bits of seconds) is
+// given to the saved file whole, on 32-bit hosts as on 64-bit ones.
+TEST_F(HeldReplaceTest, TheSourcesTimeStampPast2038IsKept) {
+  for (const int64_t seconds : {int64_t{1} << 31, int64_t{4'102'444'800}}) {
+    SCOPED_TRACE(seconds);
+    SetModificationTime(source, static_cast<time_t>(seconds), 5);
+    ASSERT_EQ(ReplaceFromDescriptor(held, Resolved(target_path())).outcome,
+              ReplaceOutcome::Replaced);
+    const struct timespec saved = ModificationTime(target_path());
+    EXPECT_EQ(static_cast<int64_t>(saved.tv_sec), seconds);
+    EXPECT_EQ(saved.tv_nsec, 5);
+  }
+}
+
 TEST_F(HeldReplaceTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{02664}, mode_t{0604}}) {
