@@ -157,8 +157,10 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
       board->CannotRead(error);
       return ToolCannotRead;
     }
-    const FileChanges changes = WriteFileChanges(current.get(), board->ForumDataName(),
-                                                 source.file.get(), name, context.out);
+    ChangeOutput shown(context.out, false);
+    const FileChanges changes =
+        WriteFileChanges(current.get(), board->ForumDataName(), source.file.get(), name, shown);
+    shown.Finish();
     if (changes.error != 0) {
       if (changes.failedSide == 0) {
         board->CannotRead(changes.error);

@@ -19,9 +19,9 @@ constexpr CommandSyntax Commands[] = {
      Bit(ToolOption::Board) | Bit(ToolOption::Json) | Bit(ToolOption::Quiet), 0, 0},
     {ToolCommand::Export, "export", "",
      Bit(ToolOption::Board) | Bit(ToolOption::Format) | Bit(ToolOption::Output), 0, 0},
-    {ToolCommand::Import, "import", "FILE", Edits, 1, 1},
-    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...", Edits, 2, -1},
-    {ToolCommand::Diff, "diff", "OLD NEW", 0, 2, 2},
+    {ToolCommand::Import, "import", "FILE", Edits | Bit(ToolOption::Json), 1, 1},
+    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...", Edits | Bit(ToolOption::Json), 2, -1},
+    {ToolCommand::Diff, "diff", "OLD NEW", Bit(ToolOption::Json), 2, 2},
     {ToolCommand::Restore, "restore", "[N]",
      Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
          Bit(ToolOption::Wait),
@@ -229,6 +229,10 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     return Result::Fail(commandName + " takes --quiet or --json, not both");
   }
   if (result.help || result.version) return Result::Ok(std::move(result));
+  // The JSON of set and import is the changes a dry run lists.
+  if (result.json && !result.dryRun && (syntax.options & Bit(ToolOption::DryRun))) {
+    return Result::Fail("--json lists the changes of a dry run: give --dry-run too");
+  }
 
   const auto count = static_cast<int>(result.operands.size());
   const std::string operands(syntax.operands);
