@@ -344,10 +344,10 @@ class Tools(unittest.TestCase):
         status, out, _ = quorbis("--help")
         self.assertIn("  -h, --help", out)
         self.assertIn("  quorbis fields [--json]\n", out)
-        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]", out)
+        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--json] [--dry-run]", out)
         status, _, err = quorbis("import")
         self.assertEqual(status, 2)
-        self.assertIn("Usage: quorbis import FILE [--board DIR] [--dry-run]", err)
+        self.assertIn("Usage: quorbis import FILE [--board DIR] [--json] [--dry-run]", err)
 
 
 @unittest.skipUnless(tmux_available(), "tmux is not installed")
