@@ -24,7 +24,7 @@ constexpr CommandSyntax Commands[] = {
     {ToolCommand::Diff, "diff", "OLD NEW", Bit(ToolOption::Json), 2, 2},
     {ToolCommand::Restore, "restore", "[N]",
      Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
-         Bit(ToolOption::Wait),
+         Bit(ToolOption::Wait) | Bit(ToolOption::List),
      0, 1},
     {ToolCommand::Fields, "fields", "", Bit(ToolOption::Json), 0, 0},
 };
@@ -47,6 +47,7 @@ constexpr OptionInfo Options[] = {
     {ToolOption::Strict, "--strict", "", ""},
     {ToolOption::Wait, "--wait", "SECONDS", "--wait needs a number of seconds"},
     {ToolOption::Quiet, "--quiet", "", ""},
+    {ToolOption::List, "--list", "", ""},
     {ToolOption::Help, "--help", "", ""},
     {ToolOption::Help, "-h", "", ""},
     {ToolOption::Version, "--version", "", ""},
@@ -117,6 +118,7 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
 void SetFlag(ToolOption option, ToolArguments& arguments) {
   if (option == ToolOption::Json) arguments.json = true;
   if (option == ToolOption::DryRun) arguments.dryRun = true;
+  if (option == ToolOption::List) arguments.list = true;
   if (option == ToolOption::Help) arguments.help = true;
   if (option == ToolOption::Quiet) arguments.quiet = true;
   if (option == ToolOption::Strict) arguments.strict = true;

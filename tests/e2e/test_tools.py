@@ -179,8 +179,8 @@ class Tools(unittest.TestCase):
         self.assertEqual(read(os.path.join(board, "FORUM.B02")), original)
         status, out, err = quorbis("restore", "2", "--board", board)
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out, "C:\\ORV\\FORUM.DAT restored from FORUM.B02 "
-                              "(the file it replaced is kept as FORUM.B01)\n")
+        self.assertEqual(out, "C:\\ORV\\FORUM.DAT restored from FORUM.B02; "
+                              "the file it replaced is now FORUM.B01\n")
         self.assertEqual(read(forum_data), original)
         # The count of QUORBIS_BACKUPS holds for the tools too: with 1, the
         # newest backup is replaced and the older ones are left as they are.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -280,15 +281,20 @@ TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSaveWhichKeepsWhatItReplaces) {
   WriteWholeFile(Backup(2), oldest);
   ::chmod(forumData_.c_str(), 0640);
 
+  // A restore is a save: the file takes its time, not the backup's.
+  const struct timespec longAgo[2] = {{727056000, 0}, {727056000, 0}};  // January 1993
+  ::utimensat(AT_FDCWD, Backup(1).c_str(), longAgo, 0);
+
   ToolRun run = Run({"restore"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "C:\\ORV\\FORUM.DAT restored from forum.b01 (the file it replaced is kept as "
-            "forum.b01)\n");
+            "C:\\ORV\\FORUM.DAT restored from forum.b01; the file it replaced is now "
+            "forum.b01\n");
   EXPECT_EQ(ForumData(), older);
   struct stat info {};
   ::stat(forumData_.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_GT(info.st_mtim.tv_sec, longAgo[1].tv_sec);
   // The backups shifted: what was replaced is the newest, the rest one older.
   EXPECT_EQ(ReadWholeFile(Backup(1)), current);
   EXPECT_EQ(ReadWholeFile(Backup(2)), older);
@@ -429,7 +435,7 @@ TEST_F(RestoreTest, AKeptCopyOrAnyForumDataFileIsSavedWithFile) {
   ToolRun run = Run({"restore", "--file", kept});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from " + kept +
-                         " (the file it replaced is kept as forum.b01)\n");
+                         "; the file it replaced is now forum.b01\n");
   EXPECT_EQ(ForumData(), edited);
   EXPECT_EQ(ReadWholeFile(Backup(1)), current);
   // The kept copy is the sysop's to remove.
@@ -482,6 +488,64 @@ TEST_F(RestoreTest, ADryRunListsTheChangesAsDiffDoesAndWritesNothing) {
   const ToolRun diff = Run({"diff", forumData_, Backup(1)}, false);
   EXPECT_EQ(diff.out,
             "forum 1 (Forum 1): NetForum N -> Y\nforum 3 (Forum 3): only in " + forumData_ + "\n");
+}
+
+// restore --list: each backup with its number, time, size and how many
+// forums differ from the forum data file; it writes nothing.
+TEST_F(RestoreTest, ListShowsEachBackupAndHowManyForumsDiffer) {
+  const auto stamped = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    char text[32];
+    struct tm local {};
+    ::localtime_r(&info.st_mtim.tv_sec, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text);
+  };
+  const std::string current = ForumData();
+  const std::string none = "there are no backups of C:\\ORV\\FORUM.DAT\n";
+  ToolRun run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out, none);
+  EXPECT_EQ(run.status, 0);
+
+  WriteWholeFile(Backup(1), current);
+  WriteWholeFile(Backup(2),
+                 RecordBuilder(1).bytes() + RecordBuilder(2).Flag("NetForum", 'Y').bytes());
+  WriteWholeFile(Backup(3), current + "xy");
+  const std::string listed =
+      "1  forum.b01  " + stamped(Backup(1)) + "  639 bytes  the same as C:\\ORV\\FORUM.DAT\n" +
+      "2  forum.b02  " + stamped(Backup(2)) + "  426 bytes  2 forums differ\n" + "3  forum.b03  " +
+      stamped(Backup(3)) + "  641 bytes  only the bytes after the last whole record differ\n";
+  run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out, listed);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  // It reads only: it runs while the board is locked.
+  {
+    const BoardLock editor = BoardLock::Take(boardDir_);
+    ASSERT_TRUE(editor.held());
+    EXPECT_EQ(Run({"restore", "--list"}).out, listed);
+  }
+  EXPECT_EQ(ForumData(), current);
+
+  std::filesystem::remove(forumData_);
+  run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out,
+            "C:\\ORV\\FORUM.DAT is missing; restore makes it again from a backup\n"
+            "1  forum.b01  " +
+                stamped(Backup(1)) + "  639 bytes\n" + "2  forum.b02  " + stamped(Backup(2)) +
+                "  426 bytes\n" + "3  forum.b03  " + stamped(Backup(3)) + "  641 bytes\n");
+  EXPECT_EQ(run.status, 0);
+
+  const std::string refused =
+      "quorbis restore: --list takes no backup number, --file or --dry-run\n";
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"restore", "--list", "2"},
+                                                {"restore", "--list", "--dry-run"},
+                                                {"restore", "--list", "--file", Backup(1)}}) {
+    run = Run(words);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.status, 2);
+  }
 }
 
 }  // namespace
