@@ -130,11 +130,15 @@ constexpr Help Helps[] = {
      "and one that holds that content already is left alone. A file that does\n"
      "not exist, is a pipe, empty or not a whole number of records is refused, and\n"
      "so is a backup that is a link. PATH is opened as any file named on the\n"
-     "command line; a kept copy stays where it is.\n",
+     "command line; a kept copy stays where it is. The restored file takes the\n"
+     "time of the restore.\n",
      "  --file PATH  put the file PATH in place instead of a backup\n"
-     "  --dry-run    list the changes as diff lists them, and write nothing\n",
+     "  --dry-run    list the changes as diff lists them, and write nothing\n"
+     "  --list       list the backups: number, time, size and how many forums\n"
+     "               differ from the forum data file; writes nothing\n",
      EditExitStatus,
      "  quorbis restore --board /srv/bbs/C/ORV\n"
+     "  quorbis restore --list --board /srv/bbs/C/ORV\n"
      "  quorbis restore 2 --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis restore --file /srv/bbs/C/ORV/TMPFORUM.SAV --board /srv/bbs/C/ORV\n"},
     {ToolCommand::Fields, "list every field: its name, kind, values and place in the editor",

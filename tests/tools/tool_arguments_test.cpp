@@ -158,7 +158,7 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
       {ToolCommand::Diff, "quorbis diff OLD NEW [--json]"},
       {ToolCommand::Restore,
        "quorbis restore [N] [--board DIR] [--file PATH] [--dry-run]\n"
-       "        [--wait SECONDS]"},
+       "        [--wait SECONDS] [--list]"},
   };
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
 }
