@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -93,15 +92,6 @@ class DiscardingSink : public TextSink {
  public:
   bool Write(std::string_view) override { return true; }
 };
-
-std::string LocalTime(const struct timespec& time) {
-  struct tm local {};
-  char text[32] = "";
-  if (::localtime_r(&time.tv_sec, &local) != nullptr) {
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  }
-  return text;
-}
 
 // restore --list: each backup, newest first, with its number, time, size
 // and how many forums it differs from the forum data file in. Reads only,
