@@ -154,6 +154,7 @@ class ExportLoader {
 
   bool TakeHeader(const CsvRecord& header) {
     headerTaken_ = true;
+    uint64_t named = 0;  // bit i: the header names ForumFields[i]
     for (size_t i = 0; i < header.fields.size(); ++i) {
       const CsvField& name = header.fields[i];
       const int column = ColumnNamed(name.value);
@@ -162,9 +163,19 @@ class ExportLoader {
               "the header names " + Quoted(name.value) + ", which is no field of a forum record");
         return false;
       }
+      const bool twice =
+          column == NumberColumn ? numberColumn_.has_value() : ((named >> column) & 1) != 0;
+      if (twice) {
+        Fault(name.position,
+              "the header names " +
+                  std::string(column == NumberColumn ? NumberName : ForumFields[column].name) +
+                  " twice");
+        return false;
+      }
       if (column == NumberColumn) {
         numberColumn_ = i;
       } else {
+        named |= uint64_t{1} << column;
         columns_.push_back({static_cast<size_t>(column), i});
       }
     }

@@ -172,6 +172,7 @@ TEST_F(DiffTest, RefusesTheConfigurationShortFilesAndFaultyExports) {
   WriteWholeFile(root_ / "vivedi.cnf", MakeForumData(2));
   WriteWholeFile(root_ / "odd.csv", "Number,Colour\n1,red\n");
   WriteWholeFile(root_ / "twice.csv", "Number,LevelToJoin\n1,0\n 1,5\n");
+  WriteWholeFile(root_ / "column.csv", "Number,LevelToJoin,leveltojoin\n1,0,5\n");
   WriteWholeFile(root_ / "zero.json", "[{\"Number\": 0}]");
   WriteWholeFile(root_ / "broken.json", "[{\"Number\": 1,}]");
   const std::string data = forumData_;
@@ -191,6 +192,8 @@ TEST_F(DiffTest, RefusesTheConfigurationShortFilesAndFaultyExports) {
       {root_ / "odd.csv", root_ / "odd.csv" + ": line 1, column 8: the header names \"Colour\", "
                                               "which is no field of a forum record"},
       {root_ / "twice.csv", root_ / "twice.csv" + ": line 3, column 1: forum 1 is given twice"},
+      {root_ / "column.csv",
+       root_ / "column.csv" + ": line 1, column 20: the header names LevelToJoin twice"},
       {root_ / "zero.json", root_ / "zero.json" + ": line 1, column 13: \"0\" is no forum number"},
   };
   for (const Case& c : cases) {
@@ -220,6 +223,8 @@ TEST_F(DiffTest, JsonGivesTheChangesAsObjects) {
   WriteWholeFile(root_ / "changed.dat", changed);
   WriteWholeFile(root_ / "import.csv", "Number,KeepUploadsPrivate\n2,Y\n");
   WriteWholeFile(root_ / "one.dat", RecordBuilder(1).bytes() + "\x01");
+  WriteWholeFile(root_ / "nul.dat", RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes());
+  WriteWholeFile(root_ / "blank.dat", RecordBuilder(1).Text("QuoteCharacter", ">").bytes());
   WriteWholeFile(root_ / "one.csv", "Number,LevelToJoin\n1,0\n2,7\n");
   struct Case {
     std::vector<std::string> command;
@@ -230,6 +235,12 @@ TEST_F(DiffTest, JsonGivesTheChangesAsObjects) {
   const Case cases[] = {
       {{"diff", "--json", forumData_, root_ / "changed.dat"}, "[\n" + change + "\n]\n", "", 1},
       {{"diff", forumData_, forumData_, "--json"}, "[]\n", "", 0},
+      // Values that read the same: their bytes in hexadecimal.
+      {{"diff", "--json", root_ / "nul.dat", root_ / "blank.dat"},
+       "[\n  {\n    \"forum\": 1,\n    \"field\": \"QuoteCharacter\",\n"
+       "    \"old\": \"3E 00 00 00\",\n    \"new\": \"3E 20 20 00\"\n  }\n]\n",
+       "",
+       1},
       {{"set", "2", "KeepUploadsPrivate=Y", "--dry-run", "--json", "--board", boardDir_},
        "[\n" + change + "\n]\n",
        "1 change in 1 forum (a dry run: nothing was written)\n",
