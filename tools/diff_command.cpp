@@ -294,106 +294,57 @@ void OnlyIn(int64_t forum, const Row& row, const Side& side, bool isOld, ChangeO
   }
 }
 
-}  // namespace
-
-int RunDiff(const ToolArguments& arguments, ToolContext& context) {
-  Side sides[2];
-  const auto refuse = [&context](const std::string& message) {
-    context.err.Write("quorbis diff: " + message + "\n");
-    return ToolCannotRead;
+// A side held whole, by forum number: its records' value views, or the rows
+// of an export. The reason, fit for a message, when it cannot be read.
+std::optional<std::string> LoadTable(const Side& side, Table& table) {
+  const auto cannotRead = [&side](int error) {
+    return "cannot read " + side.shown + ": " + std::strerror(error);
   };
-  for (size_t i = 0; i < 2; ++i) {
-    Side& side = sides[i];
-    const std::string& path = arguments.operands.at(i);
-    side.shown = Printable(path);
-    if (EqualsIgnoringCase(BaseName(path), "VIVEDI.CNF")) {
-      return refuse(side.shown +
-                    " is the board's configuration; diff compares forum data files and exports");
-    }
-    struct stat info {};
-    int error = 0;
-    side.file = OpenRegularFile(path, info, error);
-    if (!side.file.ok()) {
-      return refuse("cannot read " + side.shown + ": " +
-                    (error == ENODEV ? std::string("not a regular file") : std::strerror(error)));
-    }
-    if (EndsWithIgnoringCase(path, ".csv")) {
-      side.kind = Kind::Csv;
-    } else if (EndsWithIgnoringCase(path, ".json")) {
-      side.kind = Kind::Json;
-    } else {
-      std::string start(SniffSize, '\0');
-      const ssize_t got = ::pread(side.file.get(), start.data(), start.size(), 0);
-      if (got < 0) return refuse("cannot read " + side.shown + ": " + std::strerror(errno));
-      start.resize(static_cast<size_t>(got));
-      side.kind = KindOfStart(start).value_or(Kind::Data);
-      if (side.kind == Kind::Data && info.st_size < RecordSize) {
-        return refuse(side.shown + " is shorter than one forum record (" +
-                      Counted(static_cast<int64_t>(info.st_size), "byte", "bytes") + " of " +
-                      std::to_string(RecordSize) + "), so it is no forum data file");
+  if (side.kind == Kind::Data) {
+    RecordReader records(side.file.get());
+    std::string_view record;
+    std::vector<std::string> views(FieldCount);
+    for (int64_t forum = 1; records.Next(record); ++forum) {
+      RowValues values;
+      for (size_t f = 0; f < FieldCount; ++f) {
+        views[f] = ValueView(ForumFields[f], record);
+        values.push_back({f, views[f]});
       }
+      Row row = MakeRow(std::move(values));
+      table.columns |= row.present;
+      table.rows.emplace(forum, std::move(row));
     }
+    if (records.error() != 0) return cannotRead(records.error());
+    table.wholeRecords = records.wholeRecords();
+    table.tail = records.tail();
+    return std::nullopt;
   }
-  Side& old = sides[0];
-  Side& now = sides[1];
-  ChangeOutput shown(context.out, arguments.json);
-  const auto cannotRead = [&](const Side& side, int error) {
-    return refuse("cannot read " + side.shown + ": " + std::strerror(error));
-  };
-
-  if (old.kind == Kind::Data && now.kind == Kind::Data) {
-    const FileChanges changes =
-        WriteFileChanges(old.file.get(), old.shown, now.file.get(), now.shown, shown);
-    if (changes.error != 0) return cannotRead(sides[changes.failedSide], changes.error);
-    shown.Finish();
-    return changes.differ ? ToolRefused : ToolSuccess;
+  ExportLoader loader(side.kind, table);
+  if (side.kind == Kind::Json) {
+    JsonText text;
+    if (std::optional<std::string> fault = ReadWholeJson(side, text)) return fault;
+    if (!loader.ReadJson(text)) return side.shown + ": " + loader.fault()->Describe();
+    return std::nullopt;
   }
-
-  // An export on either side: both are held whole, by forum number.
-  Table tables[2];
-  for (size_t i = 0; i < 2; ++i) {
-    Side& side = sides[i];
-    Table& table = tables[i];
-    if (side.kind == Kind::Data) {
-      RecordReader records(side.file.get());
-      std::string_view record;
-      std::vector<std::string> views(FieldCount);
-      for (int64_t forum = 1; records.Next(record); ++forum) {
-        RowValues values;
-        for (size_t f = 0; f < FieldCount; ++f) {
-          views[f] = ValueView(ForumFields[f], record);
-          values.push_back({f, views[f]});
-        }
-        Row row = MakeRow(std::move(values));
-        table.columns |= row.present;
-        table.rows.emplace(forum, std::move(row));
-      }
-      if (records.error() != 0) return cannotRead(side, records.error());
-      table.wholeRecords = records.wholeRecords();
-      table.tail = records.tail();
-      continue;
+  std::vector<char> buffer(ReadSize);
+  for (;;) {
+    size_t got = 0;
+    if (const int error = ReadSome(side.file.get(), buffer, got)) return cannotRead(error);
+    const bool good =
+        got == 0 ? loader.Finish() : loader.Feed(std::string_view(buffer.data(), got));
+    if (!good) {
+      return side.shown + ": " + (loader.fault() ? loader.fault()->Describe() : "not an export");
     }
-    ExportLoader loader(side.kind, table);
-    if (side.kind == Kind::Json) {
-      JsonText text;
-      if (std::optional<std::string> fault = ReadWholeJson(side, text)) return refuse(*fault);
-      if (!loader.ReadJson(text)) return refuse(side.shown + ": " + loader.fault()->Describe());
-      continue;
-    }
-    std::vector<char> buffer(ReadSize);
-    for (;;) {
-      size_t got = 0;
-      if (const int error = ReadSome(side.file.get(), buffer, got)) return cannotRead(side, error);
-      const bool good =
-          got == 0 ? loader.Finish() : loader.Feed(std::string_view(buffer.data(), got));
-      if (!good) {
-        const std::string why = loader.fault() ? loader.fault()->Describe() : "not an export";
-        return refuse(side.shown + ": " + why);
-      }
-      if (got == 0) break;
-    }
+    if (got == 0) return std::nullopt;
   }
+}
 
+// Two sides held whole, forum by forum in the order of their numbers, then
+// the bytes after a forum data file's last whole record.
+void CompareTables(const Side (&sides)[2], const Table (&tables)[2], ToolContext& context,
+                   ChangeOutput& shown) {
+  const Side& old = sides[0];
+  const Side& now = sides[1];
   // Fields one export has and the other has in no row are not compared, and
   // said; a forum data file holds every field.
   for (size_t i = 0; i < 2 && old.kind != Kind::Data && now.kind != Kind::Data; ++i) {
@@ -450,6 +401,68 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
                  i == 0 ? std::optional<std::string_view>(bytes) : std::nullopt,
                  i == 1 ? std::optional<std::string_view>(bytes) : std::nullopt, line);
   }
+}
+
+}  // namespace
+
+int RunDiff(const ToolArguments& arguments, ToolContext& context) {
+  Side sides[2];
+  const auto refuse = [&context](const std::string& message) {
+    context.err.Write("quorbis diff: " + message + "\n");
+    return ToolCannotRead;
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    Side& side = sides[i];
+    const std::string& path = arguments.operands.at(i);
+    side.shown = Printable(path);
+    if (EqualsIgnoringCase(BaseName(path), "VIVEDI.CNF")) {
+      return refuse(side.shown +
+                    " is the board's configuration; diff compares forum data files and exports");
+    }
+    struct stat info {};
+    int error = 0;
+    side.file = OpenRegularFile(path, info, error);
+    if (!side.file.ok()) {
+      return refuse("cannot read " + side.shown + ": " +
+                    (error == ENODEV ? std::string("not a regular file") : std::strerror(error)));
+    }
+    if (EndsWithIgnoringCase(path, ".csv")) {
+      side.kind = Kind::Csv;
+    } else if (EndsWithIgnoringCase(path, ".json")) {
+      side.kind = Kind::Json;
+    } else {
+      std::string start(SniffSize, '\0');
+      const ssize_t got = ::pread(side.file.get(), start.data(), start.size(), 0);
+      if (got < 0) return refuse("cannot read " + side.shown + ": " + std::strerror(errno));
+      start.resize(static_cast<size_t>(got));
+      side.kind = KindOfStart(start).value_or(Kind::Data);
+      if (side.kind == Kind::Data && info.st_size < RecordSize) {
+        return refuse(side.shown + " is shorter than one forum record (" +
+                      Counted(static_cast<int64_t>(info.st_size), "byte", "bytes") + " of " +
+                      std::to_string(RecordSize) + "), so it is no forum data file");
+      }
+    }
+  }
+  Side& old = sides[0];
+  Side& now = sides[1];
+  ChangeOutput shown(context.out, arguments.json);
+  if (old.kind == Kind::Data && now.kind == Kind::Data) {
+    const FileChanges changes =
+        WriteFileChanges(old.file.get(), old.shown, now.file.get(), now.shown, shown);
+    if (changes.error != 0) {
+      return refuse("cannot read " + sides[changes.failedSide].shown + ": " +
+                    std::strerror(changes.error));
+    }
+    shown.Finish();
+    return changes.differ ? ToolRefused : ToolSuccess;
+  }
+
+  // An export on either side: both are held whole, by forum number.
+  Table tables[2];
+  for (size_t i = 0; i < 2; ++i) {
+    if (std::optional<std::string> fault = LoadTable(sides[i], tables[i])) return refuse(*fault);
+  }
+  CompareTables(sides, tables, context, shown);
   shown.Finish();
   return shown.any() ? ToolRefused : ToolSuccess;
 }
