@@ -257,6 +257,7 @@ TEST_F(DiffTest, JsonGivesTheChangesAsObjects) {
        "",
        "quorbis set: --json lists the changes of a dry run: give --dry-run too\n"
        "Usage: quorbis set SELECTION FIELD=VALUE... [--board DIR] [--json] [--dry-run]\n"
+       "        [--strict] [--wait SECONDS]\n"
        "Try 'quorbis set --help'.\n",
        2},
       // A forum only one side holds: each of its values against null; the
