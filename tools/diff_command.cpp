@@ -254,6 +254,8 @@ std::optional<std::string> ReadWholeJson(const Side& side, JsonText& text) {
     if (used == text.capacity()) {
       if (used > MaxJsonBytes)
         return tooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
+      // The room grows with the text so far kept.
+      text.SetSize(used);
       text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
     }
     size_t got = 0;

@@ -425,6 +425,8 @@ class InputReader {
       if (used == text.capacity()) {
         if (used > MaxJsonBytes)
           return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
+        // The room grows with the text so far kept.
+        text.SetSize(used);
         text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
       }
       size_t got = 0;
