@@ -239,35 +239,13 @@ class ExportLoader {
 // The whole of a JSON export, up to MaxJsonBytes; the reason, fit for a
 // message, when it cannot be read.
 std::optional<std::string> ReadWholeJson(const Side& side, JsonText& text) {
-  const auto tooLarge = [&side](const std::string& size) {
-    return side.shown + " holds " + size + " of JSON; a JSON file is read whole, up to 256 MiB (" +
-           std::to_string(MaxJsonBytes) + " bytes)";
-  };
-  struct stat info {};
-  const uint64_t size =
-      ::fstat(side.file.get(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-  if (size > MaxJsonBytes) return tooLarge(std::to_string(size) + " bytes");
-  text.Reserve(static_cast<size_t>(size) + 1);
-  size_t used = 0;
-  for (;;) {
-    // A file that grows while it is read is read on, up to the bound.
-    if (used == text.capacity()) {
-      if (used > MaxJsonBytes)
-        return tooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
-      // The room grows with the text so far kept.
-      text.SetSize(used);
-      text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
-    }
-    size_t got = 0;
-    if (const int error = ReadSome(
-            side.file.get(), std::span<char>(text.data() + used, text.capacity() - used), got)) {
-      return "cannot read " + side.shown + ": " + std::strerror(error);
-    }
-    if (got == 0) break;
-    used += got;
+  const JsonReading reading = ReadJsonText(side.file.get(), {}, false, text);
+  if (reading.error != 0) return "cannot read " + side.shown + ": " + std::strerror(reading.error);
+  if (!reading.tooLarge.empty()) {
+    return side.shown + " holds " + reading.tooLarge +
+           " of JSON; a JSON file is read whole, up to 256 MiB (" + std::to_string(MaxJsonBytes) +
+           " bytes)";
   }
-  if (used > MaxJsonBytes) return tooLarge(std::to_string(used) + " bytes");
-  text.SetSize(used);
   return std::nullopt;
 }
 

@@ -412,30 +412,13 @@ class InputReader {
 
   bool ReadJson(std::string held, bool ended) {
     JsonText text;
-    // A regular file is read into room for all of it at once.
-    struct stat info {};
-    const uint64_t size = fstat(input_, &info) == 0 && S_ISREG(info.st_mode)
-                              ? static_cast<uint64_t>(info.st_size)
-                              : 0;
-    if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
-    text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
-    std::copy(held.begin(), held.end(), text.data());
-    size_t used = held.size();
-    while (!ended) {
-      if (used == text.capacity()) {
-        if (used > MaxJsonBytes)
-          return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
-        // The room grows with the text so far kept.
-        text.SetSize(used);
-        text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
-      }
-      size_t got = 0;
-      if (!ReadInto(std::span<char>(text.data() + used, text.capacity() - used), got)) return false;
-      ended = got == 0;
-      used += got;
+    const JsonReading reading = ReadJsonText(input_, held, ended, text);
+    if (reading.error != 0) {
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
+                         std::strerror(reading.error) + "; nothing was written\n");
+      return false;
     }
-    if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
-    text.SetSize(used);
+    if (!reading.tooLarge.empty()) return TooLarge(reading.tooLarge);
     importer_.SetJsonText(text.text());
     const std::optional<InputError> error = ReadJsonRows(text, [this](const JsonRow& row) {
       if (!importer_.stopped()) importer_.TakeJsonRow(row);
