@@ -94,16 +94,16 @@ FileComparison BoardSession::ChangedMeanwhile(const StopCheck& stop) const {
   return CompareWithFingerprint(target_->directory(), target_->name(), read_, stop);
 }
 
-SaveOutcome BoardSession::SaveFrom(int source, const StopCheck& stop) {
-  return OutcomeOf(ReplaceFromDescriptor(source, *target_, stop, backups_));
+SaveOutcome BoardSession::SaveFrom(int source, const StopCheck& stop, TimeStamp stamp) {
+  return OutcomeOf(ReplaceFromDescriptor(source, *target_, stop, backups_, stamp));
 }
 
 SaveOutcome BoardSession::SaveFrom(std::string_view bytes, int rest, off_t restFrom) {
   return OutcomeOf(ReplaceFromBytesAndRest(bytes, rest, restFrom, *target_, backups_));
 }
 
-SaveOutcome BoardSession::Recreate(int source, const struct stat& like) {
-  return OutcomeOf(CreateFromDescriptor(source, *target_, like));
+SaveOutcome BoardSession::Recreate(int source, const struct stat& like, TimeStamp stamp) {
+  return OutcomeOf(CreateFromDescriptor(source, *target_, like, stamp));
 }
 
 }  // namespace quorbis

@@ -94,11 +94,14 @@ class BoardSession {
 
   // The safe saves of the forum data file, with the backups kept. The lock
   // must be held and the file resolved.
-  SaveOutcome SaveFrom(int source, const StopCheck& stop = {});
+  // `stamp` Now gives the file the time of the save instead of the source's
+  // (a restore, which is a save of its own).
+  SaveOutcome SaveFrom(int source, const StopCheck& stop = {},
+                       TimeStamp stamp = TimeStamp::OfSource);
   SaveOutcome SaveFrom(std::string_view bytes, int rest, off_t restFrom);
   // Makes the missing forum data file again from `source`, with the owner,
   // group and mode of `like`.
-  SaveOutcome Recreate(int source, const struct stat& like);
+  SaveOutcome Recreate(int source, const struct stat& like, TimeStamp stamp = TimeStamp::OfSource);
 
   FileOperations& files() { return files_; }
   const FileOperations& files() const { return files_; }

@@ -98,17 +98,19 @@ void TakeOwnerAndMode(int out, const struct stat& old, ReplaceResult& result) {
 using ContentWriter = std::function<int(int out)>;
 
 // The content of the open file `source`, read from its start, with its time
-// stamp. As on DOS, a time stamp that cannot be set is no reason to fail a
+// stamp unless `stamp` says Now. As on DOS, a time stamp that cannot be set is no reason to fail a
 // save. The writer keeps its own copy of `stop`, as it may outlive the
 // argument.
-ContentWriter CopyOf(int source, const StopCheck& stop) {
-  return [source, stop](int out) {
+ContentWriter CopyOf(int source, const StopCheck& stop, TimeStamp stamp) {
+  return [source, stop, stamp](int out) {
     struct stat sourceInfo {};
     if (::fstat(source, &sourceInfo) != 0) return errno;
     std::vector<char> buffer(64 * 1024);
     if (const int error = CopyFrom(source, 0, out, buffer, stop)) return error;
-    const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-    ::futimens(out, times);
+    if (stamp == TimeStamp::OfSource) {
+      const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+      ::futimens(out, times);
+    }
     return 0;
   };
 }
@@ -323,8 +325,8 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
 }  // namespace
 
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, const StopCheck& stop,
-                                    int backups) {
-  return ReplaceWith(CopyOf(source, stop), target, backups);
+                                    int backups, TimeStamp stamp) {
+  return ReplaceWith(CopyOf(source, stop, stamp), target, backups);
 }
 
 ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target, int backups) {
@@ -342,13 +344,13 @@ ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t 
       target, backups);
 }
 
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
-                                   const struct stat& like) {
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat& like,
+                                   TimeStamp stamp) {
   const int directory = target.directory();
   ReplaceResult result;
   std::string temporary;
   if (std::optional<ReplaceResult> failed =
-          WriteNamedTemporary(target, like, result, CopyOf(source, {}), temporary)) {
+          WriteNamedTemporary(target, like, result, CopyOf(source, {}, stamp), temporary)) {
     return *failed;
   }
   // A link, unlike a rename, never replaces what another program may have

@@ -104,8 +104,12 @@ struct ReplaceResult {
 // succeeded, so that a save that fails or is killed before it leaves every
 // backup as it was; the board's saves pass the count of the backup setting,
 // 0 keeps none.
+// `stamp` Now gives the new file the time of the writing instead (a
+// restore, which is a save of its own).
+enum class TimeStamp { OfSource, Now };
 ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
-                                    const StopCheck& stop = {}, int backups = 0);
+                                    const StopCheck& stop = {}, int backups = 0,
+                                    TimeStamp stamp = TimeStamp::OfSource);
 
 // The same with `bytes` as the new content, written straight into the new
 // file; it takes the time of the writing as its time stamp.
@@ -126,8 +130,8 @@ ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t 
 // name and then linked to the target's name, which fails (TargetRefused,
 // EEXIST) when anything has appeared under it meanwhile: nothing there is
 // ever replaced. No backup is made, as nothing is replaced.
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target,
-                                   const struct stat& like);
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat& like,
+                                   TimeStamp stamp = TimeStamp::OfSource);
 
 // The same for two host paths: `target` is resolved when called.
 ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,

@@ -13,7 +13,9 @@ namespace {
 
 constexpr size_t WholeValue = 1000;  // more characters than any field holds
 
-std::string Hex(std::string_view bytes) {
+}  // namespace
+
+std::string HexBytes(std::string_view bytes) {
   std::string text;
   for (const char byte : bytes) {
     char pair[4];
@@ -23,8 +25,6 @@ std::string Hex(std::string_view bytes) {
   }
   return text;
 }
-
-}  // namespace
 
 std::string ForumLabel(int64_t forum, std::string_view record) {
   return ForumLabelOfName(forum, FieldBytes(ForumFields[0], record));
@@ -41,8 +41,11 @@ std::string ForumLabelOfName(int64_t forum, std::string_view storedName) {
 }
 
 std::string ShownValue(const ForumField& field, std::string_view record) {
-  const std::string view = ValueView(field, record);
-  if (field.kind == FieldKind::Integer) return view;
+  return ShownView(field, ValueView(field, record));
+}
+
+std::string ShownView(const ForumField& field, std::string_view view) {
+  if (field.kind == FieldKind::Integer) return std::string(view);
   const bool bareFlag = field.kind == FieldKind::Flag && !view.empty() &&
                         view.find_first_of(" \"") == std::string::npos;
   return bareFlag ? Printable(view) : Quoted(view, WholeValue);
@@ -52,25 +55,15 @@ std::string FieldChange(const ForumField& field, std::string_view before, std::s
   std::string line =
       std::string(field.name) + " " + ShownValue(field, before) + " -> " + ShownValue(field, after);
   if (ValueView(field, before) == ValueView(field, after)) {
-    line +=
-        " (bytes " + Hex(FieldBytes(field, before)) + " -> " + Hex(FieldBytes(field, after)) + ")";
+    line += " (bytes " + HexBytes(FieldBytes(field, before)) + " -> " +
+            HexBytes(FieldBytes(field, after)) + ")";
   }
   return line;
 }
 
-void AppendRecordChanges(int64_t forum, std::string_view before, std::string_view after,
-                         std::string& lines) {
-  if (before == after) return;
-  const std::string label = ForumLabel(forum, after);
-  for (const ForumField& field : ForumFields) {
-    if (FieldBytes(field, before) != FieldBytes(field, after)) {
-      lines += label + ": " + FieldChange(field, before, after) + "\n";
-    }
-  }
-  if (before.substr(ReservedOffset, ReservedSize) != after.substr(ReservedOffset, ReservedSize)) {
-    lines += label + ": the " + std::to_string(ReservedSize) + " reserved bytes from offset " +
-             std::to_string(ReservedOffset) + " differ\n";
-  }
+std::string ReservedChange() {
+  return "the " + std::to_string(ReservedSize) + " reserved bytes from offset " +
+         std::to_string(ReservedOffset) + " differ";
 }
 
 std::string ChangeCount(int64_t changes, int64_t forums) {

@@ -16,16 +16,6 @@ namespace quorbis {
 
 namespace {
 
-// "2027-01-04 16:47:06" in local time.
-std::string LocalTime(const struct timespec& time) {
-  struct tm local {};
-  char text[32] = "";
-  if (::localtime_r(&time.tv_sec, &local) != nullptr) {
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  }
-  return text;
-}
-
 // A warning for each copy of edits kept beside the working copy: edits
 // that a save never wrote, which only the sysop can decide about.
 void AddKeptCopies(const ToolBoard& board, std::vector<Finding>& findings) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "record/field_views.h"
 #include "tools/change_lines.h"
 #include "tools/message_text.h"
 #include "tools/record_reader.h"
@@ -19,28 +20,46 @@ struct Side {
   bool ended = false;
 };
 
-// The line for the bytes after the last whole record, where they differ.
-std::string TailLine(const Side& old, const Side& now) {
+// The change of the bytes after the last whole record, where they differ.
+void TailChange(const Side& old, const Side& now, ChangeOutput& out) {
   const RecordReader& a = *old.records;
   const RecordReader& b = *now.records;
-  if (a.tail() == b.tail()) return {};
+  if (a.tail() == b.tail()) return;
   const auto bytes = [](const RecordReader& side) {
     return Counted(static_cast<int64_t>(side.tail().size()), "byte", "bytes") + " after its " +
            Counted(side.wholeRecords(), "whole record", "whole records");
   };
+  std::string line;
   if (a.tail().size() == b.tail().size() && a.wholeRecords() == b.wholeRecords()) {
-    return "the end of the files: the " +
+    line = "the end of the files: the " +
            Counted(static_cast<int64_t>(a.tail().size()), "byte", "bytes") + " after the " +
-           Counted(a.wholeRecords(), "whole record", "whole records") + " differ\n";
+           Counted(a.wholeRecords(), "whole record", "whole records") + " differ";
+  } else {
+    line = "the end of the files: " + old.shown + " has " + bytes(a) + ", " + now.shown + " " +
+           bytes(b);
   }
-  return "the end of the files: " + old.shown + " has " + bytes(a) + ", " + now.shown + " " +
-         bytes(b) + "\n";
+  out.Change(std::nullopt, std::nullopt, HexBytes(a.tail()), HexBytes(b.tail()), line);
+}
+
+// A record only one file holds: a line, or in JSON each of its values
+// against null.
+void OnlyIn(int64_t forum, const Side& side, bool isOld, ChangeOutput& out) {
+  if (!out.json()) {
+    out.Change(forum, std::nullopt, std::nullopt, std::nullopt,
+               ForumLabel(forum, side.record) + ": only in " + side.shown);
+    return;
+  }
+  for (const ForumField& field : ForumFields) {
+    const std::string value = ValueView(field, side.record);
+    out.Change(forum, field.name, isOld ? std::optional<std::string_view>(value) : std::nullopt,
+               isOld ? std::nullopt : std::optional<std::string_view>(value), "");
+  }
 }
 
 }  // namespace
 
 FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
-                             const std::string& newShown, TextSink& out) {
+                             const std::string& newShown, ChangeOutput& out) {
   Side sides[2];
   sides[0].shown = oldShown;
   sides[0].records.emplace(oldFile);
@@ -49,22 +68,17 @@ FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFi
   Side& old = sides[0];
   Side& now = sides[1];
   FileChanges changes;
-  std::string lines;
   for (int64_t forum = 1;; ++forum) {
     for (Side& side : sides) {
       if (!side.ended) side.ended = !side.records->Next(side.record);
     }
     if (old.ended && now.ended) break;
     if (old.ended || now.ended) {
-      const Side& only = old.ended ? now : old;
-      lines += ForumLabel(forum, only.record) + ": only in " + only.shown + "\n";
-    } else {
-      AppendRecordChanges(forum, old.record, now.record, lines);
-    }
-    if (lines.size() > 64 * 1024) {
-      changes.differ = true;
-      out.Write(lines);
-      lines.clear();
+      OnlyIn(forum, old.ended ? now : old, now.ended, out);
+      ++changes.forums;
+    } else if (old.record != now.record) {
+      out.Records(forum, old.record, now.record);
+      ++changes.forums;
     }
   }
   for (int side = 0; side < 2; ++side) {
@@ -74,9 +88,8 @@ FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFi
       return changes;
     }
   }
-  lines += TailLine(old, now);
-  changes.differ = changes.differ || !lines.empty();
-  out.Write(lines);
+  TailChange(old, now, out);
+  changes.differ = changes.forums > 0 || old.records->tail() != now.records->tail();
   return changes;
 }
 

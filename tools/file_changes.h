@@ -6,25 +6,28 @@
 //   forum 4: only in FORUM.B01
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "tools/tool_output.h"
+#include "tools/change_output.h"
 
 namespace quorbis {
 
 struct FileChanges {
   bool differ = false;
+  int64_t forums = 0;  // the forums that differ, or that only one file holds
   // A read that failed: its errno, and which file (0 the old, 1 the new).
   int error = 0;
   int failedSide = 0;
 };
 
-// Writes to `out` a line for each field in which the two open files differ,
-// forum by forum, one for each record only one of them holds, and one for
-// differing bytes after the last whole record. `oldShown` and `newShown`
-// name the files in those lines (fit for the terminal already). Both are
-// read from their start, a record at a time.
+// Gives `out` a change for each field in which the two open files differ,
+// forum by forum, then the reserved bytes, each record only one of them
+// holds, and differing bytes after the last whole record. `oldShown` and
+// `newShown` name the files in those lines (fit for the terminal already).
+// Both are read from their start, a record at a time. The caller finishes
+// `out`.
 FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
-                             const std::string& newShown, TextSink& out);
+                             const std::string& newShown, ChangeOutput& out);
 
 }  // namespace quorbis

@@ -13,13 +13,14 @@
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
-#include "support/ascii_case.h"
 #include "support/file_reading.h"
 #include "support/text.h"
 #include "tools/added_findings.h"
 #include "tools/change_lines.h"
+#include "tools/change_output.h"
 #include "tools/commands.h"
 #include "tools/csv_reader.h"
+#include "tools/export_columns.h"
 #include "tools/field_edit.h"
 #include "tools/json_rows.h"
 #include "tools/message_text.h"
@@ -31,9 +32,6 @@ namespace quorbis {
 namespace {
 
 constexpr size_t ReadSize = 64 * 1024;
-constexpr int NumberColumn = -1;
-constexpr int NoColumn = -2;
-constexpr std::string_view NumberName = "Number";
 // Values in a row from which on they are compared with the views of the
 // whole record, made in one pass.
 constexpr size_t ManyValues = 4;
@@ -43,32 +41,6 @@ constexpr size_t ManyValues = 4;
 inline std::string_view Trimmed(std::string_view value) {
   if (value.empty() || (value.front() != ' ' && value.back() != ' ')) return value;
   return TrimBlanks(value);
-}
-
-// The column a name stands for, without regard to case or blanks around it: NumberColumn, the
-// index of a field in ForumFields, or NoColumn.
-int ColumnNamed(std::string_view name) {
-  name = TrimBlanks(name);
-  if (EqualsIgnoringCase(name, NumberName)) return NumberColumn;
-  for (size_t i = 0; i < std::size(ForumFields); ++i) {
-    if (EqualsIgnoringCase(name, ForumFields[i].name)) return static_cast<int>(i);
-  }
-  return NoColumn;
-}
-
-// A forum number as a file writes it: digits, blanks around them allowed.
-std::optional<int64_t> ForumNumberOf(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  const size_t last = text.find_last_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, last - first + 1);
-  if (text.size() > 10) return std::nullopt;
-  int64_t number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  return number;
 }
 
 // The first name of a header line cut at each semicolon that is none of the
@@ -237,19 +209,14 @@ class Importer {
   }
 
   // The changes of a dry run, one line per field, in the order of the rows.
-  void ShowChanges() {
-    std::string lines;
+  void ShowChanges(bool json) {
+    ChangeOutput shown(context_.out, json);
     for (size_t i = 0; i < changedForums_.size(); ++i) {
       const std::string_view before =
           std::string_view(changedBefore_).substr(i * RecordSize, RecordSize);
-      AppendRecordChanges(changedForums_[i], before,
-                          board_.data().Record(changedForums_[i], scratch_), lines);
-      if (lines.size() > 64 * 1024) {
-        context_.out.Write(lines);
-        lines.clear();
-      }
+      shown.Records(changedForums_[i], before, board_.data().Record(changedForums_[i], scratch_));
     }
-    context_.out.Write(lines);
+    shown.Finish();
   }
 
  private:
@@ -445,28 +412,13 @@ class InputReader {
 
   bool ReadJson(std::string held, bool ended) {
     JsonText text;
-    // A regular file is read into room for all of it at once.
-    struct stat info {};
-    const uint64_t size = fstat(input_, &info) == 0 && S_ISREG(info.st_mode)
-                              ? static_cast<uint64_t>(info.st_size)
-                              : 0;
-    if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
-    text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
-    std::copy(held.begin(), held.end(), text.data());
-    size_t used = held.size();
-    while (!ended) {
-      if (used == text.capacity()) {
-        if (used > MaxJsonBytes)
-          return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
-        text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
-      }
-      size_t got = 0;
-      if (!ReadInto(std::span<char>(text.data() + used, text.capacity() - used), got)) return false;
-      ended = got == 0;
-      used += got;
+    const JsonReading reading = ReadJsonText(input_, held, ended, text);
+    if (reading.error != 0) {
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
+                         std::strerror(reading.error) + "; nothing was written\n");
+      return false;
     }
-    if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
-    text.SetSize(used);
+    if (!reading.tooLarge.empty()) return TooLarge(reading.tooLarge);
     importer_.SetJsonText(text.text());
     const std::optional<InputError> error = ReadJsonRows(text, [this](const JsonRow& row) {
       if (!importer_.stopped()) importer_.TakeJsonRow(row);
@@ -549,10 +501,13 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
     return ToolRefused;
   }
 
-  if (arguments.dryRun) importer.ShowChanges();
+  if (arguments.dryRun) importer.ShowChanges(arguments.json);
   if (importer.baseline() &&
       !WarnOfAddedFindings(*importer.baseline(), *board, arguments, context.err)) {
     return ToolRefused;
+  }
+  if (arguments.json) {
+    return FinishJsonDryRun(importer.changes(), importer.forumsChanged(), context.err);
   }
   return board->FinishEdit(importer.changes(), importer.forumsChanged(), arguments.dryRun);
 }

@@ -3,11 +3,13 @@
 #include <simdjson.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "support/file_reading.h"
 #include "tools/json_faults.h"
 
 namespace quorbis {
@@ -34,6 +36,42 @@ void JsonText::Reserve(size_t size) {
 }
 
 size_t JsonText::paddedSize() const { return capacity_ + simdjson::SIMDJSON_PADDING; }
+
+JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
+  JsonReading reading;
+  struct stat info {};
+  const uint64_t size =
+      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+  if (size > MaxJsonBytes) {
+    reading.tooLarge = std::to_string(size) + " bytes";
+    return reading;
+  }
+  text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
+  std::copy(held.begin(), held.end(), text.data());
+  size_t used = held.size();
+  while (!ended) {
+    if (used == text.capacity()) {
+      if (used > MaxJsonBytes) {
+        reading.tooLarge = "more than " + std::to_string(MaxJsonBytes) + " bytes";
+        return reading;
+      }
+      // The room grows with the text so far kept.
+      text.SetSize(used);
+      text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
+    }
+    size_t got = 0;
+    reading.error = ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used), got);
+    if (reading.error != 0) return reading;
+    ended = got == 0;
+    used += got;
+  }
+  if (used > MaxJsonBytes) {
+    reading.tooLarge = std::to_string(used) + " bytes";
+    return reading;
+  }
+  text.SetSize(used);
+  return reading;
+}
 
 namespace {
 

@@ -70,6 +70,16 @@ class JsonText {
   size_t mapped_ = 0;
 };
 
+// Reads the open input `fd` whole into `text`: `held`, its first bytes read
+// already, then the rest (none when `ended`); a regular file into room for
+// all of it at once. `error` is the errno of a failed read; `tooLarge` the
+// size, said in words ("300000000 bytes"), of an input above MaxJsonBytes.
+struct JsonReading {
+  int error = 0;
+  std::string tooLarge;
+};
+JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text);
+
 // Reads the whole text; each object goes to `onRow` in order, its names and
 // values valid during the call. Returns the first fault, with where it stands.
 using JsonRowHandler = std::function<void(const JsonRow&)>;

@@ -13,4 +13,13 @@ std::string NumberRange(const char* one, const char* many, int64_t first, int64_
   return std::string(many) + " " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+std::string LocalTime(const struct timespec& time) {
+  struct tm local {};
+  char text[32] = "";
+  if (::localtime_r(&time.tv_sec, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return text;
+}
+
 }  // namespace quorbis

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,7 @@ namespace quorbis {
 std::string Counted(int64_t count, const char* one, const char* many);
 // Numbers from `first` to `last` and their noun: "forum 3", "forums 3 to 7".
 std::string NumberRange(const char* one, const char* many, int64_t first, int64_t last);
+// A file's time as the messages give it: "2027-01-04 16:47:06", local time.
+std::string LocalTime(const struct timespec& time);
 
 }  // namespace quorbis

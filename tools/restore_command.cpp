@@ -3,7 +3,7 @@
 // forum data file), put in its place with the editor's safe save, which
 // keeps a backup of the file it replaces; or made the forum data file again
 // when it is gone. With --dry-run the changes are listed as diff lists
-// them, and nothing is written.
+// them, and nothing is written; --list lists the backups.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -86,9 +86,79 @@ Source OpenNamed(const ToolBoard& board, const std::string& path, ToolContext& c
   return source;
 }
 
+// Takes the text it is given and drops it: a comparison whose count alone
+// is wanted.
+class DiscardingSink : public TextSink {
+ public:
+  bool Write(std::string_view) override { return true; }
+};
+
+// restore --list: each backup, newest first, with its number, time, size
+// and how many forums it differs from the forum data file in. Reads only,
+// so it takes no lock and runs while the board is edited.
+int ListBackupsOf(ToolBoard& board, ToolContext& context) {
+  if (!board.ResolveForRestore(1)) return ToolCannotRead;
+  const std::vector<BackupEntry> backups = ListBackups(board.target());
+  const std::string dataName = board.ForumDataName();
+  struct stat currentInfo {};
+  int error = 0;
+  const FileDescriptor current = board.target().OpenForReading(currentInfo, error);
+  if (!current.ok() && error != ENOENT) {
+    board.CannotRead(error);
+    return ToolCannotRead;
+  }
+  if (backups.empty()) {
+    context.out.Write("there are no backups of " + dataName + "\n");
+    return ToolSuccess;
+  }
+  std::string lines;
+  if (!current.ok()) lines += dataName + " is missing; restore makes it again from a backup\n";
+  int status = ToolSuccess;
+  for (const BackupEntry& backup : backups) {
+    lines += std::to_string(backup.number) + "  " + Printable(backup.name) + "  " +
+             LocalTime(backup.modified) + "  " +
+             Counted(static_cast<int64_t>(backup.size), "byte", "bytes");
+    struct stat info {};
+    const FileDescriptor file = OpenBackup(board.target(), backup.number, info, error);
+    if (!file.ok()) {
+      lines += "  cannot be read: " + std::string(std::strerror(error)) + "\n";
+      status = ToolCannotRead;
+      continue;
+    }
+    if (!current.ok()) {
+      lines += "\n";
+      continue;
+    }
+    DiscardingSink discard;
+    ChangeOutput changes(discard, false);
+    const FileChanges found =
+        WriteFileChanges(current.get(), dataName, file.get(), Printable(backup.name), changes);
+    if (found.error != 0) {
+      lines += "  cannot be read: " + std::string(std::strerror(found.error)) + "\n";
+      status = ToolCannotRead;
+    } else if (found.forums > 0) {
+      lines += "  " + Counted(found.forums, "forum differs", "forums differ") + "\n";
+    } else if (found.differ) {
+      lines += "  only the bytes after the last whole record differ\n";
+    } else {
+      lines += "  the same as " + dataName + "\n";
+    }
+  }
+  context.out.Write(lines);
+  return status;
+}
+
 }  // namespace
 
 int RunRestore(const ToolArguments& arguments, ToolContext& context) {
+  if (arguments.list) {
+    if (!arguments.operands.empty() || arguments.file || arguments.dryRun) {
+      context.err.Write("quorbis restore: --list takes no backup number, --file or --dry-run\n");
+      return ToolCannotRead;
+    }
+    std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+    return board ? ListBackupsOf(*board, context) : ToolCannotRead;
+  }
   int number = 1;
   if (!arguments.operands.empty()) {
     const std::string& given = arguments.operands[0];
@@ -157,8 +227,10 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
       board->CannotRead(error);
       return ToolCannotRead;
     }
-    const FileChanges changes = WriteFileChanges(current.get(), board->ForumDataName(),
-                                                 source.file.get(), name, context.out);
+    ChangeOutput shown(context.out, false);
+    const FileChanges changes =
+        WriteFileChanges(current.get(), board->ForumDataName(), source.file.get(), name, shown);
+    shown.Finish();
     if (changes.error != 0) {
       if (changes.failedSide == 0) {
         board->CannotRead(changes.error);
@@ -173,7 +245,9 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   status = board->Restore(source.file.get());
   if (status == ToolSuccess) {
-    context.out.Write(board->ForumDataName() + " restored from " + name + board->BackupNote() +
+    const BackupResult& kept = board->lastBackup();
+    context.out.Write(board->ForumDataName() + " restored from " + name +
+                      (kept.made() ? "; the file it replaced is now " + Printable(kept.name) : "") +
                       "\n");
   }
   return status;

@@ -9,6 +9,7 @@
 #include "record/forum_record.h"
 #include "tools/added_findings.h"
 #include "tools/change_lines.h"
+#include "tools/change_output.h"
 #include "tools/commands.h"
 #include "tools/field_assignment.h"
 #include "tools/field_edit.h"
@@ -91,7 +92,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   int64_t changes = 0;
   int64_t forums = 0;
   std::string scratch;
-  std::string lines;
+  ChangeOutput shown(context.out, arguments.json);
   for (const int32_t forum : selection.value->Numbers()) {
     const std::string before(data.Record(forum, scratch));
     bool changed = false;
@@ -105,18 +106,15 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     if (!changed) continue;
     ++forums;
     if (!arguments.dryRun) continue;
-    AppendRecordChanges(forum, before, data.Record(forum, scratch), lines);
-    if (lines.size() > 64 * 1024) {
-      context.out.Write(lines);
-      lines.clear();
-    }
+    shown.Records(forum, before, data.Record(forum, scratch));
   }
-  context.out.Write(lines);
+  if (arguments.dryRun) shown.Finish();
 
   if (baseline && !WarnOfAddedFindings(*baseline, *board, arguments, context.err)) {
     return ToolRefused;
   }
-  return board->FinishEdit(changes, forums, arguments.dryRun);
+  return arguments.json ? FinishJsonDryRun(changes, forums, context.err)
+                        : board->FinishEdit(changes, forums, arguments.dryRun);
 }
 
 }  // namespace quorbis

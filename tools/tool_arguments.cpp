@@ -19,12 +19,12 @@ constexpr CommandSyntax Commands[] = {
      Bit(ToolOption::Board) | Bit(ToolOption::Json) | Bit(ToolOption::Quiet), 0, 0},
     {ToolCommand::Export, "export", "",
      Bit(ToolOption::Board) | Bit(ToolOption::Format) | Bit(ToolOption::Output), 0, 0},
-    {ToolCommand::Import, "import", "FILE", Edits, 1, 1},
-    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...", Edits, 2, -1},
-    {ToolCommand::Diff, "diff", "OLD NEW", 0, 2, 2},
+    {ToolCommand::Import, "import", "FILE", Edits | Bit(ToolOption::Json), 1, 1},
+    {ToolCommand::Set, "set", "SELECTION FIELD=VALUE...", Edits | Bit(ToolOption::Json), 2, -1},
+    {ToolCommand::Diff, "diff", "OLD NEW", Bit(ToolOption::Json), 2, 2},
     {ToolCommand::Restore, "restore", "[N]",
      Bit(ToolOption::Board) | Bit(ToolOption::File) | Bit(ToolOption::DryRun) |
-         Bit(ToolOption::Wait),
+         Bit(ToolOption::Wait) | Bit(ToolOption::List),
      0, 1},
     {ToolCommand::Fields, "fields", "", Bit(ToolOption::Json), 0, 0},
 };
@@ -47,6 +47,7 @@ constexpr OptionInfo Options[] = {
     {ToolOption::Strict, "--strict", "", ""},
     {ToolOption::Wait, "--wait", "SECONDS", "--wait needs a number of seconds"},
     {ToolOption::Quiet, "--quiet", "", ""},
+    {ToolOption::List, "--list", "", ""},
     {ToolOption::Help, "--help", "", ""},
     {ToolOption::Help, "-h", "", ""},
     {ToolOption::Version, "--version", "", ""},
@@ -117,6 +118,7 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
 void SetFlag(ToolOption option, ToolArguments& arguments) {
   if (option == ToolOption::Json) arguments.json = true;
   if (option == ToolOption::DryRun) arguments.dryRun = true;
+  if (option == ToolOption::List) arguments.list = true;
   if (option == ToolOption::Help) arguments.help = true;
   if (option == ToolOption::Quiet) arguments.quiet = true;
   if (option == ToolOption::Strict) arguments.strict = true;
@@ -229,6 +231,10 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     return Result::Fail(commandName + " takes --quiet or --json, not both");
   }
   if (result.help || result.version) return Result::Ok(std::move(result));
+  // The JSON of set and import is the changes a dry run lists.
+  if (result.json && !result.dryRun && (syntax.options & Bit(ToolOption::DryRun))) {
+    return Result::Fail("--json lists the changes of a dry run: give --dry-run too");
+  }
 
   const auto count = static_cast<int>(result.operands.size());
   const std::string operands(syntax.operands);

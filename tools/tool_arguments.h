@@ -41,6 +41,7 @@ enum class ToolOption : uint16_t {
   Wait = 1 << 8,      // --wait SECONDS
   Strict = 1 << 9,    // --strict
   Version = 1 << 10,  // --version, which every command takes
+  List = 1 << 11,     // --list
 };
 
 struct CommandSyntax {
@@ -82,6 +83,7 @@ struct ToolArguments {
   std::optional<std::string> output;
   std::optional<std::string> file;
   bool dryRun = false;
+  bool list = false;
   bool help = false;
   bool quiet = false;
   std::optional<int> waitSeconds;  // for the board's lock

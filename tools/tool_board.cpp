@@ -163,11 +163,14 @@ bool ToolBoard::ResolveForRestore(int number) {
   return true;
 }
 
-int ToolBoard::Restore(int backup) { return Report(session_.SaveFrom(backup), "the backup"); }
+int ToolBoard::Restore(int backup) {
+  // A restore is a save: the file takes the time of the restore.
+  return Report(session_.SaveFrom(backup, {}, TimeStamp::Now), "the backup");
+}
 
 int ToolBoard::Recreate(int backup, const struct stat& info) {
   lastBackup_ = BackupResult();
-  const SaveOutcome outcome = session_.Recreate(backup, info);
+  const SaveOutcome outcome = session_.Recreate(backup, info, TimeStamp::Now);
   if (!outcome.replaced()) {
     Say("cannot make " + ForumDataName() + " again: " + Printable(outcome.result.Cause()) +
         "; nothing was written");

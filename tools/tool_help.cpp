@@ -27,6 +27,8 @@ constexpr std::string_view HelpOption =
     "  -h, --help   show this text and exit\n"
     "  --version    show the version and exit\n";
 constexpr std::string_view EditOptions =
+    "  --json       with --dry-run: the changes as one JSON array of objects\n"
+    "               (forum, field, old, new), the summary on standard error\n"
     "  --dry-run    list the changes, one line each, and write nothing\n"
     "  --strict     refuse a change that adds an error to check's report\n";
 constexpr std::string_view EditExitStatus =
@@ -104,15 +106,21 @@ constexpr Help Helps[] = {
      "  quorbis set 1-40 KeepUploadsPrivate=Y MaxMessageLines=400 --board /srv/bbs/C/ORV\n"
      "  quorbis set 12 'ForumDirPath=C:\\ORV\\MSGS\\PASCAL' --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis set all NetForum=N --strict --wait 60 --board /srv/bbs/C/ORV\n"},
-    {ToolCommand::Diff, "compare two forum data files field by field",
-     "Compares two forum data files record by record and prints each field that\n"
-     "differs, as: forum 3 (New Users): KeepUploadsInForum N -> Y. Records only\n"
-     "one file holds, and differing bytes after the last whole record, are named\n"
-     "too.\n",
-     "",
-     "  0 the files are equal, 1 they differ, 2 one cannot be read or the\n"
-     "  command line is wrong\n",
-     "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"},
+    {ToolCommand::Diff, "compare forum data files and exports field by field",
+     "Compares OLD and NEW, each a forum data file or an export (a name ending in\n"
+     ".csv or .json, or a file that begins with the export's header), forum by\n"
+     "forum, and prints each field that differs, as: forum 3 (New Users):\n"
+     "KeepUploadsInForum N -> Y. Values are compared as the export writes them.\n"
+     "Forums only one file holds, and bytes after the last whole record, are\n"
+     "named too; fields only one export holds are not compared. The board's\n"
+     "configuration and a file shorter than one record are refused.\n",
+     "  --json       the changes as one JSON array of objects (forum, field, old,\n"
+     "               new), for scripts\n",
+     "  0 the files are equal, 1 they differ, 2 one cannot be read, is no forum\n"
+     "  data file or export, or the command line is wrong\n",
+     "  quorbis diff /srv/bbs/C/ORV/FORUM.B01 /srv/bbs/C/ORV/FORUM.DAT\n"
+     "  quorbis diff forums.csv /srv/bbs/C/ORV/FORUM.DAT\n"
+     "  quorbis diff --json forums.json /srv/bbs/C/ORV/FORUM.DAT | jq '.[].field'\n"},
     {ToolCommand::Restore, "put a backup or kept edits in place of the forum data file",
      "Puts backup N (1, the newest, by default; up to 9) of the forum data file,\n"
      "FORUM.B01 beside FORUM.DAT and so on, or with --file the file PATH (the\n"
@@ -122,11 +130,15 @@ constexpr Help Helps[] = {
      "and one that holds that content already is left alone. A file that does\n"
      "not exist, is a pipe, empty or not a whole number of records is refused, and\n"
      "so is a backup that is a link. PATH is opened as any file named on the\n"
-     "command line; a kept copy stays where it is.\n",
+     "command line; a kept copy stays where it is. The restored file takes the\n"
+     "time of the restore.\n",
      "  --file PATH  put the file PATH in place instead of a backup\n"
-     "  --dry-run    list the changes as diff lists them, and write nothing\n",
+     "  --dry-run    list the changes as diff lists them, and write nothing\n"
+     "  --list       list the backups: number, time, size and how many forums\n"
+     "               differ from the forum data file; writes nothing\n",
      EditExitStatus,
      "  quorbis restore --board /srv/bbs/C/ORV\n"
+     "  quorbis restore --list --board /srv/bbs/C/ORV\n"
      "  quorbis restore 2 --dry-run --board /srv/bbs/C/ORV\n"
      "  quorbis restore --file /srv/bbs/C/ORV/TMPFORUM.SAV --board /srv/bbs/C/ORV\n"},
     {ToolCommand::Fields, "list every field: its name, kind, values and place in the editor",

@@ -179,8 +179,8 @@ class Tools(unittest.TestCase):
         self.assertEqual(read(os.path.join(board, "FORUM.B02")), original)
         status, out, err = quorbis("restore", "2", "--board", board)
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out, "C:\\ORV\\FORUM.DAT restored from FORUM.B02 "
-                              "(the file it replaced is kept as FORUM.B01)\n")
+        self.assertEqual(out, "C:\\ORV\\FORUM.DAT restored from FORUM.B02; "
+                              "the file it replaced is now FORUM.B01\n")
         self.assertEqual(read(forum_data), original)
         # The count of QUORBIS_BACKUPS holds for the tools too: with 1, the
         # newest backup is replaced and the older ones are left as they are.
@@ -344,10 +344,10 @@ class Tools(unittest.TestCase):
         status, out, _ = quorbis("--help")
         self.assertIn("  -h, --help", out)
         self.assertIn("  quorbis fields [--json]\n", out)
-        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run]", out)
+        self.assertIn("  quorbis set SELECTION FIELD=VALUE... [--board DIR] [--json] [--dry-run]", out)
         status, _, err = quorbis("import")
         self.assertEqual(status, 2)
-        self.assertIn("Usage: quorbis import FILE [--board DIR] [--dry-run]", err)
+        self.assertIn("Usage: quorbis import FILE [--board DIR] [--json] [--dry-run]", err)
 
 
 @unittest.skipUnless(tmux_available(), "tmux is not installed")

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -30,7 +31,6 @@ TEST_F(DiffTest, NamesEachFieldThatDiffersAndSaysWhetherAnyDoes) {
   };
   const Case cases[] = {
       {"equal files", MakeForumData(3), MakeForumData(3), ""},
-      {"two empty files", "", "", ""},
       {"a flag and a number", MakeForumData(3),
        RecordBuilder(1).bytes() + RecordBuilder(2).bytes() +
            RecordBuilder(3)
@@ -102,6 +102,183 @@ TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
   EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "pipe" + ": not a regular file\n");
 }
 
+// Forum data files and exports on either side, each line of the output and
+// the exit status.
+TEST_F(DiffTest, ComparesExportsAndForumDataFilesFieldByField) {
+  WriteBoard(RecordBuilder(1).bytes() + RecordBuilder(2).Text("ForumName", "New Users").bytes() +
+             RecordBuilder(3).bytes());
+  const std::string csv = root_ / "forums.csv";
+  const std::string json = root_ / "forums.JSON";
+  ASSERT_EQ(Run({"export", "--output", csv}).status, 0);
+  ASSERT_EQ(Run({"export", "--output", json}).status, 0);
+  // The export's own header tells it without its name's ending.
+  std::filesystem::copy_file(csv, root_ / "csv-export");
+  std::filesystem::copy_file(json, root_ / "json-export");
+  WriteWholeFile(root_ / "changed.dat",
+                 RecordBuilder(1).bytes() + RecordBuilder(2)
+                                                .Text("ForumName", "New Users")
+                                                .Flag("KeepUploadsPrivate", 'Y')
+                                                .Integer("LevelToJoin", 20)
+                                                .bytes());
+  WriteWholeFile(root_ / "tail.dat", ForumData() + "ab");
+  WriteWholeFile(root_ / "few.csv", "Number,ForumName,LevelToJoin\n2,New Users,20\n1,Forum 1,0\n");
+  WriteWholeFile(root_ / "few.json",
+                 "[{\"Number\": 3, \"ForumName\": \"Forum 3\", \"NetForum\": \"Y\"}]");
+  struct Case {
+    std::string old;
+    std::string now;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {forumData_, csv, "", "", 0},
+      {csv, json, "", "", 0},
+      {root_ / "csv-export", root_ / "json-export", "", "", 0},
+      {json, forumData_, "", "", 0},
+      {csv, root_ / "changed.dat",
+       "forum 2 (New Users): KeepUploadsPrivate N -> Y\n"
+       "forum 2 (New Users): LevelToJoin 0 -> 20\n"
+       "forum 3 (Forum 3): only in " +
+           csv + "\n",
+       "", 1},
+      {root_ / "few.csv", forumData_,
+       "forum 2 (New Users): LevelToJoin 20 -> 0\nforum 3 (Forum 3): only in " + forumData_ + "\n",
+       "", 1},
+      {root_ / "few.json", root_ / "few.csv",
+       "forum 1 (Forum 1): only in " + root_ / "few.csv" + "\nforum 2 (New Users): only in " +
+           root_ / "few.csv" + "\nforum 3 (Forum 3): only in " + root_ / "few.json" + "\n",
+       "quorbis diff: not compared, as only " + root_ / "few.json" +
+           " has them: NetForum\nquorbis diff: not compared, as only " + root_ / "few.csv" +
+           " has them: LevelToJoin\n",
+       1},
+      {root_ / "tail.dat", json,
+       "the end of " + root_ / "tail.dat" + ": 2 bytes after its 3 whole records\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old + " " + c.now);
+    const ToolRun run = Run({"diff", c.old, c.now}, false);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// Files that are neither a forum data file nor an export are refused, not
+// compared byte by byte as records.
+TEST_F(DiffTest, RefusesTheConfigurationShortFilesAndFaultyExports) {
+  WriteWholeFile(root_ / "short.dat", std::string(100, 'x'));
+  WriteWholeFile(root_ / "empty", "");
+  WriteWholeFile(root_ / "vivedi.cnf", MakeForumData(2));
+  WriteWholeFile(root_ / "odd.csv", "Number,Colour\n1,red\n");
+  WriteWholeFile(root_ / "twice.csv", "Number,LevelToJoin\n1,0\n 1,5\n");
+  WriteWholeFile(root_ / "column.csv", "Number,LevelToJoin,leveltojoin\n1,0,5\n");
+  WriteWholeFile(root_ / "zero.json", "[{\"Number\": 0}]");
+  WriteWholeFile(root_ / "broken.json", "[{\"Number\": 1,}]");
+  const std::string data = forumData_;
+  struct Case {
+    std::string file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {boardDir_ + "/VIVEDI.CNF", boardDir_ + "/VIVEDI.CNF is the board's configuration; diff "
+                                              "compares forum data files and exports"},
+      {root_ / "vivedi.cnf", root_ / "vivedi.cnf" + " is the board's configuration; diff "
+                                                    "compares forum data files and exports"},
+      {root_ / "short.dat", root_ / "short.dat" + " is shorter than one forum record (100 bytes "
+                                                  "of 213), so it is no forum data file"},
+      {root_ / "empty", root_ / "empty" + " is shorter than one forum record (0 bytes of 213), so "
+                                          "it is no forum data file"},
+      {root_ / "odd.csv", root_ / "odd.csv" + ": line 1, column 8: the header names \"Colour\", "
+                                              "which is no field of a forum record"},
+      {root_ / "twice.csv", root_ / "twice.csv" + ": line 3, column 1: forum 1 is given twice"},
+      {root_ / "column.csv",
+       root_ / "column.csv" + ": line 1, column 20: the header names LevelToJoin twice"},
+      {root_ / "zero.json", root_ / "zero.json" + ": line 1, column 13: \"0\" is no forum number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const bool first : {true, false}) {
+      const ToolRun run = Run({"diff", first ? c.file : data, first ? data : c.file}, false);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "quorbis diff: " + c.err + "\n");
+      EXPECT_EQ(run.status, 2);
+    }
+  }
+  const ToolRun run = Run({"diff", root_ / "broken.json", data}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.starts_with("quorbis diff: " + root_ / "broken.json" + ": line 1, column "))
+      << run.err;
+}
+
+// One JSON object per change, the same from diff and from the dry runs of
+// set and import; their summary goes to standard error.
+TEST_F(DiffTest, JsonGivesTheChangesAsObjects) {
+  const std::string change =
+      "  {\n    \"forum\": 2,\n    \"field\": \"KeepUploadsPrivate\",\n    \"old\": \"N\",\n"
+      "    \"new\": \"Y\"\n  }";
+  const std::string changed = RecordBuilder(1).bytes() +
+                              RecordBuilder(2).Flag("KeepUploadsPrivate", 'Y').bytes() +
+                              RecordBuilder(3).bytes();
+  WriteWholeFile(root_ / "changed.dat", changed);
+  WriteWholeFile(root_ / "import.csv", "Number,KeepUploadsPrivate\n2,Y\n");
+  WriteWholeFile(root_ / "one.dat", RecordBuilder(1).bytes() + "\x01");
+  WriteWholeFile(root_ / "nul.dat", RecordBuilder(1).Raw(178, std::string(">\0\0\0", 4)).bytes());
+  WriteWholeFile(root_ / "blank.dat", RecordBuilder(1).Text("QuoteCharacter", ">").bytes());
+  WriteWholeFile(root_ / "one.csv", "Number,LevelToJoin\n1,0\n2,7\n");
+  struct Case {
+    std::vector<std::string> command;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"diff", "--json", forumData_, root_ / "changed.dat"}, "[\n" + change + "\n]\n", "", 1},
+      {{"diff", forumData_, forumData_, "--json"}, "[]\n", "", 0},
+      // Values that read the same: their bytes in hexadecimal.
+      {{"diff", "--json", root_ / "nul.dat", root_ / "blank.dat"},
+       "[\n  {\n    \"forum\": 1,\n    \"field\": \"QuoteCharacter\",\n"
+       "    \"old\": \"3E 00 00 00\",\n    \"new\": \"3E 20 20 00\"\n  }\n]\n",
+       "",
+       1},
+      {{"set", "2", "KeepUploadsPrivate=Y", "--dry-run", "--json", "--board", boardDir_},
+       "[\n" + change + "\n]\n",
+       "1 change in 1 forum (a dry run: nothing was written)\n",
+       0},
+      {{"set", "2", "KeepUploadsPrivate=N", "--dry-run", "--json", "--board", boardDir_},
+       "[]\n",
+       "0 changes\n",
+       0},
+      {{"import", root_ / "import.csv", "--json", "--dry-run", "--board", boardDir_},
+       "[\n" + change + "\n]\n",
+       "1 change in 1 forum (a dry run: nothing was written)\n",
+       0},
+      {{"set", "2", "KeepUploadsPrivate=Y", "--json", "--board", boardDir_},
+       "",
+       "quorbis set: --json lists the changes of a dry run: give --dry-run too\n"
+       "Usage: quorbis set SELECTION FIELD=VALUE... [--board DIR] [--json] [--dry-run]\n"
+       "        [--strict] [--wait SECONDS]\n"
+       "Try 'quorbis set --help'.\n",
+       2},
+      // A forum only one side holds: each of its values against null; the
+      // bytes after the last whole record in hexadecimal.
+      {{"diff", "--json", root_ / "one.dat", root_ / "one.csv"},
+       "[\n  {\n    \"forum\": 2,\n    \"field\": \"LevelToJoin\",\n    \"old\": null,\n"
+       "    \"new\": \"7\"\n  },\n  {\n    \"forum\": null,\n    \"field\": null,\n"
+       "    \"old\": \"01\",\n    \"new\": null\n  }\n]\n",
+       "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+    const ToolRun run = Run(c.command, false);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+  }
+  EXPECT_EQ(ForumData(), MakeForumData(3));
+}
+
 class RestoreTest : public ToolTest {
  protected:
   std::string Backup(int number) const { return boardDir_ + "/forum.b0" + std::to_string(number); }
@@ -116,15 +293,20 @@ TEST_F(RestoreTest, PutsTheBackupBackWithTheSafeSaveWhichKeepsWhatItReplaces) {
   WriteWholeFile(Backup(2), oldest);
   ::chmod(forumData_.c_str(), 0640);
 
+  // A restore is a save: the file takes its time, not the backup's.
+  const struct timespec longAgo[2] = {{727056000, 0}, {727056000, 0}};  // January 1993
+  ::utimensat(AT_FDCWD, Backup(1).c_str(), longAgo, 0);
+
   ToolRun run = Run({"restore"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "C:\\ORV\\FORUM.DAT restored from forum.b01 (the file it replaced is kept as "
-            "forum.b01)\n");
+            "C:\\ORV\\FORUM.DAT restored from forum.b01; the file it replaced is now "
+            "forum.b01\n");
   EXPECT_EQ(ForumData(), older);
   struct stat info {};
   ::stat(forumData_.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_GT(info.st_mtim.tv_sec, longAgo[1].tv_sec);
   // The backups shifted: what was replaced is the newest, the rest one older.
   EXPECT_EQ(ReadWholeFile(Backup(1)), current);
   EXPECT_EQ(ReadWholeFile(Backup(2)), older);
@@ -265,7 +447,7 @@ TEST_F(RestoreTest, AKeptCopyOrAnyForumDataFileIsSavedWithFile) {
   ToolRun run = Run({"restore", "--file", kept});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT restored from " + kept +
-                         " (the file it replaced is kept as forum.b01)\n");
+                         "; the file it replaced is now forum.b01\n");
   EXPECT_EQ(ForumData(), edited);
   EXPECT_EQ(ReadWholeFile(Backup(1)), current);
   // The kept copy is the sysop's to remove.
@@ -318,6 +500,64 @@ TEST_F(RestoreTest, ADryRunListsTheChangesAsDiffDoesAndWritesNothing) {
   const ToolRun diff = Run({"diff", forumData_, Backup(1)}, false);
   EXPECT_EQ(diff.out,
             "forum 1 (Forum 1): NetForum N -> Y\nforum 3 (Forum 3): only in " + forumData_ + "\n");
+}
+
+// restore --list: each backup with its number, time, size and how many
+// forums differ from the forum data file; it writes nothing.
+TEST_F(RestoreTest, ListShowsEachBackupAndHowManyForumsDiffer) {
+  const auto stamped = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    char text[32];
+    struct tm local {};
+    ::localtime_r(&info.st_mtim.tv_sec, &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text);
+  };
+  const std::string current = ForumData();
+  const std::string none = "there are no backups of C:\\ORV\\FORUM.DAT\n";
+  ToolRun run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out, none);
+  EXPECT_EQ(run.status, 0);
+
+  WriteWholeFile(Backup(1), current);
+  WriteWholeFile(Backup(2),
+                 RecordBuilder(1).bytes() + RecordBuilder(2).Flag("NetForum", 'Y').bytes());
+  WriteWholeFile(Backup(3), current + "xy");
+  const std::string listed =
+      "1  forum.b01  " + stamped(Backup(1)) + "  639 bytes  the same as C:\\ORV\\FORUM.DAT\n" +
+      "2  forum.b02  " + stamped(Backup(2)) + "  426 bytes  2 forums differ\n" + "3  forum.b03  " +
+      stamped(Backup(3)) + "  641 bytes  only the bytes after the last whole record differ\n";
+  run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out, listed);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  // It reads only: it runs while the board is locked.
+  {
+    const BoardLock editor = BoardLock::Take(boardDir_);
+    ASSERT_TRUE(editor.held());
+    EXPECT_EQ(Run({"restore", "--list"}).out, listed);
+  }
+  EXPECT_EQ(ForumData(), current);
+
+  std::filesystem::remove(forumData_);
+  run = Run({"restore", "--list"});
+  EXPECT_EQ(run.out,
+            "C:\\ORV\\FORUM.DAT is missing; restore makes it again from a backup\n"
+            "1  forum.b01  " +
+                stamped(Backup(1)) + "  639 bytes\n" + "2  forum.b02  " + stamped(Backup(2)) +
+                "  426 bytes\n" + "3  forum.b03  " + stamped(Backup(3)) + "  641 bytes\n");
+  EXPECT_EQ(run.status, 0);
+
+  const std::string refused =
+      "quorbis restore: --list takes no backup number, --file or --dry-run\n";
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"restore", "--list", "2"},
+                                                {"restore", "--list", "--dry-run"},
+                                                {"restore", "--list", "--file", Backup(1)}}) {
+    run = Run(words);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.status, 2);
+  }
 }
 
 }  // namespace

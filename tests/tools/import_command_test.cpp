@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
@@ -84,6 +85,31 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
 // them, as for set; and a stored value with blanks before it, exported and
 // read back, is no change (the name cannot be changed, so it would be
 // refused).
+// JSON from a pipe comes in pieces: the room that holds it grows with
+// what was read, which stays as it was.
+TEST_F(ImportTest, JsonFromAPipeInManyPiecesIsReadWhole) {
+  const std::string json = Run({"export", "--format", "json"}).out + std::string(300000, ' ');
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&json, in = ends[1]] {
+    for (size_t at = 0; at < json.size(); at += 4096) {
+      const std::string_view piece = std::string_view(json).substr(at, 4096);
+      if (::write(in, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) break;
+    }
+    ::close(in);
+  });
+  StringSink out;
+  StringSink err;
+  ToolContext context{programDir_, drives_, out, err, ends[0]};
+  const std::vector<std::string_view> words{"-", "--board", boardDir_};
+  const int status = RunTool(ToolCommand::Import, words, context);
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(out.text(), "0 changes\n");
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ImportTest, BlanksAroundNamesValuesAndForumNumbersAreDropped) {
   WriteBoard(RecordBuilder(1).Text("ForumName", " Lead").bytes() + RecordBuilder(2).bytes());
   Age();

@@ -40,7 +40,8 @@ TEST_F(RunToolTest, AFaultyCommandLineShowsTheUsageAndIsExitStatusTwo) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "quorbis import: import needs FILE\n"
-            "Usage: quorbis import FILE [--board DIR] [--dry-run] [--strict] [--wait SECONDS]\n"
+            "Usage: quorbis import FILE [--board DIR] [--json] [--dry-run] [--strict]\n"
+            "        [--wait SECONDS]\n"
             "Try 'quorbis import --help'.\n");
   EXPECT_EQ(Run({"check", "--dry-run"}).err.substr(0, 40),
             "quorbis check: check does not take --dry");

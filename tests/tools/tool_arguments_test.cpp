@@ -103,6 +103,9 @@ TEST(ParseToolArguments, RefusesInPlainSentences) {
        {"a", "--", "--help"},
        "import takes FILE, and \"--help\" is one argument too many"},
       {ToolCommand::Set, {"1-5"}, "set needs SELECTION FIELD=VALUE..."},
+      {ToolCommand::Import,
+       {"a", "--json"},
+       "--json lists the changes of a dry run: give --dry-run too"},
       {ToolCommand::Diff, {"a"}, "diff needs OLD NEW"},
       {ToolCommand::Diff,
        {"a", "b", "c"},
@@ -145,16 +148,17 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
   const std::pair<ToolCommand, std::string_view> cases[] = {
       {ToolCommand::Check, "quorbis check [--board DIR] [--json] [--quiet]"},
       {ToolCommand::Export, "quorbis export [--board DIR] [--format csv|json] [--output FILE]"},
-      {ToolCommand::Import,
-       "quorbis import FILE [--board DIR] [--dry-run] [--strict] [--wait SECONDS]"},
       // Past 80 columns after "Usage: ", the options go on on the next line.
-      {ToolCommand::Set,
-       "quorbis set SELECTION FIELD=VALUE... [--board DIR] [--dry-run] [--strict]\n"
+      {ToolCommand::Import,
+       "quorbis import FILE [--board DIR] [--json] [--dry-run] [--strict]\n"
        "        [--wait SECONDS]"},
-      {ToolCommand::Diff, "quorbis diff OLD NEW"},
+      {ToolCommand::Set,
+       "quorbis set SELECTION FIELD=VALUE... [--board DIR] [--json] [--dry-run]\n"
+       "        [--strict] [--wait SECONDS]"},
+      {ToolCommand::Diff, "quorbis diff OLD NEW [--json]"},
       {ToolCommand::Restore,
        "quorbis restore [N] [--board DIR] [--file PATH] [--dry-run]\n"
-       "        [--wait SECONDS]"},
+       "        [--wait SECONDS] [--list]"},
   };
   for (const auto& [command, line] : cases) EXPECT_EQ(UsageLine(SyntaxOf(command)), line);
 }
