@@ -12,6 +12,8 @@
 #include <functional>
 #include <set>
 
+#include "record/board_account.h"
+#include "record/board_location.h"
 #include "support/path_writers.h"
 #include "support/unprivileged.h"
 #include "tools/tool_fixture.h"
@@ -106,6 +108,44 @@ TEST_F(RootOnBoardTest, ADirectoryFieldLeadingOutsideTheAccountsReachChangesNoth
   EXPECT_NE(run.status, ToolSuccess) << run.out;
   EXPECT_EQ(ReadWholeFile(outside + "/FORUM.DAT"), data);
   EXPECT_EQ(Listing(outside), std::set<std::string>{"FORUM.DAT"});
+}
+
+// A board directory without a configuration is whose it is all the same:
+// its account may put a configuration there between the look and the
+// opening, naming a directory of root's, and root must by then act as the
+// account (or have refused) rather than as itself.
+TEST_F(RootOnBoardTest, ABoardWithoutAConfigurationIsTheAccountsAllTheSame) {
+  const std::string config = boardDir_ + "/VIVEDI.CNF";
+  const std::string outside = root_ / "C/ROOTS";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  const std::string data = MakeForumData(3);
+  WriteWholeFile(outside + "/FORUM.DAT", data);
+  struct Case {
+    const char* what;
+    mode_t mode;  // of the board directory
+    bool refused;
+  };
+  const Case cases[] = {{"the account's board directory", 0755, false},
+                        {"a board directory every account can write", 0777, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(config);
+    ASSERT_EQ(::chmod(boardDir_.c_str(), c.mode), 0);
+    FileOperations files(drives_);
+    BoardAccount account;
+    const std::optional<std::string> refused = account.TakeBoardDirectory(files, boardDir_);
+    EXPECT_EQ(refused.has_value(), c.refused) << refused.value_or("");
+    if (refused) continue;
+    // Made now, while root acts as the account: the account's own file.
+    WriteWholeFile(config, MakeConfig("C:\\ROOTS", "FORUM", 3));
+    BoardLocation board;
+    ASSERT_EQ(OpenBoard(files, boardDir_, board), BoardOpening::Opened);
+    EXPECT_EQ(account.TakeForumData(files, board), std::nullopt);
+    EXPECT_EQ(::geteuid(), Bbs);
+    const FileDescriptor written(::open((outside + "/FORUM.DAT").c_str(), O_WRONLY | O_CLOEXEC));
+    EXPECT_FALSE(written.ok());
+  }
+  EXPECT_EQ(ReadWholeFile(outside + "/FORUM.DAT"), data);
 }
 
 // Whether `fd` (inotify) has seen the watched file opened.
