@@ -176,7 +176,8 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
   if (!board) return ToolCannotRead;
-  if (!board->Lock()) return ToolRefused;
+  // A dry run writes nothing, not even the lock file, and so sweeps nothing.
+  if (!arguments.dryRun && !board->Lock()) return ToolRefused;
   if (!board->ResolveForRestore(number)) return ToolCannotRead;
 
   int status = ToolSuccess;

@@ -158,7 +158,8 @@ bool ToolBoard::ResolveForRestore(int number) {
     CannotFind(error);
     return false;
   }
-  // Left by a save killed on the way; the caller holds the lock.
+  // Left by a save killed on the way; swept only under the lock, which a
+  // dry run does not take.
   session_.SweepLeftovers();
   return true;
 }

@@ -58,8 +58,8 @@ class ToolBoard {
   // a restore is for): then under the configuration's spelling of its name,
   // or in lower case where only backup `number` in lower case is there.
   // False, with the reason on the error stream, when its directory cannot
-  // be found. What a save killed on the way left is swept, so the lock
-  // must be held.
+  // be found. What a save killed on the way left is swept when the lock is
+  // held.
   bool ResolveForRestore(int number);
   // Puts the open backup `backup` back with the same save (without the
   // changed-meanwhile rule, as nothing of the file was read); the lock must

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "support/backups.h"
 #include "support/board_lock.h"
+#include "support/safe_replace.h"
 #include "tool_fixture.h"
 
 namespace quorbis::testing {
@@ -558,6 +561,43 @@ TEST_F(RestoreTest, ListShowsEachBackupAndHowManyForumsDiffer) {
     EXPECT_EQ(run.err, refused);
     EXPECT_EQ(run.status, 2);
   }
+}
+
+// What a killed save left, the copy it was writing and the file it had
+// kept, is the next save's to sweep: a dry run, which writes nothing, leaves
+// the board directory as it found it, without a lock file made either.
+TEST_F(RestoreTest, ADryRunLeavesWhatAKilledSaveLeft) {
+  WriteWholeFile(Backup(1), MakeForumData(1));
+  const std::string named = root_ / "named.dat";
+  WriteWholeFile(named, MakeForumData(2));
+  const std::string copy = boardDir_ + "/" + FreshTemporaryName("forum.dat");
+  const std::string kept = boardDir_ + "/.forum.dat.old-AbCdEf";
+  ASSERT_TRUE(IsKeptFileName(NameOf(kept), "forum.dat"));
+  WriteWholeFile(copy, MakeForumData(2));
+  WriteWholeFile(kept, MakeForumData(2));
+  // Each name with its size.
+  const auto listing = [&] {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : std::filesystem::directory_iterator(boardDir_)) {
+      files[entry.path().filename()] = entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return files;
+  };
+  const std::map<std::string, uintmax_t> before = listing();
+  const std::vector<std::string> dryRuns[] = {{"restore", "--dry-run"},
+                                              {"restore", "2", "--dry-run"},
+                                              {"restore", "--file", named, "--dry-run"}};
+  for (const std::vector<std::string>& arguments : dryRuns) {
+    SCOPED_TRACE(arguments[1]);
+    const ToolRun run = Run(arguments);
+    EXPECT_NE(run.status, 2) << run.err;
+    EXPECT_EQ(listing(), before);
+  }
+  // The same restore, not dry, sweeps them first.
+  const ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 }  // namespace
