@@ -65,9 +65,10 @@ class ToolBoard {
   // changed-meanwhile rule, as nothing of the file was read); the lock must
   // be held. The exit status.
   int Restore(int backup);
-  // Makes the missing forum data file again from the open backup `backup`,
-  // whose status `info` gives it owner, group and mode. The exit status.
-  int Recreate(int backup, const struct stat& info);
+  // Makes the missing forum data file again from the open file `source`,
+  // with the owner, group and mode of `like`, or as a new file of the
+  // running user's when it is null. The exit status.
+  int Recreate(int source, const struct stat* like);
 
   // Whose the board's files are, and as whom they are opened (as root).
   const BoardAccount& account() const { return session_.account(); }

@@ -251,6 +251,39 @@ TEST_F(RootOnBoardTest, RootOnItsOwnBoardKeepsTheForumDataFilesOwner) {
   EXPECT_EQ(OwnerOf(boardDir_ + "/.quorbis.lock"), 0u);
 }
 
+// A file root names with --file may be any account's, open to all: a forum
+// data file made again from it is a new file of the board, never that
+// account's nor as open as its file.
+TEST_F(RootOnBoardTest, AForumDataFileMadeAgainFromAnotherAccountsFileIsNotThatAccounts) {
+  constexpr uid_t Other = 4242;
+  const std::string named = root_ / "open.dat";
+  WriteWholeFile(named, MakeForumData(2));
+  ASSERT_EQ(::chown(named.c_str(), Other, Other), 0);
+  ASSERT_EQ(::chmod(named.c_str(), 0666), 0);
+  struct Case {
+    const char* what;
+    uid_t board;  // owner of the board directory and its configuration
+  };
+  const Case cases[] = {{"the account's board", Bbs}, {"root's own board", 0}};
+  const UmaskScope mask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chown(boardDir_.c_str(), c.board, c.board), 0);
+    ASSERT_EQ(::chown((boardDir_ + "/VIVEDI.CNF").c_str(), c.board, c.board), 0);
+    // Made under the configuration's spelling, as no backup is there.
+    const std::string made = boardDir_ + "/FORUM.DAT";
+    fs::remove(forumData_);
+    fs::remove(made);
+    const ToolRun run = Run({"restore", "--file", named});
+    EXPECT_EQ(run.status, ToolSuccess) << run.err;
+    EXPECT_EQ(ReadWholeFile(made), MakeForumData(2));
+    struct stat info {};
+    ASSERT_EQ(::lstat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.board);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+  }
+}
+
 TEST_F(RootOnBoardTest, TheSysopsOwnBoardWorksForTheSysop) {
   // The fixture's standard input is written beside the board.
   GiveToBbs(root_.path());
