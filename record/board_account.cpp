@@ -1,6 +1,5 @@
 #include "record/board_account.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,13 +12,13 @@ std::optional<std::string> BoardAccount::TakeBoardDirectory(const FileOperations
                                                             const std::string& directory) {
   if (!root_) return std::nullopt;
   const std::string host = files.Resolve(directory).value_or(directory);
-  const std::optional<std::string> config =
-      files.Resolve(directory + "/" + std::string(ConfigFileName));
-  // No configuration, no board: that is for the opening to say.
-  struct stat entry {};
-  if (!config || ::lstat(config->c_str(), &entry) != 0) return std::nullopt;
+  const std::string config = files.Resolve(directory + "/" + std::string(ConfigFileName))
+                                 .value_or(host + "/" + std::string(ConfigFileName));
+  // Walked even when the configuration is missing: whoever may make it
+  // before the opening reads it counts all the same (the walk counts the
+  // directory of a missing file).
   writers_.Walk(host, PathWriters::Last::Directory);
-  writers_.Walk(*config, PathWriters::Last::File);
+  writers_.Walk(config, PathWriters::Last::File);
   return Act();
 }
 

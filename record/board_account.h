@@ -24,7 +24,8 @@ class BoardAccount {
   BoardAccount();  // the rule applies when the process runs as root
 
   // Before the configuration is read: the board directory `directory` and
-  // VIVEDI.CNF in it, with the way to both. Acts as the board's account from
+  // VIVEDI.CNF in it (or, where it is missing, who may make it), with the
+  // way to both. Acts as the board's account from
   // here on where the rule says so; nothing, or why root refuses the board
   // ("/srv/bbs/C/ORV can be changed by every account").
   std::optional<std::string> TakeBoardDirectory(const FileOperations& files,

@@ -102,7 +102,7 @@ SaveOutcome BoardSession::SaveFrom(std::string_view bytes, int rest, off_t restF
   return OutcomeOf(ReplaceFromBytesAndRest(bytes, rest, restFrom, *target_, backups_));
 }
 
-SaveOutcome BoardSession::Recreate(int source, const struct stat& like, TimeStamp stamp) {
+SaveOutcome BoardSession::Recreate(int source, const struct stat* like, TimeStamp stamp) {
   return OutcomeOf(CreateFromDescriptor(source, *target_, like, stamp));
 }
 

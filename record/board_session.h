@@ -100,8 +100,9 @@ class BoardSession {
                        TimeStamp stamp = TimeStamp::OfSource);
   SaveOutcome SaveFrom(std::string_view bytes, int rest, off_t restFrom);
   // Makes the missing forum data file again from `source`, with the owner,
-  // group and mode of `like`.
-  SaveOutcome Recreate(int source, const struct stat& like, TimeStamp stamp = TimeStamp::OfSource);
+  // group and mode of `like`, or as a new file of the running user's when
+  // it is null.
+  SaveOutcome Recreate(int source, const struct stat* like, TimeStamp stamp = TimeStamp::OfSource);
 
   FileOperations& files() { return files_; }
   const FileOperations& files() const { return files_; }

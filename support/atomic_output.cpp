@@ -218,7 +218,11 @@ int AtomicOutput::Commit() {
   const int directory = directory_.get();
 #ifdef O_TMPFILE
   // A new target needs no temporary name: the link itself puts the file in
-  // place, and fails rather than replace what has appeared meanwhile.
+  // place. What has appeared under the name meanwhile (EEXIST) is replaced
+  // below by a rename, as a target found at the start is, though the new
+  // file keeps its own bits. The rename takes over the name only: nothing
+  // is written into what appeared, so a board file linked there keeps its
+  // content.
   if (!existed_ && temporary_.empty() && LinkUnnamed(file_.get(), directory, name_) == 0) {
     done_ = true;
     file_.Close();

@@ -47,9 +47,9 @@ class AtomicOutput {
 
   // Appends to the new file; 0 or the errno of the failure.
   int Write(std::string_view bytes);
-  // Flushes the new file and puts it in the target's place; 0 or the errno
-  // of the failure, after which the new file is gone and the target
-  // unchanged.
+  // Flushes the new file and puts it in the target's place (replacing, by
+  // its name, what has appeared there meanwhile); 0 or the errno of the
+  // failure, after which the new file is gone and the target unchanged.
   int Commit();
 
  private:

@@ -110,10 +110,13 @@ BackupResult KeepReplacedFile(int directory, const std::string& dataName, int co
 // place: the backups are shifted up to the first number missing (B01 ->
 // B02 ..., the oldest of `count` replaced when none is missing) and the
 // kept file `kept` named B01. A name that is no regular file is removed
-// instead of shifted; a directory stops the shift. A step that fails leaves
-// every backup with its content and removes `kept`; `result` (what
-// KeepReplacedFile gave) then says why. Shifting only up to the first gap
-// lets a shift cut short by a kill be finished by calling this again.
+// instead of shifted. A step that fails leaves every backup with its
+// content, and `result` (what KeepReplacedFile gave) then says why: a
+// directory under a backup's name stops the shift before it begins and
+// removes `kept` (the replaced file is then no backup), while a rename that
+// fails on the way leaves `kept` under its name for the next sweep under
+// the lock (FinishKeptFile). Shifting only up to the first gap lets a shift
+// cut short, by a failure or a kill, be finished by calling this again.
 BackupResult NameNewestBackup(int directory, const std::string& dataName, const std::string& kept,
                               int count, BackupResult result);
 

@@ -148,33 +148,27 @@ void PathWriters::Walk(const std::string& path, Last last) {
   }
   if (last == Last::Directory && S_ISDIR(here.st_mode)) NoteDirectory(at, here, false, here);
   // Only a regular file is read for its content; a device or pipe is refused.
-  if (last == Last::File && S_ISREG(here.st_mode)) NoteFile(at, here);
+  if (last == Last::File && S_ISREG(here.st_mode)) NoteWhole(at, here);
 }
 
 void PathWriters::NoteDirectory(const std::string& path, const struct stat& info, bool onTheWay,
                                 const struct stat& taken) {
+  if (!onTheWay || (info.st_mode & S_ISVTX) == 0) {
+    NoteWhole(path, info);
+    return;
+  }
+  // Only the owner of an entry in a sticky directory may rename it.
   WritableEntry entry{path, info, {}, false, false};
   NoteOwner(info);
   if (info.st_uid != 0) entry.accounts.insert(info.st_uid);
-  const bool others = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  if (onTheWay && (info.st_mode & S_ISVTX) != 0) {
-    // Only the owner of an entry in a sticky directory may rename it.
-    if (others && taken.st_uid != 0) {
-      entry.accounts.insert(taken.st_uid);
-      NoteOwner(taken);
-    }
-  } else {
-    if ((info.st_mode & S_IWGRP) != 0) {
-      const std::set<uid_t> members = GroupMembers(info.st_gid);
-      entry.accounts.insert(members.begin(), members.end());
-      entry.groupOpen = !members.empty();
-    }
-    entry.everyone = (info.st_mode & S_IWOTH) != 0;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && taken.st_uid != 0) {
+    entry.accounts.insert(taken.st_uid);
+    NoteOwner(taken);
   }
   Note(std::move(entry));
 }
 
-void PathWriters::NoteFile(const std::string& path, const struct stat& info) {
+void PathWriters::NoteWhole(const std::string& path, const struct stat& info) {
   WritableEntry entry{path, info, {}, false, false};
   NoteOwner(info);
   if (info.st_uid != 0) entry.accounts.insert(info.st_uid);

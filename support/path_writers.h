@@ -75,7 +75,10 @@ class PathWriters {
   // (itself, when nothing is taken in it).
   void NoteDirectory(const std::string& path, const struct stat& info, bool onTheWay,
                      const struct stat& taken);
-  void NoteFile(const std::string& path, const struct stat& info);
+  // An entry whose own bits count whole: its owner, with the group write
+  // bit its group's members, with the other write bit every account (a
+  // file whose content counts, or a directory files are made in).
+  void NoteWhole(const std::string& path, const struct stat& info);
   void NoteOwner(const struct stat& info);
   void Note(WritableEntry entry);
 

@@ -115,11 +115,12 @@ ContentWriter CopyOf(int source, const StopCheck& stop, TimeStamp stamp) {
   };
 }
 
-// The new file `out` given the old file's owner, group and mode, then its
-// content, and flushed to disk; 0 or an errno.
-int WriteNewFile(int out, const struct stat& old, ReplaceResult& result,
+// The new file `out` given the old file's owner, group and mode (none: it
+// stays as it was made), then its content, and flushed to disk; 0 or an
+// errno.
+int WriteNewFile(int out, const struct stat* old, ReplaceResult& result,
                  const ContentWriter& content) {
-  TakeOwnerAndMode(out, old, result);
+  if (old != nullptr) TakeOwnerAndMode(out, *old, result);
   if (const int error = content(out)) return error;
   // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
   // the save.
@@ -131,14 +132,16 @@ ReplaceResult CopyFailure(int error) {
 }
 
 // The new file `temporary`, made exclusively beside the target with the
-// owner, group and mode of `like`, given its content, flushed and closed.
-// The failure, with the file removed again, or nothing.
+// owner, group and mode of `like` (none: the running user's, 0666 less the
+// umask), given its content, flushed and closed. The failure, with the file
+// removed again, or nothing.
 std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
-                                                 const struct stat& like, ReplaceResult& result,
+                                                 const struct stat* like, ReplaceResult& result,
                                                  const ContentWriter& content,
                                                  std::string& temporary) {
-  FileDescriptor out = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
-                                             like.st_mode & 0777, temporary);
+  FileDescriptor out =
+      CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
+                            like != nullptr ? like->st_mode & 0777 : 0666, temporary);
   if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
   int error = WriteNewFile(out.get(), like, result, content);
   if (error == 0) error = out.Close();
@@ -300,7 +303,7 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
     FileDescriptor unnamed(OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
                                           old.st_mode & 0777));
     if (unnamed.ok()) {
-      if (const int error = WriteNewFile(unnamed.get(), old, result, content)) {
+      if (const int error = WriteNewFile(unnamed.get(), &old, result, content)) {
         return CopyFailure(error);
       }
       if (NameUnnamedFile(unnamed.get(), target, temporary)) {
@@ -316,7 +319,7 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
 #endif
 
   if (std::optional<ReplaceResult> failed =
-          WriteNamedTemporary(target, old, result, content, temporary)) {
+          WriteNamedTemporary(target, &old, result, content, temporary)) {
     return *failed;
   }
   return keepAndRename();
@@ -344,7 +347,7 @@ ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t 
       target, backups);
 }
 
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat& like,
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat* like,
                                    TimeStamp stamp) {
   const int directory = target.directory();
   ReplaceResult result;

@@ -125,12 +125,14 @@ ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t 
                                       const ReplaceTarget& target, int backups = 0);
 
 // Makes the missing file `target` a copy of the open file `source`, with the
-// owner, group and mode of `like` as far as the running user may, and the
-// source's time stamp. The copy is written and flushed under a temporary
-// name and then linked to the target's name, which fails (TargetRefused,
-// EEXIST) when anything has appeared under it meanwhile: nothing there is
-// ever replaced. No backup is made, as nothing is replaced.
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat& like,
+// owner, group and mode of `like` as far as the running user may, or, with
+// `like` null, as the running user makes any new file (its own user and
+// group, 0666 less the umask); and with the source's time stamp. The copy
+// is written and flushed under a temporary name and then linked to the
+// target's name, which fails (TargetRefused, EEXIST) when anything has
+// appeared under it meanwhile: nothing there is ever replaced. No backup is
+// made, as nothing is replaced.
+ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat* like,
                                    TimeStamp stamp = TimeStamp::OfSource);
 
 // The same for two host paths: `target` is resolved when called.

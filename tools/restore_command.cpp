@@ -148,6 +148,24 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
   return status;
 }
 
+// What a forum data file made again takes its owner, group and mode from:
+// the backup it is made from; for a file named with --file, which may be
+// anybody's and open to all, the newest backup there is, else nothing (it
+// is then made as the running user makes a new file). Gives `info` filled,
+// or null.
+const struct stat* OwnerAndModeFor(const ToolBoard& board, const ToolArguments& arguments,
+                                   const Source& source, struct stat& info) {
+  if (!arguments.file) return &source.info;
+  for (const BackupEntry& backup : ListBackups(board.target())) {
+    if (::fstatat(board.target().directory(), backup.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        S_ISREG(info.st_mode)) {
+      return &info;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int RunRestore(const ToolArguments& arguments, ToolContext& context) {
@@ -176,7 +194,8 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
   if (!board) return ToolCannotRead;
-  if (!board->Lock()) return ToolRefused;
+  // A dry run writes nothing, not even the lock file, and so sweeps nothing.
+  if (!arguments.dryRun && !board->Lock()) return ToolRefused;
   if (!board->ResolveForRestore(number)) return ToolCannotRead;
 
   int status = ToolSuccess;
@@ -206,7 +225,8 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
                         name + dryRun + "\n");
       return ToolSuccess;
     }
-    status = board->Recreate(source.file.get(), source.info);
+    struct stat like {};
+    status = board->Recreate(source.file.get(), OwnerAndModeFor(*board, arguments, source, like));
     if (status == ToolSuccess) {
       context.out.Write(board->ForumDataName() + ", which was missing, made again from " + name +
                         "\n");

@@ -158,7 +158,8 @@ bool ToolBoard::ResolveForRestore(int number) {
     CannotFind(error);
     return false;
   }
-  // Left by a save killed on the way; the caller holds the lock.
+  // Left by a save killed on the way; swept only under the lock, which a
+  // dry run does not take.
   session_.SweepLeftovers();
   return true;
 }
@@ -168,9 +169,9 @@ int ToolBoard::Restore(int backup) {
   return Report(session_.SaveFrom(backup, {}, TimeStamp::Now), "the backup");
 }
 
-int ToolBoard::Recreate(int backup, const struct stat& info) {
+int ToolBoard::Recreate(int source, const struct stat* like) {
   lastBackup_ = BackupResult();
-  const SaveOutcome outcome = session_.Recreate(backup, info, TimeStamp::Now);
+  const SaveOutcome outcome = session_.Recreate(source, like, TimeStamp::Now);
   if (!outcome.replaced()) {
     Say("cannot make " + ForumDataName() + " again: " + Printable(outcome.result.Cause()) +
         "; nothing was written");

@@ -58,16 +58,17 @@ class ToolBoard {
   // a restore is for): then under the configuration's spelling of its name,
   // or in lower case where only backup `number` in lower case is there.
   // False, with the reason on the error stream, when its directory cannot
-  // be found. What a save killed on the way left is swept, so the lock
-  // must be held.
+  // be found. What a save killed on the way left is swept when the lock is
+  // held.
   bool ResolveForRestore(int number);
   // Puts the open backup `backup` back with the same save (without the
   // changed-meanwhile rule, as nothing of the file was read); the lock must
   // be held. The exit status.
   int Restore(int backup);
-  // Makes the missing forum data file again from the open backup `backup`,
-  // whose status `info` gives it owner, group and mode. The exit status.
-  int Recreate(int backup, const struct stat& info);
+  // Makes the missing forum data file again from the open file `source`,
+  // with the owner, group and mode of `like`, or as a new file of the
+  // running user's when it is null. The exit status.
+  int Recreate(int source, const struct stat* like);
 
   // Whose the board's files are, and as whom they are opened (as root).
   const BoardAccount& account() const { return session_.account(); }

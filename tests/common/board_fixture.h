@@ -2,6 +2,8 @@
 // configuration files.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +47,19 @@ class RecordBuilder {
 
  private:
   std::string bytes_;
+};
+
+// The umask `mask` while the object lives, the one before it after, even
+// when a test ends by an exception.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(before_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t before_;
 };
 
 // A VIVEDI.CNF with the three fields set and every other byte a recognisable

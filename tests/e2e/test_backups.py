@@ -86,8 +86,10 @@ class Backups(unittest.TestCase):
                     for n in (1, 2, 3):
                         self.assertEqual(read(os.path.join(board, "FORUM.B0%d" % n)),
                                          versions[3 - n], n)
-                # The next command that writes finishes or removes what the kill left.
-                result = subprocess.run([PROGRAM, "restore", "1", "--dry-run", "--board", board],
+                # The next command that writes finishes or removes what the kill
+                # left, even one that changes nothing (a dry run takes no lock and
+                # leaves it).
+                result = subprocess.run([PROGRAM, "set", "1", "NetForum=N", "--board", board],
                                         capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 backups = [read(os.path.join(board, "FORUM.B0%d" % n)) for n in (1, 2, 3)]

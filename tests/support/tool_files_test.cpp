@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "common/board_fixture.h"
@@ -51,6 +52,41 @@ TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter)
   }
   EXPECT_EQ(ReadWholeFile(target), "new content");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
+}
+
+// What appears under a new target's name while the output is written is
+// replaced by the commit, as a target there from the start would be: only
+// the name is taken over, so a file linked there (a board's own file, say)
+// keeps its content, and so does the file a planted link leads to.
+TEST(AtomicOutput, WhatAppearsUnderTheNameMeanwhileIsReplacedNotWrittenInto) {
+  TempDir dir;
+  const std::string target = dir / "out.csv";
+  const std::string other = dir / "FORUM.DAT";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a hard link", [&] { std::filesystem::create_hard_link(other, target); }},
+      {"a symbolic link", [&] { std::filesystem::create_symlink(other, target); }},
+      {"a file", [&] { WriteWholeFile(target, "theirs"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    WriteWholeFile(other, "board data");
+    int error = 0;
+    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
+    ASSERT_TRUE(output) << error;
+    EXPECT_FALSE(output->targetExisted());
+    EXPECT_EQ(output->Write("new"), 0);
+    c.plant();
+    EXPECT_EQ(output->Commit(), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(ReadWholeFile(target), "new");
+    EXPECT_EQ(ReadWholeFile(other), "board data");
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"FORUM.DAT", "out.csv"}));
+  }
 }
 
 // A new file gets no bit that the allowed bits lack, whatever the umask;

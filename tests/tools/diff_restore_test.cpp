@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "support/backups.h"
 #include "support/board_lock.h"
+#include "support/safe_replace.h"
 #include "tool_fixture.h"
 
 namespace quorbis::testing {
@@ -424,6 +427,42 @@ TEST_F(RestoreTest, AMissingForumDataFileIsMadeAgainFromTheBackup) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "gone.dat"));
 }
 
+// A file named with --file may be anybody's and open to every account: a
+// forum data file made again from it takes the newest backup's mode, or,
+// without backups, is made as any new file is, 0666 less the umask.
+TEST_F(RestoreTest, AForumDataFileMadeAgainFromANamedFileTakesNotItsMode) {
+  const std::string named = root_ / "open.dat";
+  WriteWholeFile(named, MakeForumData(2));
+  ASSERT_EQ(::chmod(named.c_str(), 0666), 0);
+  struct Case {
+    const char* what;
+    std::vector<mode_t> backups;  // the modes of B01, B02, ...
+    mode_t mode;
+  };
+  const Case cases[] = {{"no backup", {}, 0640}, {"backups", {0600, 0644}, 0600}};
+  const UmaskScope mask(027);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string upper = boardDir_ + "/FORUM.DAT";
+    std::filesystem::remove(forumData_);
+    std::filesystem::remove(upper);
+    for (int number = 1; number <= 2; ++number) std::filesystem::remove(Backup(number));
+    for (size_t at = 0; at < c.backups.size(); ++at) {
+      WriteWholeFile(Backup(static_cast<int>(at) + 1), MakeForumData(1));
+      ::chmod(Backup(static_cast<int>(at) + 1).c_str(), c.backups[at]);
+    }
+    const ToolRun run = Run({"restore", "--file", named});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "C:\\ORV\\FORUM.DAT, which was missing, made again from " + named + "\n");
+    // Under the configuration's spelling where no backup is in lower case.
+    const std::string made = std::filesystem::exists(forumData_) ? forumData_ : upper;
+    EXPECT_EQ(ReadWholeFile(made), MakeForumData(2));
+    struct stat info {};
+    ::stat(made.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+}
+
 TEST_F(RestoreTest, WhileTheBoardIsLockedNothingIsRestored) {
   WriteWholeFile(Backup(1), MakeForumData(1));
   const BoardLock editor = BoardLock::Take(boardDir_);
@@ -558,6 +597,43 @@ TEST_F(RestoreTest, ListShowsEachBackupAndHowManyForumsDiffer) {
     EXPECT_EQ(run.err, refused);
     EXPECT_EQ(run.status, 2);
   }
+}
+
+// What a killed save left, the copy it was writing and the file it had
+// kept, is the next save's to sweep: a dry run, which writes nothing, leaves
+// the board directory as it found it, without a lock file made either.
+TEST_F(RestoreTest, ADryRunLeavesWhatAKilledSaveLeft) {
+  WriteWholeFile(Backup(1), MakeForumData(1));
+  const std::string named = root_ / "named.dat";
+  WriteWholeFile(named, MakeForumData(2));
+  const std::string copy = boardDir_ + "/" + FreshTemporaryName("forum.dat");
+  const std::string kept = boardDir_ + "/.forum.dat.old-AbCdEf";
+  ASSERT_TRUE(IsKeptFileName(NameOf(kept), "forum.dat"));
+  WriteWholeFile(copy, MakeForumData(2));
+  WriteWholeFile(kept, MakeForumData(2));
+  // Each name with its size.
+  const auto listing = [&] {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : std::filesystem::directory_iterator(boardDir_)) {
+      files[entry.path().filename()] = entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return files;
+  };
+  const std::map<std::string, uintmax_t> before = listing();
+  const std::vector<std::string> dryRuns[] = {{"restore", "--dry-run"},
+                                              {"restore", "2", "--dry-run"},
+                                              {"restore", "--file", named, "--dry-run"}};
+  for (const std::vector<std::string>& arguments : dryRuns) {
+    SCOPED_TRACE(arguments[1]);
+    const ToolRun run = Run(arguments);
+    EXPECT_NE(run.status, 2) << run.err;
+    EXPECT_EQ(listing(), before);
+  }
+  // The same restore, not dry, sweeps them first.
+  const ToolRun run = Run({"restore"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 }  // namespace

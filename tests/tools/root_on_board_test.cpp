@@ -12,6 +12,8 @@
 #include <functional>
 #include <set>
 
+#include "record/board_account.h"
+#include "record/board_location.h"
 #include "support/path_writers.h"
 #include "support/unprivileged.h"
 #include "tools/tool_fixture.h"
@@ -106,6 +108,44 @@ TEST_F(RootOnBoardTest, ADirectoryFieldLeadingOutsideTheAccountsReachChangesNoth
   EXPECT_NE(run.status, ToolSuccess) << run.out;
   EXPECT_EQ(ReadWholeFile(outside + "/FORUM.DAT"), data);
   EXPECT_EQ(Listing(outside), std::set<std::string>{"FORUM.DAT"});
+}
+
+// A board directory without a configuration is whose it is all the same:
+// its account may put a configuration there between the look and the
+// opening, naming a directory of root's, and root must by then act as the
+// account (or have refused) rather than as itself.
+TEST_F(RootOnBoardTest, ABoardWithoutAConfigurationIsTheAccountsAllTheSame) {
+  const std::string config = boardDir_ + "/VIVEDI.CNF";
+  const std::string outside = root_ / "C/ROOTS";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  const std::string data = MakeForumData(3);
+  WriteWholeFile(outside + "/FORUM.DAT", data);
+  struct Case {
+    const char* what;
+    mode_t mode;  // of the board directory
+    bool refused;
+  };
+  const Case cases[] = {{"the account's board directory", 0755, false},
+                        {"a board directory every account can write", 0777, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(config);
+    ASSERT_EQ(::chmod(boardDir_.c_str(), c.mode), 0);
+    FileOperations files(drives_);
+    BoardAccount account;
+    const std::optional<std::string> refused = account.TakeBoardDirectory(files, boardDir_);
+    EXPECT_EQ(refused.has_value(), c.refused) << refused.value_or("");
+    if (refused) continue;
+    // Made now, while root acts as the account: the account's own file.
+    WriteWholeFile(config, MakeConfig("C:\\ROOTS", "FORUM", 3));
+    BoardLocation board;
+    ASSERT_EQ(OpenBoard(files, boardDir_, board), BoardOpening::Opened);
+    EXPECT_EQ(account.TakeForumData(files, board), std::nullopt);
+    EXPECT_EQ(::geteuid(), Bbs);
+    const FileDescriptor written(::open((outside + "/FORUM.DAT").c_str(), O_WRONLY | O_CLOEXEC));
+    EXPECT_FALSE(written.ok());
+  }
+  EXPECT_EQ(ReadWholeFile(outside + "/FORUM.DAT"), data);
 }
 
 // Whether `fd` (inotify) has seen the watched file opened.
@@ -209,6 +249,39 @@ TEST_F(RootOnBoardTest, RootOnItsOwnBoardKeepsTheForumDataFilesOwner) {
   ASSERT_EQ(set.status, ToolSuccess) << set.err;
   EXPECT_EQ(OwnerOf(forumData_), Bbs);
   EXPECT_EQ(OwnerOf(boardDir_ + "/.quorbis.lock"), 0u);
+}
+
+// A file root names with --file may be any account's, open to all: a forum
+// data file made again from it is a new file of the board, never that
+// account's nor as open as its file.
+TEST_F(RootOnBoardTest, AForumDataFileMadeAgainFromAnotherAccountsFileIsNotThatAccounts) {
+  constexpr uid_t Other = 4242;
+  const std::string named = root_ / "open.dat";
+  WriteWholeFile(named, MakeForumData(2));
+  ASSERT_EQ(::chown(named.c_str(), Other, Other), 0);
+  ASSERT_EQ(::chmod(named.c_str(), 0666), 0);
+  struct Case {
+    const char* what;
+    uid_t board;  // owner of the board directory and its configuration
+  };
+  const Case cases[] = {{"the account's board", Bbs}, {"root's own board", 0}};
+  const UmaskScope mask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chown(boardDir_.c_str(), c.board, c.board), 0);
+    ASSERT_EQ(::chown((boardDir_ + "/VIVEDI.CNF").c_str(), c.board, c.board), 0);
+    // Made under the configuration's spelling, as no backup is there.
+    const std::string made = boardDir_ + "/FORUM.DAT";
+    fs::remove(forumData_);
+    fs::remove(made);
+    const ToolRun run = Run({"restore", "--file", named});
+    EXPECT_EQ(run.status, ToolSuccess) << run.err;
+    EXPECT_EQ(ReadWholeFile(made), MakeForumData(2));
+    struct stat info {};
+    ASSERT_EQ(::lstat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.board);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+  }
 }
 
 TEST_F(RootOnBoardTest, TheSysopsOwnBoardWorksForTheSysop) {
