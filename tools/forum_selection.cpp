@@ -134,8 +134,7 @@ Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount)
   return ParseSelection(text, forumCount, notANumber);
 }
 
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
-                                      bool& notANumber) {
+Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber) {
   notANumber = false;
   ForumSelection selection(forumCount);
   if (EqualsIgnoringCase(text, "all")) {

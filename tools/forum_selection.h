@@ -39,7 +39,6 @@ class ForumSelection {
 Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount);
 // The same; `notANumber` tells a refused number not written in digits, which
 // makes the command line itself faulty, from the other refusals.
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
-                                      bool& notANumber);
+Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber);
 
 }  // namespace quorbis

@@ -361,7 +361,9 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
 TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
   const bool root = ::geteuid() == 0;
   const std::function<ReplaceResult(int)> ways[] = {
-      [&](int backups) { return ReplaceFromDescriptor(held, Resolved(target_path()), {}, backups); },
+      [&](int backups) {
+        return ReplaceFromDescriptor(held, Resolved(target_path()), {}, backups);
+      },
       [&](int backups) { return ReplaceFromBytes(newContent, Resolved(target_path()), backups); },
   };
   for (const auto& replace : ways) {

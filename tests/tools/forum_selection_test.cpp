@@ -17,18 +17,9 @@ std::vector<int32_t> Span(int32_t first, int32_t last) {
 
 TEST(ParseSelection, ReadsNumbersListsAndRanges) {
   const std::pair<std::string_view, std::vector<int32_t>> cases[] = {
-      {"3", {3}},
-      {"25", {25}},
-      {"007", {7}},
-      {"1,3,5", {1, 3, 5}},
-      {"5,1", {1, 5}},
-      {"3,3", {3}},
-      {"3-7", Span(3, 7)},
-      {"1-25", Span(1, 25)},
-      {"5-5", {5}},
-      {"all", Span(1, 25)},
-      {"ALL", Span(1, 25)},
-      {"All", Span(1, 25)},
+      {"3", {3}},      {"25", {25}},         {"007", {7}},         {"1,3,5", {1, 3, 5}},
+      {"5,1", {1, 5}}, {"3,3", {3}},         {"3-7", Span(3, 7)},  {"1-25", Span(1, 25)},
+      {"5-5", {5}},    {"all", Span(1, 25)}, {"ALL", Span(1, 25)}, {"All", Span(1, 25)},
   };
   for (const auto& [text, numbers] : cases) {
     const auto parsed = ParseSelection(text, 25);
@@ -85,8 +76,9 @@ TEST(ParseSelection, RefusesWhatTheCommandLineWouldDropSilently) {
 // most likely a slip in a script: only digits make a forum number here.
 TEST(ParseSelection, AForumNumberIsDigitsAlone) {
   for (const std::string_view text :
-       {"1e1", "1E1", "1d1", "2.5", "3.5", "5.", ".9E1", "+3", " 4", "4 ", " 7 ", "1 2", "0.5",
-        "25.2", "1e400", "1, 3", "1.5,24.5", " 3 - 7 ", "0.6-3", "20-25.4", "24.5-25", "0x3"}) {
+       {"1e1",      "1E1",     "1d1",   "2.5",     "3.5",     "5.",   ".9E1",  "+3",
+        " 4",       "4 ",      " 7 ",   "1 2",     "0.5",     "25.2", "1e400", "1, 3",
+        "1.5,24.5", " 3 - 7 ", "0.6-3", "20-25.4", "24.5-25", "0x3"}) {
     bool notANumber = false;
     const auto parsed = ParseSelection(text, 25, notANumber);
     EXPECT_FALSE(parsed) << text;
