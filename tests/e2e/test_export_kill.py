@@ -24,14 +24,18 @@ def strace_works():
 
 @unittest.skipUnless(strace_works(), "strace is missing or cannot trace here")
 class ExportKilled(unittest.TestCase):
-    def test_a_kill_at_any_step_leaves_the_old_output_and_nothing_for_good(self):
+    def setUp(self):
+        # A demo board, an empty directory for the output, and the export it must hold.
         ws = Workspace(self)
-        board = ws.demo_board()
-        out = ws.path("out")
-        os.makedirs(out)
-        target = os.path.join(out, "forums.csv")
-        expected = subprocess.run([PROGRAM, "export", "--board", board], capture_output=True,
-                                  check=True, timeout=60).stdout
+        self.board = ws.demo_board()
+        self.out = ws.path("out")
+        os.makedirs(self.out)
+        self.target = os.path.join(self.out, "forums.csv")
+        self.expected = subprocess.run([PROGRAM, "export", "--board", self.board],
+                                       capture_output=True, check=True, timeout=60).stdout
+
+    def test_a_kill_at_any_step_leaves_the_old_output_and_nothing_for_good(self):
+        board, out, target, expected = self.board, self.out, self.target, self.expected
         # The steps: the text written, the flush, the naming link, and, where
         # an output is replaced, the rename (a new one is put in place by the
         # link itself).
@@ -65,15 +69,8 @@ class ExportKilled(unittest.TestCase):
                     self.assertEqual(os.listdir(out), ["forums.csv"])
                     self.assertEqual(read(target), expected)
 
-
     def test_where_the_unnamed_file_cannot_be_linked_it_is_copied_to_a_named_one(self):
-        ws = Workspace(self)
-        board = ws.demo_board()
-        out = ws.path("out")
-        os.makedirs(out)
-        target = os.path.join(out, "forums.csv")
-        expected = subprocess.run([PROGRAM, "export", "--board", board], capture_output=True,
-                                  check=True, timeout=60).stdout
+        board, out, target, expected = self.board, self.out, self.target, self.expected
         for existed in (False, True):
             with self.subTest(existed=existed):
                 run = subprocess.run(
@@ -83,6 +80,7 @@ class ExportKilled(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertEqual(read(target), expected)
                 self.assertEqual(os.listdir(out), ["forums.csv"])
+
 
 if __name__ == "__main__":
     unittest.main()
