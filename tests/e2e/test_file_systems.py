@@ -375,7 +375,7 @@ class FileSystems(unittest.TestCase):
         replaced = self.time_of("FORUM.DAT")
         status, out, err = self.tool("restore", "2")
         self.assertEqual(status, 0, err)
-        self.assertIn("(the file it replaced is kept as FORUM.B01)", out)
+        self.assertIn("restored from FORUM.B02; the file it replaced is now FORUM.B01", out)
         history.insert(0, history[2])
         self.saved(history[:3], replaced)
         self.assertEqual(self.backups(), ["FORUM.B01", "FORUM.B02", "FORUM.B03"])
