@@ -23,6 +23,7 @@
 #include "console/keyboard.h"
 #include "startup/program.h"
 #include "support/board_lock.h"
+#include "support/file_status.h"
 
 namespace quorbis::testing {
 
@@ -50,14 +51,6 @@ inline FileStamp Stamp(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return {ReadWholeFile(path), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
-}
-
-inline std::set<std::string> Listing(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // What a run in a child process showed and gave.

@@ -32,11 +32,7 @@ class RootOnBoardTest : public ProgramTest {
     ASSERT_EQ(::lchown(path.c_str(), Bbs, Bbs), 0) << path;
   }
 
-  static uid_t OwnerOf(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info.st_uid;
-  }
+  static uid_t OwnerOf(const std::string& path) { return StatusOf(path).st_uid; }
 
   std::string private_ = root_ / "private";
 };

@@ -14,6 +14,7 @@
 
 #include "record/board_account.h"
 #include "record/board_location.h"
+#include "support/file_status.h"
 #include "support/path_writers.h"
 #include "support/unprivileged.h"
 #include "tools/tool_fixture.h"
@@ -26,19 +27,7 @@ namespace fs = std::filesystem;
 constexpr uid_t Bbs = 65534;
 constexpr gid_t BbsGroup = 65534;
 
-uid_t OwnerOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_uid;
-}
-
-std::set<std::string> Listing(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+uid_t OwnerOf(const std::string& path) { return StatusOf(path).st_uid; }
 
 class RootOnBoardTest : public ToolTest {
  protected:
