@@ -19,8 +19,8 @@
 #include "record/forum_record.h"
 #include "support/file_fingerprint.h"
 #include "support/safe_replace.h"
-#include "tools/commands.h"
-#include "tools/tool_board.h"
+#include "tools/board/tool_board.h"
+#include "tools/commands/commands.h"
 
 namespace quorbis::bench {
 namespace {
@@ -148,7 +148,7 @@ void BM_ToolsSave(benchmark::State& state) {
   ToolArguments arguments;
   arguments.command = ToolCommand::Import;
   arguments.board = BenchDirectory();
-  std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+  std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
   if (!board || !board->Lock()) {
     state.SkipWithError("no board");
     return;

@@ -1,8 +1,13 @@
-# quorbis_layer(NAME [DEPENDS lower...]): a static library of every .cpp in the
-# current folder (main.cpp excepted), with the repository root as include root.
+# quorbis_layer(NAME [FOLDERS sub...] [DEPENDS lower...]): a static library of
+# every .cpp in the current folder, or in the given sub-folders of it
+# (main.cpp excepted), with the repository root as include root.
 function(quorbis_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(quorbis_${name} STATIC ${sources})

@@ -8,7 +8,8 @@ The layers, lowest first: support; record and console, side by side on it
 may include headers of its own layer and of the layers below it; startup may
 also include tools. tools/ holds the product's command-line
 tools, which never touch the screen: they may include record and support
-only. devtools/ (programs that are not the product) may include any layer;
+only, and their three folders stand in order: tools/formats, tools/board on
+it, tools/commands on both. devtools/ (programs that are not the product) may include any layer;
 tests/ and bench/ are not checked. Includes are found in quotes and in angle
 brackets, relative to the including file first, then to ROOT; one that names
 no file of ROOT (a system header) is not checked.
@@ -22,6 +23,10 @@ ALLOWED = {layer: set(LAYERS[: rank + 1]) for rank, layer in enumerate(LAYERS)}
 ALLOWED["console"].remove("record")
 ALLOWED["startup"].add("tools")
 ALLOWED["tools"] = {"support", "record", "tools"}
+TOOLS = ["tools/formats", "tools/board", "tools/commands"]
+for rank, folder in enumerate(TOOLS):
+    ALLOWED[folder] = {"support", "record", *TOOLS[: rank + 1]}
+ALLOWED["startup"].update(TOOLS)
 # Folders no checked layer may include from.
 OTHER_FOLDERS = {"devtools", "tests", "bench"}
 
@@ -30,11 +35,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 def folder_of(path, root):
-    """The top folder of ROOT that holds path, or None outside ROOT."""
+    """The layer folder of ROOT that holds path (tools/ by its sub-folder),
+    or None outside ROOT."""
     try:
         parts = path.resolve().relative_to(root).parts
     except ValueError:
         return None
+    if len(parts) > 2 and "/".join(parts[:2]) in ALLOWED:
+        return "/".join(parts[:2])
     return parts[0] if len(parts) > 1 else None
 
 
@@ -45,17 +53,22 @@ def included_folder(source, quote, name, root):
         if candidate.is_file():
             return folder_of(candidate, root)
     # A header that does not exist (yet): judged by the folder it names.
-    first = pathlib.PurePosixPath(name).parts[0] if name else ""
+    parts = pathlib.PurePosixPath(name).parts
+    if len(parts) > 2 and "/".join(parts[:2]) in ALLOWED:
+        return "/".join(parts[:2])
+    first = parts[0] if parts else ""
     return first if first in ALLOWED or first in OTHER_FOLDERS else None
 
 
 def check(root):
-    """Every upward include as (file, line number, included name, its folder)."""
+    """Every upward include as (file, line number, included name, its folder,
+    the file's own folder)."""
     found = []
-    for layer in sorted(ALLOWED):
-        for source in sorted((root / layer).rglob("*")):
+    for top in sorted(folder for folder in ALLOWED if "/" not in folder):
+        for source in sorted((root / top).rglob("*")):
             if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
                 continue
+            layer = folder_of(source, root)
             relative = source.relative_to(root).as_posix()
             lines = source.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, start=1):
@@ -64,7 +77,7 @@ def check(root):
                     continue
                 folder = included_folder(source, match.group(1), match.group(2), root)
                 if folder is not None and folder not in ALLOWED[layer]:
-                    found.append((relative, number, match.group(2), folder))
+                    found.append((relative, number, match.group(2), folder, layer))
     return found
 
 
@@ -77,13 +90,12 @@ def main(argv):
         print(f"{argv[1]}: no such directory", file=sys.stderr)
         return 2
     found = check(root)
-    for relative, number, name, folder in found:
-        layer = relative.split("/")[0]
-        allowed = ", ".join(f for f in LAYERS + ["tools"] if f in ALLOWED[layer])
+    for relative, number, name, folder, layer in found:
+        allowed = ", ".join(f for f in LAYERS + ["tools"] + TOOLS if f in ALLOWED[layer])
         print(f"{relative}:{number}: includes {name} from {folder}/; {layer}/ may include "
               f"only {allowed}")
     if found:
-        files = len({relative for relative, _, _, _ in found})
+        files = len({found_in[0] for found_in in found})
         print(f"{len(found)} upward include(s) in {files} file(s)")
         return 1
     print("no upward includes")

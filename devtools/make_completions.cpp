@@ -28,7 +28,7 @@
 
 #include "record/forum_record.h"
 #include "support/backups.h"
-#include "tools/tool_arguments.h"
+#include "tools/commands/tool_arguments.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "support/dos_names.h"
 #include "support/file_ops.h"
 #include "support/printable_text.h"
-#include "tools/run_tool.h"
-#include "tools/tool_help.h"
+#include "tools/commands/run_tool.h"
+#include "tools/commands/tool_help.h"
 
 namespace {
 

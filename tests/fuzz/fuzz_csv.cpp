@@ -13,8 +13,8 @@
 #include "invariant.h"
 #include "reader_checks.h"
 #include "support/utf8.h"
-#include "tools/csv_reader.h"
-#include "tools/csv_writer.h"
+#include "tools/formats/csv_reader.h"
+#include "tools/formats/csv_writer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "invariant.h"
 #include "reader_checks.h"
 #include "support/utf8.h"
-#include "tools/json_rows.h"
-#include "tools/json_writer.h"
+#include "tools/formats/json_rows.h"
+#include "tools/formats/json_writer.h"
 
 namespace {
 

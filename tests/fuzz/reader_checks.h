@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "invariant.h"
-#include "tools/text_input.h"
+#include "tools/formats/text_input.h"
 
 namespace fuzz {
 

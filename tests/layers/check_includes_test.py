@@ -12,7 +12,8 @@ CHECK = None
 
 # Every tree holds one header per folder, so that includes name real files.
 HEADERS = ["support/text.h", "record/forum_record.h", "console/screen.h", "editor/dialog.h",
-           "browser/list.h", "startup/program.h", "tools/export.h", "devtools/probe.h",
+           "browser/list.h", "startup/program.h", "tools/export.h", "tools/formats/csv.h",
+           "tools/board/board.h", "tools/commands/set.h", "devtools/probe.h",
            "tests/common/fixture.h"]
 
 
@@ -80,6 +81,19 @@ class IncludeCheckTest(unittest.TestCase):
                           "tools/ may include only support, record, tools")
         self.assert_fails({"record/codec.cpp": '#include "tools/export.h"\n'},
                           "record/codec.cpp:1")
+
+    def test_the_tools_folders_stand_in_order(self):
+        self.assert_passes({
+            "tools/commands/set.cpp": '#include "tools/board/board.h"\n#include "tools/formats/csv.h"\n',
+            "tools/board/board.cpp": '#include "tools/formats/csv.h"\n#include "record/forum_record.h"\n',
+            "startup/main.cpp": '#include "tools/commands/set.h"\n',
+        })
+        self.assert_fails({"tools/formats/csv.cpp": '#include "tools/board/board.h"\n',
+                           "tools/board/board.cpp": '#include "tools/commands/set.h"\n'},
+                          "tools/formats/csv.cpp:1: includes tools/board/board.h from tools/board/; "
+                          "tools/formats/ may include only support, record, tools/formats",
+                          "tools/board/board.cpp:1: includes tools/commands/set.h from "
+                          "tools/commands/")
 
     def test_programs_that_are_not_the_product_tests_and_bench_are_free(self):
         self.assert_passes({

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "startup/program_fixture.h"
-#include "tools/run_tool.h"
+#include "tools/commands/run_tool.h"
 
 namespace quorbis::testing {
 namespace {

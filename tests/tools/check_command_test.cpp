@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "tool_fixture.h"
-#include "tools/json_writer.h"
+#include "tools/formats/json_writer.h"
 
 namespace quorbis::testing {
 namespace {

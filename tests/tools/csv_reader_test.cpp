@@ -1,4 +1,4 @@
-#include "tools/csv_reader.h"
+#include "tools/formats/csv_reader.h"
 
 #include <gtest/gtest.h>
 

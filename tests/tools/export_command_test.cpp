@@ -11,8 +11,8 @@
 #include "record/field_views.h"
 #include "support/file_status.h"
 #include "tool_fixture.h"
-#include "tools/csv_writer.h"
-#include "tools/json_writer.h"
+#include "tools/formats/csv_writer.h"
+#include "tools/formats/json_writer.h"
 
 namespace quorbis::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/field_assignment.h"
+#include "tools/commands/field_assignment.h"
 
 #include <gtest/gtest.h>
 

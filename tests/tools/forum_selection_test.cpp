@@ -1,4 +1,4 @@
-#include "tools/forum_selection.h"
+#include "tools/commands/forum_selection.h"
 
 #include <gtest/gtest.h>
 

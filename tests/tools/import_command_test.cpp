@@ -9,7 +9,7 @@
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
-#include "tools/tool_board.h"
+#include "tools/board/tool_board.h"
 
 namespace quorbis::testing {
 namespace {
@@ -479,7 +479,7 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
     ToolArguments arguments;
     arguments.command = ToolCommand::Import;
     arguments.board = boardDir_;
-    std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+    std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
     ASSERT_TRUE(board && board->Lock() && board->Read(true));
     board->data().WriteField(2, Field("AllowHandles"), "Y");
     const std::string changed = board->data().bytes();

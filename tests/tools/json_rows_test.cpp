@@ -1,4 +1,4 @@
-#include "tools/json_rows.h"
+#include "tools/formats/json_rows.h"
 
 #include <gtest/gtest.h>
 

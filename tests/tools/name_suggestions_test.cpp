@@ -1,4 +1,4 @@
-#include "tools/name_suggestions.h"
+#include "tools/commands/name_suggestions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/csv_reader.h"
-#include "tools/json_rows.h"
+#include "tools/formats/csv_reader.h"
+#include "tools/formats/json_rows.h"
 
 namespace quorbis::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tool_fixture.h"
-#include "tools/tool_help.h"
+#include "tools/commands/tool_help.h"
 
 namespace quorbis::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/board_lock.h"
 #include "tool_fixture.h"
-#include "tools/tool_board.h"
+#include "tools/board/tool_board.h"
 
 namespace quorbis::testing {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
   ToolArguments arguments;
   arguments.command = ToolCommand::Set;
   arguments.board = boardDir_;
-  std::optional<ToolBoard> board = ToolBoard::Locate(arguments, context);
+  std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
   ASSERT_TRUE(board && board->Lock() && board->Read(true));
   EXPECT_EQ(board->data().bytes(), data.substr(0, 3 * RecordSize));
   board->data().WriteField(2, Field("AllowHandles"), "Y");

@@ -1,4 +1,4 @@
-#include "tools/text_chunk.h"
+#include "tools/formats/text_chunk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tools/tool_arguments.h"
+#include "tools/commands/tool_arguments.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/name_suggestions.h"
+#include "tools/commands/name_suggestions.h"
 
 namespace quorbis {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "common/board_fixture.h"
 #include "record/forum_record.h"
-#include "tools/run_tool.h"
-#include "tools/tool_arguments.h"
-#include "tools/tool_context.h"
+#include "tools/board/tool_context.h"
+#include "tools/commands/run_tool.h"
+#include "tools/commands/tool_arguments.h"
 
 namespace quorbis::testing {
 

@@ -1,0 +1,68 @@
+#include "tools/board/board_data.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace quorbis {
+
+int BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum) {
+  // The room the status promises, grown while the file turns out longer,
+  // up to the end of the last forum's record.
+  const size_t used = static_cast<size_t>(RecordOffset(forumCount + 1));
+  struct stat info {};
+  size_t room = 64 * 1024;
+  if (::fstat(file.get(), &info) == 0 && info.st_size > 0) room = static_cast<size_t>(info.st_size);
+  room = std::min(room, used);
+  std::string bytes;
+  size_t total = 0;
+  for (;;) {
+    bytes.resize(room);
+    const ssize_t got =
+        ReadAllAt(file.get(), bytes.data() + total, room - total, static_cast<off_t>(total));
+    if (got < 0) return errno;
+    total += static_cast<size_t>(got);
+    if (total < room || room == used) break;
+    room = std::min(room * 2, used);
+  }
+  bytes.resize(total);
+  if (checksum != nullptr) {
+    checksum->Add(bytes.data(), bytes.size());
+    std::vector<char> buffer(64 * 1024);
+    const int error =
+        ReadFrom(file.get(), static_cast<off_t>(total), buffer, [&](const char* data, size_t size) {
+          checksum->Add(data, size);
+          return 0;
+        });
+    if (error != 0) return error;
+  }
+  bytes_ = std::move(bytes);
+  forumCount_ = forumCount;
+  source_ = std::move(file);
+  restFrom_ = bytes_.size();
+  return 0;
+}
+
+std::string_view BoardData::Record(int64_t forum, std::string& scratch) const {
+  const auto start = static_cast<size_t>(RecordOffset(static_cast<int32_t>(forum)));
+  if (HasRecord(forum)) return std::string_view(bytes_).substr(start, RecordSize);
+  scratch.assign(RecordSize, '\0');
+  if (start < bytes_.size()) scratch.replace(0, bytes_.size() - start, bytes_, start);
+  return scratch;
+}
+
+void BoardData::WriteField(int64_t forum, const ForumField& field, std::string_view fieldBytes) {
+  const auto offset = static_cast<size_t>(RecordOffset(static_cast<int32_t>(forum))) +
+                      static_cast<size_t>(field.offset);
+  const size_t end = offset + fieldBytes.size();
+  if (end > bytes_.size()) {
+    const size_t whole = (end + RecordSize - 1) / RecordSize * RecordSize;
+    bytes_.resize(whole, '\0');
+  }
+  bytes_.replace(offset, fieldBytes.size(), fieldBytes);
+}
+
+}  // namespace quorbis

@@ -1,0 +1,386 @@
+// quorbis export: every forum, every field, one row per forum, as CSV or
+// JSON, to standard output or, whole or not at all, to a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "record/field_views.h"
+#include "record/value_pass.h"
+#include "support/ascii_case.h"
+#include "support/atomic_output.h"
+#include "tools/board/board_files.h"
+#include "tools/board/record_reader.h"
+#include "tools/board/tool_board.h"
+#include "tools/commands/commands.h"
+#include "tools/formats/csv_writer.h"
+#include "tools/formats/json_writer.h"
+#include "tools/formats/message_text.h"
+#include "tools/formats/text_chunk.h"
+
+namespace quorbis {
+
+namespace {
+
+constexpr size_t ChunkSize = 256 * 1024;  // text handed on at a time
+
+// The format asked for, else JSON for an output file named *.json, else CSV.
+ExportFormat FormatOf(const ToolArguments& arguments) {
+  if (arguments.format) return *arguments.format;
+  if (!arguments.output) return ExportFormat::Csv;
+  const std::string_view name = *arguments.output;
+  if (name.size() >= 5 && EqualsIgnoringCase(name.substr(name.size() - 5), ".json")) {
+    return ExportFormat::Json;
+  }
+  return ExportFormat::Csv;
+}
+
+// The forums the export writes and the records it leaves out, said on the
+// error stream so that a script's output stays the data alone.
+void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& err) {
+  const int64_t count = board.forumCount();
+  const int64_t whole = records.wholeRecords();
+  const std::string prefix = "quorbis export: note: ";
+  if (whole < count) {
+    const bool one = count - whole == 1;
+    err.Write(prefix + NumberRange("forum", "forums", whole + 1, count) + (one ? " has" : " have") +
+              " no record in " + board.ForumDataName() +
+              (one ? "; it is written as the editor shows it"
+                   : "; they are written as the editor shows them") +
+              ", empty\n");
+  } else if (whole > count) {
+    const bool one = whole - count == 1;
+    err.Write(prefix + NumberRange("record", "records", count + 1, whole) + " of " +
+              board.ForumDataName() + (one ? " lies" : " lie") + " beyond the " +
+              Counted(count, "forum", "forums") + " configured and " + (one ? "is" : "are") +
+              " not written\n");
+  }
+}
+
+// The room a forum's number takes.
+constexpr size_t NumberRoom = 20;
+
+// The most a CSV row takes: the number, then each field after its comma,
+// quoted.
+constexpr size_t CsvRowRoom = [] {
+  size_t room = NumberRoom + 2;
+  for (const ForumField& field : ForumFields) room += 1 + CsvQuotedRoom(ValueViewRoom(field));
+  return room;
+}();
+
+char* WriteNumber(char* out, int64_t number) {
+  return std::to_chars(out, out + NumberRoom, number).ptr;
+}
+
+// One row as CsvWriter writes it, each value view made straight into the
+// text and quoted there where it must be (an integer never must).
+void WriteCsvRow(TextChunk& text, int64_t forum, std::string_view record) {
+  struct Frame {
+    static char* Before(size_t, char* out) {
+      *out = ',';
+      return out + 1;
+    }
+    static char* After(size_t field, char* view, char* end) {
+      if (ForumFields[field].kind == FieldKind::Integer) return end;
+      return QuoteCsvFieldInPlace(view, end);
+    }
+  } frame;
+  char* out = WriteValueViews(WriteNumber(text.Room(CsvRowRoom), forum), record, frame);
+  *out++ = '\r';
+  *out++ = '\n';
+  text.Commit(out);
+}
+
+// The rows of the JSON export as JsonWriter writes them (one array of
+// objects, one member per line), with the text before each value (the line's
+// start and the key) made once.
+class JsonRows {
+ public:
+  JsonRows() {
+    JsonWriter json(open_);
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("Number");
+    open_.erase(0, 1);  // the array's '[', written once
+    rowRoom_ = 1 + open_.size() + NumberRoom;
+    for (const ForumField& field : ForumFields) {
+      std::string before = ",\n    ";
+      AppendJsonString(before, field.name);
+      before += ": ";
+      if (field.kind != FieldKind::Integer) before += '"';
+      Lead& slot = before_[static_cast<size_t>(&field - ForumFields)];
+      before.copy(slot.text, before.size());
+      slot.size = before.size();
+      rowRoom_ += Slot + JsonEscapedRoom(ValueViewRoom(field)) + 1;
+    }
+    rowRoom_ += RowEnd.size();
+  }
+
+  void Begin(TextChunk& text) const { text.Append("["); }
+
+  void Row(TextChunk& text, int64_t forum, std::string_view record) {
+    char* out = text.Room(rowRoom_);
+    if (rows_++ > 0) *out++ = ',';
+    out = WriteNumber(Copy(out, open_), forum);
+    text.Commit(Copy(WriteValueViews(out, record, *this), RowEnd));
+  }
+
+  void End(TextChunk& text) const { text.Append(rows_ > 0 ? "\n]\n" : "]\n"); }
+
+  // The frame of each value for WriteValueViews: the slot is copied whole,
+  // a copy of one size for every field, and the view written after its text.
+  char* Before(size_t field, char* out) const {
+    std::memcpy(out, before_[field].text, Slot);
+    return out + before_[field].size;
+  }
+  static char* After(size_t field, char* view, char* end) {
+    if (ForumFields[field].kind == FieldKind::Integer) return end;
+    end = EscapeJsonInPlace(view, end);
+    *end = '"';
+    return end + 1;
+  }
+
+ private:
+  static constexpr std::string_view RowEnd = "\n  }";
+  // Room for the text before any value: the longest name, its quotes, the
+  // line's start and ": \"".
+  static constexpr size_t Slot = 48;
+  static_assert(std::ranges::all_of(ForumFields, [](const ForumField& field) {
+    return field.name.size() + 11 <= Slot;
+  }));
+
+  static char* Copy(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+
+  struct Lead {
+    char text[Slot] = {};
+    size_t size = 0;
+  };
+  std::string open_;  // a row's start up to its number's value
+  Lead before_[std::size(ForumFields)];
+  size_t rowRoom_ = 0;
+  int64_t rows_ = 0;
+};
+
+// Writes the rows of forums 1..count, a chunk at a time, through `send`;
+// false when a chunk could not be sent. `records` is read to the end of the
+// file. A forum without a whole record reads as the editor reads it: the
+// bytes the file still holds, then NULs.
+template <typename Send>
+bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&& send) {
+  TextChunk text(ChunkSize + 64 * 1024);
+  JsonRows json;
+  if (format == ExportFormat::Csv) {
+    std::string header;
+    CsvWriter csv(header);
+    csv.Field("Number");
+    for (const ForumField& field : ForumFields) csv.Field(field.name);
+    csv.EndRecord();
+    text.Append(header);
+  } else {
+    json.Begin(text);
+  }
+  std::string missing;
+  bool ended = false;
+  for (int64_t forum = 1; forum <= count; ++forum) {
+    std::string_view record;
+    if (ended || !records.Next(record)) {
+      missing.assign(RecordSize, '\0');
+      if (!ended) missing.replace(0, records.tail().size(), records.tail());
+      ended = true;
+      record = missing;
+    }
+    if (format == ExportFormat::Csv) {
+      WriteCsvRow(text, forum, record);
+    } else {
+      json.Row(text, forum, record);
+    }
+    if (text.size() >= ChunkSize) {
+      if (!send(text.text())) return false;
+      text.Clear();
+    }
+  }
+  if (format == ExportFormat::Json) json.End(text);
+  std::string_view beyond;
+  while (!ended && records.Next(beyond)) {
+  }
+  return send(text.text());
+}
+
+// Where an export to a named file goes.
+struct Output {
+  FileDescriptor stream;             // a pipe, device or socket, written into
+  std::optional<AtomicOutput> file;  // else a new file that replaces the target whole
+  int error = 0;                     // neither could be opened
+  bool streamFailed = false;         // the error came from opening a stream
+};
+
+// Opens a pipe, device or socket, or a symbolic link to one (a FIFO,
+// /dev/null), for writing: there is no file to replace, so the text goes
+// into it as a shell's redirection would send it. Not open when it is
+// anything else (a regular file is replaced whole, a missing one made), or
+// when it cannot be opened (`error` set). A pipe that no program reads from
+// fails at once (ENXIO) instead of waiting for a reader.
+FileDescriptor OpenStream(const std::string& path, int& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    return FileDescriptor();
+  }
+  // Neither created nor cut: a regular file swapped in meanwhile is left
+  // as it is and replaced whole below.
+  FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!stream.ok()) {
+    error = errno;
+    return stream;
+  }
+  if (::fstat(stream.get(), &info) != 0 || S_ISREG(info.st_mode)) return FileDescriptor();
+  // Written as a shell's redirection writes: waiting for a slow reader.
+  const int flags = ::fcntl(stream.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(stream.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = errno;
+    return FileDescriptor();
+  }
+  return stream;
+}
+
+// The one place an export opens its output file `path`: a stream to write
+// into, or a new file with no permission bit that `allowed` lacks (the
+// forum data file's), as the board's data is no more public in an export.
+Output OpenOutput(const std::string& path, mode_t allowed) {
+  Output output;
+  output.stream = OpenStream(path, output.error);
+  if (output.stream.ok() || output.error != 0) {
+    output.streamFailed = output.error != 0;
+    return output;
+  }
+  int error = 0;
+  std::optional<AtomicOutput> file = AtomicOutput::Create(path, error, allowed);
+  return Output{FileDescriptor(), std::move(file), error, false};
+}
+
+// A name that stands for one of the process's own descriptors, as a shell
+// hands on /dev/stdout or /dev/fd/3. Such a name is written into, never
+// replaced: replacing /dev/stdout would put a file of ours in place of the
+// system's own link.
+std::optional<int> DescriptorNamed(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix)) continue;
+    const std::string_view digits = path.substr(prefix.size());
+    int fd = -1;
+    const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (digits.empty() || problem != std::errc() || end != digits.data() + digits.size()) {
+      return std::nullopt;
+    }
+    return fd;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunExport(const ToolArguments& arguments, ToolContext& context) {
+  std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
+  if (!board) return ToolCannotRead;
+  const FileDescriptor file = board->OpenData();
+  if (!file.ok()) return ToolCannotRead;
+  RecordReader records(file.get());
+  const ExportFormat format = FormatOf(arguments);
+  // The rows through `send`: false, said, when the board could not be read
+  // whole (which is no export); else `written` tells whether all were sent.
+  bool written = false;
+  const auto writeRows = [&](const auto& send) {
+    written = WriteRows(records, board->forumCount(), format, send);
+    if (records.error() == 0) return true;
+    board->CannotRead(records.error());
+    return false;
+  };
+
+  const std::optional<int> descriptor =
+      arguments.output ? DescriptorNamed(*arguments.output) : std::nullopt;
+  // "-" is standard output, as for the import's input.
+  if (!arguments.output || *arguments.output == "-" || descriptor == 1) {
+    if (!writeRows([&](std::string_view text) { return context.out.Write(text); })) {
+      return ToolCannotRead;
+    }
+    NoteRecords(*board, records, context.err);
+    // Standard output that failed is said once it is flushed.
+    return written ? ToolSuccess : ToolCannotRead;
+  }
+
+  const std::string& path = *arguments.output;
+  const std::string shown = Printable(path);
+  // As the board's account, an output where another account could lead it
+  // is written with that account's rights; one only root can reach (in
+  // root's home) is the sysop's own file.
+  std::optional<ActingAs::CallerScope> asCaller;
+  if (board->account().WritesAsCaller(path)) asCaller.emplace(board->account().acting());
+  if (asCaller && asCaller->error() != 0) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " +
+                      std::strerror(asCaller->error()) + "\n");
+    return ToolCannotRead;
+  }
+  if (IsBoardFile(path, *board)) {
+    context.err.Write("quorbis export: " + shown +
+                      " is a file of the board itself; nothing was written\n");
+    return ToolCannotRead;
+  }
+  int error = 0;
+  if (descriptor) {
+    const int flags = ::fcntl(*descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+      context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(EBADF) +
+                        "\n");
+      return ToolCannotRead;
+    }
+  }
+  Output output = descriptor ? Output() : OpenOutput(path, board->dataInfo().st_mode & 0777);
+  if (output.streamFailed) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " +
+                      (output.error == ENXIO ? std::string("no program reads from the pipe")
+                                             : std::strerror(output.error)) +
+                      "; nothing was written\n");
+    return ToolCannotRead;
+  }
+  const int target = descriptor ? *descriptor : output.stream.get();
+  if (target >= 0) {
+    if (!writeRows([&](std::string_view text) {
+          error = WriteAll(target, text);
+          return error == 0;
+        })) {
+      return ToolCannotRead;
+    }
+    NoteRecords(*board, records, context.err);
+    if (written) return ToolSuccess;
+    context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) + "\n");
+    return ToolCannotRead;
+  }
+
+  error = output.error;
+  if (output.file) {
+    // A board that could not be read whole is no export: the new file goes.
+    if (!writeRows([&](std::string_view text) {
+          error = output.file->Write(text);
+          return error == 0;
+        })) {
+      return ToolCannotRead;
+    }
+    if (written) error = output.file->Commit();
+    NoteRecords(*board, records, context.err);
+  }
+  if (!output.file || error != 0) {
+    context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) +
+                      "; it is unchanged\n");
+    return ToolCannotRead;
+  }
+  return ToolSuccess;
+}
+
+}  // namespace quorbis

@@ -1,0 +1,82 @@
+#include "tools/commands/run_tool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "support/file_ops.h"
+#include "tools/commands/commands.h"
+#include "tools/commands/tool_help.h"
+
+namespace quorbis {
+
+int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
+            ToolContext& context) {
+  const CommandSyntax& syntax = SyntaxOf(command);
+  const std::string name(syntax.name);
+  const Parsed<ToolArguments> parsed = ParseToolArguments(command, arguments);
+  if (!parsed) {
+    context.err.Write("quorbis " + name + ": " + parsed.error + "\nUsage: " + UsageLine(syntax) +
+                      "\nTry 'quorbis " + name + " --help'.\n");
+    return ToolCannotRead;
+  }
+  const ToolArguments& given = *parsed.value;
+  int status = ToolSuccess;
+  if (given.help) {
+    context.out.Write(HelpText(command));
+  } else if (given.version) {
+    context.out.Write("quorbis " + std::string(context.version) + "\n");
+  } else {
+    switch (command) {
+      case ToolCommand::Check: status = RunCheck(given, context); break;
+      case ToolCommand::Export: status = RunExport(given, context); break;
+      case ToolCommand::Import: status = RunImport(given, context); break;
+      case ToolCommand::Set: status = RunSet(given, context); break;
+      case ToolCommand::Diff: status = RunDiff(given, context); break;
+      case ToolCommand::Restore: status = RunRestore(given, context); break;
+      case ToolCommand::Fields: status = RunFields(given, context); break;
+    }
+  }
+  // Output that never arrived is no success, nor a finding or a difference:
+  // a full disk behind a redirection, or a reader that went away, must not
+  // pass for an export or a report.
+  if (!context.out.Flush()) {
+    context.err.Write("quorbis " + name +
+                      ": cannot write to standard output: " + std::strerror(errno) + "\n");
+    status = ToolCannotRead;
+  }
+  context.err.Flush();
+  return status;
+}
+
+int RunToolInProcess(ToolCommand command, std::span<const std::string_view> arguments, int backups,
+                     std::string_view version) {
+  // A reader that goes away (quorbis export | head) is a failed write, said
+  // and given status 2, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor started closed (quorbis export >&-) is held by
+  // /dev/null read-only: no file a command opens can take its number and
+  // receive the command's text, and a write to it fails (EBADF) as it should.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int held = ::open("/dev/null", O_RDONLY);
+      if (held >= 0 && held != fd) ::close(held);
+    }
+  }
+  StreamSink out(stdout);
+  StreamSink err(stderr);
+  ToolContext context{ProgramDirectory(ProgramPath()).value_or("."),
+                      DriveMap::FromEnvironment(),
+                      out,
+                      err,
+                      0,
+                      backups,
+                      version};
+  return RunTool(command, arguments, context);
+}
+
+}  // namespace quorbis

@@ -1,0 +1,70 @@
+// Where a command's text goes: standard output and standard error for the
+// program, a string for the tests.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quorbis {
+
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  // False once the text could not be written (the errno then says why).
+  virtual bool Write(std::string_view text) = 0;
+  // Everything written reaches its destination; false when it could not.
+  virtual bool Flush() { return true; }
+};
+
+class StringSink : public TextSink {
+ public:
+  bool Write(std::string_view text) override {
+    text_ += text;
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// A stream of the process. The first failure (a full disk, a pipe nobody
+// reads, a closed descriptor) is kept: Flush fails with its errno even when
+// the stream's buffer was emptied since.
+class StreamSink : public TextSink {
+ public:
+  explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+  bool Write(std::string_view text) override {
+    if (std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) return true;
+    Fail();
+    return false;
+  }
+  bool Flush() override {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) Fail();
+    if (error_ == 0) return true;
+    errno = error_;
+    return false;
+  }
+
+ private:
+  void Fail() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+
+  std::FILE* stream_;
+  int error_ = 0;
+};
+
+// Exit statuses of the commands.
+enum ToolExit : int {
+  ToolSuccess = 0,  // done; check: no errors; diff: the files are equal
+  ToolRefused = 1,  // nothing written; check: errors found; diff: the files differ
+  // The board or a file could not be read, the output could not be written,
+  // or the command line is wrong.
+  ToolCannotRead = 2,
+};
+
+}  // namespace quorbis
