@@ -33,10 +33,10 @@ CommandResult SelectionCommands::HandlePageCommand() {
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");
-  if (!state_.Notice.empty()) {
+  if (!state_.notice.empty()) {
     screen.Locate(NoticeRow, 1);
-    ShowMessage(session_.console, state_.Notice);
-    state_.Notice.clear();
+    ShowMessage(session_.console, state_.notice);
+    state_.notice.clear();
     screen.SetColour(Yellow, Black);
     screen.Locate(CommandRow, 2);
   }
@@ -49,9 +49,9 @@ CommandResult SelectionCommands::HandlePageCommand() {
     if (commandText.starts_with('?')) {
       ShowHelpScreen(session_.console, session_.paths);
     } else if (commandText == "=") {
-      const std::vector<UnsavedChange> changes = UnsavedChanges(state_.History, session_.workFile);
+      const std::vector<UnsavedChange> changes = UnsavedChanges(state_.history, session_.workFile);
       if (changes.empty()) {
-        state_.Notice = "No Unsaved Changes";
+        state_.notice = "No Unsaved Changes";
         return {ListMove::Same};
       }
       ShowChangeReview(session_.console, session_.workFile, changes);
@@ -146,17 +146,17 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
 }
 
 CommandResult SelectionCommands::FindCommand(std::string_view text) {
-  int32_t from = state_.FirstOnPage;
+  int32_t from = state_.firstOnPage;
   if (text.empty()) {
-    if (state_.SearchText.empty()) return {ListMove::Same};  // nothing to search again
-    if (state_.LastFound != 0) from = state_.LastFound % session_.ForumCount + 1;
+    if (state_.searchText.empty()) return {ListMove::Same};  // nothing to search again
+    if (state_.lastFound != 0) from = state_.lastFound % session_.ForumCount + 1;
   } else {
-    state_.SearchText = text;
+    state_.searchText = text;
   }
   const std::optional<int32_t> found =
-      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.SearchText);
-  state_.LastFound = found.value_or(0);
-  if (!found) return NothingHolds(state_.SearchText);
+      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.searchText);
+  state_.lastFound = found.value_or(0);
+  if (!found) return NothingHolds(state_.searchText);
   return {ListMove::ToFound, *found};
 }
 
@@ -174,15 +174,15 @@ CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
 }
 
 CommandResult SelectionCommands::UndoCommand() {
-  const std::optional<ChangeSummary> undone = state_.History.UndoLast(session_.workFile);
+  const std::optional<ChangeSummary> undone = state_.history.UndoLast(session_.workFile);
   if (!undone) {
     session_.console.Beep();
-    state_.Notice = "Nothing Left To Undo";
+    state_.notice = "Nothing Left To Undo";
     return {ListMove::Same};
   }
   // The working copy holds what it held at the start again.
-  if (state_.History.empty()) session_.ChangedFlag = false;
-  std::string& notice = state_.Notice;
+  if (state_.history.empty()) session_.ChangedFlag = false;
+  std::string& notice = state_.notice;
   if (undone->selection.empty()) {
     notice = "Undone: Forum " + std::to_string(undone->firstForum);
   } else {
@@ -197,8 +197,8 @@ CommandResult SelectionCommands::UndoCommand() {
 
 CommandResult SelectionCommands::NothingHolds(std::string_view text) {
   session_.console.Beep();
-  state_.Notice = "No Forum Name Holds ";
-  state_.Notice += text;
+  state_.notice = "No Forum Name Holds ";
+  state_.notice += text;
   return {ListMove::Same};
 }
 
