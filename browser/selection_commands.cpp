@@ -107,7 +107,7 @@ CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
 }
 
 CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
-  ClearMarks();
+  session_.ClearMarks();
   int selectionCount = 0;
   for (size_t start = 0;;) {
     const size_t comma = commandText.find(',', start);
@@ -116,7 +116,7 @@ CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
     const double v = LeadingNumberSkippingBlanks(item);
     if (v >= 1 && v <= session_.ForumCount) {
       if (const auto n = RoundHalfEvenToInt32(v)) {
-        session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;
+        session_.Mark(*n);
         ++selectionCount;
       }
     }
@@ -128,7 +128,7 @@ CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
 }
 
 CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
-  ClearMarks();
+  session_.ClearMarks();
   const size_t dash = commandText.find('-');
   if (dash != 0 && dash != std::string_view::npos) {
     // An end too large for a 32-bit integer gives nothing: the range is invalid.
@@ -137,7 +137,7 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
     const int32_t count = session_.ForumCount;
     if (a && b && *a >= 0 && *a <= count && *b >= 0 && *b <= count && *a < *b) {
       for (int32_t i = *a; i <= *b; ++i) {
-        if (i != 0) session_.SelectionMarks.at(static_cast<size_t>(i)) = 1;
+        if (i != 0) session_.Mark(i);
       }
       editForum_(session_, 1, "", commandText);
     }
@@ -163,11 +163,9 @@ CommandResult SelectionCommands::FindCommand(std::string_view text) {
 CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
   const std::string_view text = commandText.substr(1);
   if (text.empty()) return {ListMove::Same};  // names nothing
-  ClearMarks();
+  session_.ClearMarks();
   const int32_t marked = NameSearch(session_.workFile, session_.ForumCount)
-                             .ForEachHolding(text, [this](int32_t forum) {
-                               session_.SelectionMarks.at(static_cast<size_t>(forum)) = 1;
-                             });
+                             .ForEachHolding(text, [this](int32_t forum) { session_.Mark(forum); });
   if (marked == 0) return NothingHolds(text);
   editForum_(session_, 1, "", commandText);
   return {ListMove::Same};
@@ -200,10 +198,6 @@ CommandResult SelectionCommands::NothingHolds(std::string_view text) {
   state_.notice = "No Forum Name Holds ";
   state_.notice += text;
   return {ListMove::Same};
-}
-
-void SelectionCommands::ClearMarks() {
-  session_.SelectionMarks.assign(static_cast<size_t>(session_.ForumCount) + 1, 0);
 }
 
 }  // namespace quorbis
