@@ -15,10 +15,10 @@ void ForumList::ShowListHeader() {
 void ForumList::DrawPage() {
   Screen& screen = session_.console.screen();
   std::string record(RecordSize, '\0');
-  for (int32_t forum = state_.FirstOnPage; forum <= state_.LastOnPage(session_.ForumCount);
+  for (int32_t forum = state_.firstOnPage; forum <= state_.LastOnPage(session_.ForumCount);
        ++forum) {
     session_.workFile.ReadAt(RecordOffset(forum), record.data(), record.size());
-    DrawForumRow(screen, forum, record, session_.FieldDisplay, forum == state_.Highlighted);
+    DrawForumRow(screen, forum, record, session_.FieldDisplay, forum == state_.highlighted);
     state_.ForumNames.Set(forum, std::string_view(record).substr(0, ForumNameTable::NameSize));
   }
   ShowStatusLine(screen);
@@ -32,7 +32,7 @@ void ForumList::RunPageLoop() {
     ChangeHistory* before;
     ~HistoryInstalled() { session.history = before; }
   } installed{session_, session_.history};
-  session_.history = &state_.History;
+  session_.history = &state_.history;
   SelectionCommands commands(session_, state_, editForum_);
   for (;;) {
     DrawPage();

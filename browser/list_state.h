@@ -40,7 +40,7 @@ struct ListState {
   // Pages hold forums 10k+1 to 10k+10; the last page the 1 to 10 left over.
   static int32_t FirstOfPageHolding(int32_t forum) { return forum - (forum - 1) % PageSize; }
   int32_t LastOnPage(int32_t forumCount) const {
-    return std::min(FirstOnPage + PageSize - 1, forumCount);
+    return std::min(firstOnPage + PageSize - 1, forumCount);
   }
 
   // Moves to the page the command chose, of `forumCount` forums, and sets or
@@ -50,28 +50,28 @@ struct ListState {
       case ListMove::Same:
       case ListMove::Quit: break;
       case ListMove::Next:
-        FirstOnPage = LastOnPage(forumCount) == forumCount ? 1 : FirstOnPage + PageSize;
+        firstOnPage = LastOnPage(forumCount) == forumCount ? 1 : firstOnPage + PageSize;
         break;
       case ListMove::Previous:
-        FirstOnPage = FirstOnPage == 1 ? FirstOfPageHolding(forumCount) : FirstOnPage - PageSize;
+        firstOnPage = firstOnPage == 1 ? FirstOfPageHolding(forumCount) : firstOnPage - PageSize;
         break;
-      case ListMove::ToFound: FirstOnPage = FirstOfPageHolding(result.found); break;
+      case ListMove::ToFound: firstOnPage = FirstOfPageHolding(result.found); break;
     }
-    Highlighted = result.move == ListMove::ToFound ? result.found : 0;
+    highlighted = result.move == ListMove::ToFound ? result.found : 0;
   }
 
-  int32_t FirstOnPage = 1;  // the first forum of the page shown
-  int32_t Highlighted = 0;  // the forum whose number the page shows highlighted; 0: none
+  int32_t firstOnPage = 1;  // the first forum of the page shown
+  int32_t highlighted = 0;  // the forum whose number the page shows highlighted; 0: none
   // Shown under the command line of the next page, then dropped.
-  std::string Notice;
+  std::string notice;
   ForumNameTable ForumNames;
   // The last search's text, and the forum it found (0: none), which a
   // repeated search starts after.
-  std::string SearchText;
-  int32_t LastFound = 0;
+  std::string searchText;
+  int32_t lastFound = 0;
   // The changes of the run, for U and =; the field update records into it
   // while the list runs.
-  ChangeHistory History;
+  ChangeHistory history;
 };
 
 // The edit dialog as the command line calls it: (forum number, its name,

@@ -33,10 +33,10 @@ CommandResult SelectionCommands::HandlePageCommand() {
   screen.LineEnd();
   screen.SetColour(Yellow, Black);
   screen.Print(">");
-  if (!state_.Notice.empty()) {
+  if (!state_.notice.empty()) {
     screen.Locate(NoticeRow, 1);
-    ShowMessage(session_.console, state_.Notice);
-    state_.Notice.clear();
+    ShowMessage(session_.console, state_.notice);
+    state_.notice.clear();
     screen.SetColour(Yellow, Black);
     screen.Locate(CommandRow, 2);
   }
@@ -49,9 +49,9 @@ CommandResult SelectionCommands::HandlePageCommand() {
     if (commandText.starts_with('?')) {
       ShowHelpScreen(session_.console, session_.paths);
     } else if (commandText == "=") {
-      const std::vector<UnsavedChange> changes = UnsavedChanges(state_.History, session_.workFile);
+      const std::vector<UnsavedChange> changes = UnsavedChanges(state_.history, session_.workFile);
       if (changes.empty()) {
-        state_.Notice = "No Unsaved Changes";
+        state_.notice = "No Unsaved Changes";
         return {ListMove::Same};
       }
       ShowChangeReview(session_.console, session_.workFile, changes);
@@ -107,7 +107,7 @@ CommandResult SelectionCommands::DispatchSelection(std::string_view token) {
 }
 
 CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
-  ClearMarks();
+  session_.ClearMarks();
   int selectionCount = 0;
   for (size_t start = 0;;) {
     const size_t comma = commandText.find(',', start);
@@ -116,7 +116,7 @@ CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
     const double v = LeadingNumberSkippingBlanks(item);
     if (v >= 1 && v <= session_.ForumCount) {
       if (const auto n = RoundHalfEvenToInt32(v)) {
-        session_.SelectionMarks.at(static_cast<size_t>(*n)) = 1;
+        session_.Mark(*n);
         ++selectionCount;
       }
     }
@@ -128,7 +128,7 @@ CommandResult SelectionCommands::ListCommand(std::string_view commandText) {
 }
 
 CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
-  ClearMarks();
+  session_.ClearMarks();
   const size_t dash = commandText.find('-');
   if (dash != 0 && dash != std::string_view::npos) {
     // An end too large for a 32-bit integer gives nothing: the range is invalid.
@@ -137,7 +137,7 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
     const int32_t count = session_.ForumCount;
     if (a && b && *a >= 0 && *a <= count && *b >= 0 && *b <= count && *a < *b) {
       for (int32_t i = *a; i <= *b; ++i) {
-        if (i != 0) session_.SelectionMarks.at(static_cast<size_t>(i)) = 1;
+        if (i != 0) session_.Mark(i);
       }
       editForum_(session_, 1, "", commandText);
     }
@@ -146,43 +146,41 @@ CommandResult SelectionCommands::RangeCommand(std::string_view commandText) {
 }
 
 CommandResult SelectionCommands::FindCommand(std::string_view text) {
-  int32_t from = state_.FirstOnPage;
+  int32_t from = state_.firstOnPage;
   if (text.empty()) {
-    if (state_.SearchText.empty()) return {ListMove::Same};  // nothing to search again
-    if (state_.LastFound != 0) from = state_.LastFound % session_.ForumCount + 1;
+    if (state_.searchText.empty()) return {ListMove::Same};  // nothing to search again
+    if (state_.lastFound != 0) from = state_.lastFound % session_.ForumCount + 1;
   } else {
-    state_.SearchText = text;
+    state_.searchText = text;
   }
   const std::optional<int32_t> found =
-      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.SearchText);
-  state_.LastFound = found.value_or(0);
-  if (!found) return NothingHolds(state_.SearchText);
+      NameSearch(session_.workFile, session_.ForumCount).FindFrom(from, state_.searchText);
+  state_.lastFound = found.value_or(0);
+  if (!found) return NothingHolds(state_.searchText);
   return {ListMove::ToFound, *found};
 }
 
 CommandResult SelectionCommands::MassEditByName(std::string_view commandText) {
   const std::string_view text = commandText.substr(1);
   if (text.empty()) return {ListMove::Same};  // names nothing
-  ClearMarks();
+  session_.ClearMarks();
   const int32_t marked = NameSearch(session_.workFile, session_.ForumCount)
-                             .ForEachHolding(text, [this](int32_t forum) {
-                               session_.SelectionMarks.at(static_cast<size_t>(forum)) = 1;
-                             });
+                             .ForEachHolding(text, [this](int32_t forum) { session_.Mark(forum); });
   if (marked == 0) return NothingHolds(text);
   editForum_(session_, 1, "", commandText);
   return {ListMove::Same};
 }
 
 CommandResult SelectionCommands::UndoCommand() {
-  const std::optional<ChangeSummary> undone = state_.History.UndoLast(session_.workFile);
+  const std::optional<ChangeSummary> undone = state_.history.UndoLast(session_.workFile);
   if (!undone) {
     session_.console.Beep();
-    state_.Notice = "Nothing Left To Undo";
+    state_.notice = "Nothing Left To Undo";
     return {ListMove::Same};
   }
   // The working copy holds what it held at the start again.
-  if (state_.History.empty()) session_.ChangedFlag = false;
-  std::string& notice = state_.Notice;
+  if (state_.history.empty()) session_.ChangedFlag = false;
+  std::string& notice = state_.notice;
   if (undone->selection.empty()) {
     notice = "Undone: Forum " + std::to_string(undone->firstForum);
   } else {
@@ -197,13 +195,9 @@ CommandResult SelectionCommands::UndoCommand() {
 
 CommandResult SelectionCommands::NothingHolds(std::string_view text) {
   session_.console.Beep();
-  state_.Notice = "No Forum Name Holds ";
-  state_.Notice += text;
+  state_.notice = "No Forum Name Holds ";
+  state_.notice += text;
   return {ListMove::Same};
-}
-
-void SelectionCommands::ClearMarks() {
-  session_.SelectionMarks.assign(static_cast<size_t>(session_.ForumCount) + 1, 0);
 }
 
 }  // namespace quorbis

@@ -44,7 +44,6 @@ class SelectionCommands {
   std::string ReadCommand();
   // A beep, and the message for the next page's command line.
   CommandResult NothingHolds(std::string_view text);
-  void ClearMarks();
 
   ForumSession& session_;
   ListState& state_;

@@ -121,20 +121,16 @@ void EditForum(ForumSession& session, int32_t forumNumber, std::string_view foru
     ApplyFieldChange(session, item, newValue, forumNumber);
     return;
   }
-  // The marks may have been sized for another count; never read past them.
-  const int64_t marked = static_cast<int64_t>(session.SelectionMarks.size()) - 1;
-  const int32_t last =
-      session.ForumCount < marked ? session.ForumCount : static_cast<int32_t>(marked);
+  // The marks may have been sized for another count: IsMarked never reads
+  // past them, and no forum past the count is written.
   int32_t planned = 0;
-  for (int32_t forum = 1; forum <= last; ++forum) {
-    if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) ++planned;
+  for (int32_t forum = 1; forum <= session.ForumCount; ++forum) {
+    if (session.IsMarked(forum)) ++planned;
   }
   // The whole mass edit is one change, to be taken back at once.
   const ChangeScope change(session.history, selectionText, *field, planned);
-  for (int32_t forum = 1; forum <= last; ++forum) {
-    if (session.SelectionMarks[static_cast<size_t>(forum)] != 0) {
-      ApplyFieldChange(session, item, newValue, forum);
-    }
+  for (int32_t forum = 1; forum <= session.ForumCount; ++forum) {
+    if (session.IsMarked(forum)) ApplyFieldChange(session, item, newValue, forum);
   }
 }
 

@@ -130,8 +130,8 @@ class BrowserTest : public SessionTest {
     ForumList list(session(), [this](ForumSession& session, int32_t number, std::string_view name,
                                      std::string_view selection) {
       EditCall call{number, std::string(name), std::string(selection), {}};
-      for (size_t n = 1; n < session.SelectionMarks.size(); ++n) {
-        if (session.SelectionMarks[n] != 0) call.marked.push_back(static_cast<int32_t>(n));
+      for (int32_t n = 1; n <= session.ForumCount; ++n) {
+        if (session.IsMarked(n)) call.marked.push_back(n);
       }
       edits_.push_back(call);
     });

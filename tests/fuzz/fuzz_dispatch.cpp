@@ -346,11 +346,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.FieldDisplay = display;
   session.SelectionMarks = oldMarks;
   ListState state(forumCount);
-  state.FirstOnPage = first;
+  state.firstOnPage = first;
   for (int32_t n = first; n <= last; ++n) state.ForumNames.Set(n, page.Name(n));
   if (searchedBefore) {
-    state.SearchText = "NA";
-    state.LastFound = foundBefore;
+    state.searchText = "NA";
+    state.lastFound = foundBefore;
   }
 
   std::vector<EditCall> edits;
@@ -365,9 +365,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(session.FieldDisplay == expected.display);
   FUZZ_REQUIRE(session.SelectionMarks == (expected.marks ? *expected.marks : oldMarks));
   FUZZ_REQUIRE(edits == expected.edits);
-  FUZZ_REQUIRE(state.SearchText == model.searchText);
-  FUZZ_REQUIRE(state.LastFound == model.lastFound);
-  FUZZ_REQUIRE(state.Notice == expected.notice);
+  FUZZ_REQUIRE(state.searchText == model.searchText);
+  FUZZ_REQUIRE(state.lastFound == model.lastFound);
+  FUZZ_REQUIRE(state.notice == expected.notice);
   FUZZ_REQUIRE(terminal.bells() == expected.bells);
   FUZZ_REQUIRE(terminal.keysLeft() == 0);
   if (expected.help) {
@@ -383,10 +383,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             ListMove::ToFound};
   FUZZ_REQUIRE(result == (CommandResult{moves[static_cast<int>(expected.move)], expected.found}));
   state.Apply(result, session.ForumCount);
-  FUZZ_REQUIRE(state.Highlighted == expected.found);
+  FUZZ_REQUIRE(state.highlighted == expected.found);
 
   const int32_t lastPage = (pages - 1) * PageSize + 1;
-  const int32_t shown = state.FirstOnPage;
+  const int32_t shown = state.firstOnPage;
   switch (expected.move) {
     case Move::Same: FUZZ_REQUIRE(shown == first); break;
     case Move::Previous: FUZZ_REQUIRE(shown == (first == 1 ? lastPage : first - PageSize)); break;
