@@ -1,12 +1,10 @@
 #include "record/board_account.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 namespace quorbis {
 
-BoardAccount::BoardAccount() : root_(::geteuid() == 0) {}
+BoardAccount::BoardAccount() : root_(RunningAsRoot()) {}
 
 std::optional<std::string> BoardAccount::TakeBoardDirectory(const FileOperations& files,
                                                             const std::string& directory) {

@@ -1,9 +1,8 @@
 #include "record/board_session.h"
 
-#include <fcntl.h>
-
 #include "support/ascii_case.h"
 #include "support/backups.h"
+#include "support/file_info.h"
 
 namespace quorbis {
 
@@ -61,9 +60,8 @@ int BoardSession::ResolveForRestore(int number) {
   int error = ENOENT;
   if (host) target_ = ReplaceTarget::Resolve(*host, error, true);
   if (!target_) return error;
-  struct stat entry {};
   const auto present = [&](const std::string& name) {
-    return ::fstatat(target_->directory(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    return StatusOfEntry(target_->directory(), name).ok();
   };
   const std::string& name = target_->name();
   std::string lower = name;

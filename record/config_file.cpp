@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "record/encoding.h"
+#include "support/file_info.h"
 #include "support/posix_files.h"
 #include "support/text.h"
 
@@ -26,8 +27,8 @@ std::string BuildForumDataPath(const ForumConfig& config) {
 }
 
 ConfigRead ReadConfig(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const Result<struct stat> info = StatusOfOpen(fd);
+  if (!info || !S_ISREG(info->st_mode)) return {};
   std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
   const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
   if (got < 0) return {};

@@ -1,6 +1,5 @@
 #include "startup/program.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "record/board_location.h"
 #include "record/forum_record.h"
 #include "support/fatal_error.h"
+#include "support/file_info.h"
 #include "support/safe_replace.h"
 #include "support/text.h"
 
@@ -153,9 +153,8 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // An old working copy, or whatever was planted under its name, goes; a
   // directory there is left for the create to fail on. The old copy's name
   // goes now, its blocks once the list is shown.
-  struct stat leftover {};
-  if (::fstatat(boardDirectory, workName.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISDIR(leftover.st_mode)) {
+  const Result<struct stat> leftover = StatusOfEntry(boardDirectory, workName);
+  if (leftover && !S_ISDIR(leftover->st_mode)) {
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
     if (board_.files().IsSameFile(workPath, forumDataPath) ||

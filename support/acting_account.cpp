@@ -9,6 +9,8 @@
 
 namespace quorbis {
 
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
 std::optional<Account> Account::Of(uid_t uid, std::optional<gid_t> fallbackGroup) {
   std::vector<char> buffer(16 * 1024);
   passwd entry{};

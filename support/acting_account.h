@@ -20,6 +20,9 @@
 
 namespace quorbis {
 
+// Whether the process runs as root: its effective user ID is 0.
+bool RunningAsRoot();
+
 struct Account {
   uid_t uid = 0;
   gid_t gid = 0;

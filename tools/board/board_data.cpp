@@ -7,15 +7,17 @@
 #include <cerrno>
 #include <vector>
 
+#include "support/file_info.h"
+
 namespace quorbis {
 
 int BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum) {
   // The room the status promises, grown while the file turns out longer,
   // up to the end of the last forum's record.
   const size_t used = static_cast<size_t>(RecordOffset(forumCount + 1));
-  struct stat info {};
   size_t room = 64 * 1024;
-  if (::fstat(file.get(), &info) == 0 && info.st_size > 0) room = static_cast<size_t>(info.st_size);
+  const Result<struct stat> info = StatusOfOpen(file.get());
+  if (info && info->st_size > 0) room = static_cast<size_t>(info->st_size);
   room = std::min(room, used);
   std::string bytes;
   size_t total = 0;

@@ -1,11 +1,7 @@
 #include "tools/board/board_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +9,7 @@
 #include "support/ascii_case.h"
 #include "support/backups.h"
 #include "support/board_lock.h"
+#include "support/file_info.h"
 #include "support/work_file.h"
 
 namespace quorbis {
@@ -61,24 +58,11 @@ bool IsKeptName(std::string_view name, const std::vector<std::string>& kept,
 // a link not followed) is the file `target`.
 bool KeepsAs(int directory, const struct stat& target, const std::vector<std::string>& kept,
              const std::vector<std::string>& dataNames) {
-  const int fd = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return false;
-  struct CloseDirectory {
-    void operator()(DIR* entries) const { ::closedir(entries); }
-  };
-  std::unique_ptr<DIR, CloseDirectory> entries(::fdopendir(fd));
-  if (!entries) {
-    ::close(fd);
-    return false;
-  }
-  ::rewinddir(entries.get());
-  while (const dirent* entry = ::readdir(entries.get())) {
-    struct stat info {};
-    if (IsKeptName(entry->d_name, kept, dataNames) &&
-        ::fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(info, target)) {
-      return true;
-    }
+  const std::vector<std::string> names = EntryNames(
+      directory, [&](std::string_view name) { return IsKeptName(name, kept, dataNames); });
+  for (const std::string& name : names) {
+    const Result<struct stat> info = StatusOfEntry(directory, name);
+    if (info && SameFile(*info, target)) return true;
   }
   return false;
 }
@@ -90,31 +74,30 @@ bool IsBoardFile(const std::string& path, const ToolBoard& board) {
                                            NameOf(board.location().forumDataPath)};
   const std::vector<std::string> kept = KeptNames(dataNames);
   const int boardDirectory = board.session().directory();
-  struct stat boardInfo {};
-  const bool haveBoard = boardDirectory >= 0 && ::fstat(boardDirectory, &boardInfo) == 0;
-  struct stat dataInfo {};
-  const bool haveData = ::fstat(board.target().directory(), &dataInfo) == 0;
+  // Without a board directory held (-1) its status fails (EBADF).
+  const Result<struct stat> boardInfo = StatusOfOpen(boardDirectory);
+  const Result<struct stat> dataInfo = StatusOfOpen(board.target().directory());
 
   // By name, whether the file exists or not.
-  struct stat directory {};
-  if (::stat(DirectoryOf(path).c_str(), &directory) == 0 &&
-      ((haveBoard && SameFile(directory, boardInfo)) ||
-       (haveData && SameFile(directory, dataInfo))) &&
+  const Result<struct stat> directory = StatusOfPath(DirectoryOf(path));
+  if (directory &&
+      ((boardInfo && SameFile(*directory, *boardInfo)) ||
+       (dataInfo && SameFile(*directory, *dataInfo))) &&
       IsKeptName(NameOf(path), kept, dataNames)) {
     return true;
   }
 
   // By identity, for a file reached by another name or through links.
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
-  struct stat config {};
+  const Result<struct stat> target = StatusOfPath(path);
+  if (!target || !S_ISREG(target->st_mode)) return false;
+  if (SameFile(*target, board.dataInfo())) return true;
   const std::optional<std::string> configHost = board.files().Resolve(board.location().configPath);
-  if (SameFile(target, board.dataInfo()) ||
-      (configHost && ::stat(configHost->c_str(), &config) == 0 && SameFile(target, config))) {
-    return true;
+  if (configHost) {
+    const Result<struct stat> config = StatusOfPath(*configHost);
+    if (config && SameFile(*target, *config)) return true;
   }
-  return KeepsAs(board.target().directory(), target, kept, dataNames) ||
-         (haveBoard && KeepsAs(boardDirectory, target, kept, dataNames));
+  return KeepsAs(board.target().directory(), *target, kept, dataNames) ||
+         (boardInfo && KeepsAs(boardDirectory, *target, kept, dataNames));
 }
 
 }  // namespace quorbis

@@ -1,6 +1,5 @@
 // quorbis diff OLD NEW: two forum data files, or exports, or one of each,
 // field by field.
-#include <unistd.h>
 #include <algorithm>
 #include <array>
 
@@ -412,9 +411,12 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
       side.kind = Kind::Json;
     } else {
       std::string start(SniffSize, '\0');
-      const ssize_t got = ::pread(side.file.get(), start.data(), start.size(), 0);
-      if (got < 0) return refuse("cannot read " + side.shown + ": " + std::strerror(errno));
-      start.resize(static_cast<size_t>(got));
+      size_t got = 0;
+      const int readError = ReadAt(side.file.get(), 0, start, got);
+      if (readError != 0) {
+        return refuse("cannot read " + side.shown + ": " + std::strerror(readError));
+      }
+      start.resize(got);
       side.kind = KindOfStart(start).value_or(Kind::Data);
       if (side.kind == Kind::Data && info.st_size < RecordSize) {
         return refuse(side.shown + " is shorter than one forum record (" +

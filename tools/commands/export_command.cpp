@@ -13,6 +13,7 @@
 #include "record/value_pass.h"
 #include "support/ascii_case.h"
 #include "support/atomic_output.h"
+#include "support/file_info.h"
 #include "tools/board/board_files.h"
 #include "tools/board/record_reader.h"
 #include "tools/board/tool_board.h"
@@ -228,10 +229,8 @@ struct Output {
 // when it cannot be opened (`error` set). A pipe that no program reads from
 // fails at once (ENXIO) instead of waiting for a reader.
 FileDescriptor OpenStream(const std::string& path, int& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-    return FileDescriptor();
-  }
+  const Result<struct stat> named = StatusOfPath(path);
+  if (!named || S_ISREG(named->st_mode) || S_ISDIR(named->st_mode)) return FileDescriptor();
   // Neither created nor cut: a regular file swapped in meanwhile is left
   // as it is and replaced whole below.
   FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -239,11 +238,12 @@ FileDescriptor OpenStream(const std::string& path, int& error) {
     error = errno;
     return stream;
   }
-  if (::fstat(stream.get(), &info) != 0 || S_ISREG(info.st_mode)) return FileDescriptor();
+  const Result<struct stat> opened = StatusOfOpen(stream.get());
+  if (!opened || S_ISREG(opened->st_mode)) return FileDescriptor();
   // Written as a shell's redirection writes: waiting for a slow reader.
-  const int flags = ::fcntl(stream.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(stream.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = errno;
+  const Result<void> waiting = WaitOnWrites(stream.get());
+  if (!waiting) {
+    error = waiting.code();
     return FileDescriptor();
   }
   return stream;
@@ -334,8 +334,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   }
   int error = 0;
   if (descriptor) {
-    const int flags = ::fcntl(*descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    if (!OpenForWriting(*descriptor)) {
       context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(EBADF) +
                         "\n");
       return ToolCannotRead;

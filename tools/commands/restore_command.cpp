@@ -4,7 +4,6 @@
 // keeps a backup of the file it replaces; or made the forum data file again
 // when it is gone. With --dry-run the changes are listed as diff lists
 // them, and nothing is written; --list lists the backups.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "record/forum_record.h"
 #include "support/backups.h"
+#include "support/file_info.h"
 #include "support/file_reading.h"
 #include "tools/board/file_changes.h"
 #include "tools/board/tool_board.h"
@@ -157,9 +157,9 @@ const struct stat* OwnerAndModeFor(const ToolBoard& board, const ToolArguments& 
                                    const Source& source, struct stat& info) {
   if (!arguments.file) return &source.info;
   for (const BackupEntry& backup : ListBackups(board.target())) {
-    if (::fstatat(board.target().directory(), backup.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
-            0 &&
-        S_ISREG(info.st_mode)) {
+    const Result<struct stat> status = StatusOfEntry(board.target().directory(), backup.name);
+    if (status && S_ISREG(status->st_mode)) {
+      info = *status;
       return &info;
     }
   }
@@ -216,10 +216,9 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   const std::string dryRun = arguments.dryRun ? " (a dry run: nothing was written)" : "";
 
-  struct stat entry {};
-  if (::fstatat(board->target().directory(), board->target().name().c_str(), &entry,
-                AT_SYMLINK_NOFOLLOW) != 0 &&
-      errno == ENOENT) {
+  const Result<struct stat> entry =
+      StatusOfEntry(board->target().directory(), board->target().name());
+  if (!entry && entry.code() == ENOENT) {
     if (arguments.dryRun) {
       context.out.Write(board->ForumDataName() + " is missing; it would be made again from " +
                         name + dryRun + "\n");

@@ -1,14 +1,11 @@
 #include "tools/commands/run_tool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "support/file_ops.h"
+#include "support/standard_streams.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/tool_help.h"
 
@@ -57,16 +54,12 @@ int RunToolInProcess(ToolCommand command, std::span<const std::string_view> argu
                      std::string_view version) {
   // A reader that goes away (quorbis export | head) is a failed write, said
   // and given status 2, not a death by signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   // A standard descriptor started closed (quorbis export >&-) is held by
   // /dev/null read-only: no file a command opens can take its number and
   // receive the command's text, and a write to it fails (EBADF) as it should.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int held = ::open("/dev/null", O_RDONLY);
-      if (held >= 0 && held != fd) ::close(held);
-    }
-  }
+  // Where /dev/null cannot be opened the command runs all the same.
+  static_cast<void>(HoldClosedStandardDescriptors());
   StreamSink out(stdout);
   StreamSink err(stderr);
   ToolContext context{ProgramDirectory(ProgramPath()).value_or("."),

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/file_info.h"
 #include "support/file_reading.h"
 #include "tools/formats/json_faults.h"
 
@@ -39,9 +40,8 @@ size_t JsonText::paddedSize() const { return capacity_ + simdjson::SIMDJSON_PADD
 
 JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
   JsonReading reading;
-  struct stat info {};
-  const uint64_t size =
-      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+  const Result<struct stat> info = StatusOfOpen(fd);
+  const uint64_t size = info && S_ISREG(info->st_mode) ? static_cast<uint64_t>(info->st_size) : 0;
   if (size > MaxJsonBytes) {
     reading.tooLarge = std::to_string(size) + " bytes";
     return reading;
