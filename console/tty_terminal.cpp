@@ -33,6 +33,7 @@
 #include "console/ending_signals.h"
 #include "console/key_decoder.h"
 #include "console/terminfo_keys.h"
+#include "support/error_text.h"
 #include "support/posix_files.h"
 
 namespace quorbis {
@@ -254,16 +255,16 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
 
   state->fd = OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (state->fd < 0) {
-    throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + std::strerror(errno));
+    throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + SystemErrorText(errno));
   }
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw TerminalUnavailable(std::string("no terminal: pipe: ") + std::strerror(errno));
+    throw TerminalUnavailable(std::string("no terminal: pipe: ") + SystemErrorText(errno));
   }
   state->wakeRead = wake[0];
   state->wakeWrite = wake[1];
   if (tcgetattr(state->fd, &state->original) != 0) {
-    throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
+    throw TerminalUnavailable(std::string("no terminal: ") + SystemErrorText(errno));
   }
 
   // found: 1 the entry is a printing terminal's, 0 there is none, -1 there
@@ -309,7 +310,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   state->raw = RawModes(state->original);
   // Keys typed ahead are kept for the program.
   if (tcsetattr(state->fd, TCSADRAIN, &state->raw) != 0) {
-    throw TerminalUnavailable(std::string("no terminal: ") + std::strerror(errno));
+    throw TerminalUnavailable(std::string("no terminal: ") + SystemErrorText(errno));
   }
   state->active = true;
 

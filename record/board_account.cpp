@@ -1,6 +1,6 @@
 #include "record/board_account.h"
 
-#include <cstring>
+#include "support/error_text.h"
 
 namespace quorbis {
 
@@ -54,7 +54,7 @@ std::optional<std::string> BoardAccount::Act() {
   }
   if (const int error = acting_.Become(*account)) {
     return "the board can be changed by " + account->name + ", and acting as " + account->name +
-           " failed: " + std::strerror(error);
+           " failed: " + SystemErrorText(error);
   }
   return std::nullopt;
 }

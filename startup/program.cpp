@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "editor/prompt_lines.h"
 #include "record/board_location.h"
 #include "record/forum_record.h"
+#include "support/error_text.h"
 #include "support/fatal_error.h"
 #include "support/file_info.h"
 #include "support/safe_replace.h"
@@ -292,8 +292,8 @@ void Program::ShowNotesAfterSave(const SaveOutcome& outcome, const std::string& 
   }
   if (notFlushed) {
     ShowMessage(console_, "Saved, But The Directory Of " + forumDataPath +
-                              " Could Not Be Flushed (" + Shown(std::strerror(result.flushError)) +
-                              ").");
+                              " Could Not Be Flushed (" +
+                              Shown(SystemErrorText(result.flushError)) + ").");
   }
 }
 
@@ -309,7 +309,7 @@ void Program::ShowWhereChangesAreKept() {
     return;
   }
   const std::string why = error == EEXIST ? std::string("TMPFORUM.SAV To TMPFORUM.S99 All Exist")
-                                          : Shown(std::strerror(error));
+                                          : Shown(SystemErrorText(error));
   if (!workFile_.NameLeadsHere()) {
     ShowMessage(console_, "Your Changes Could Not Be Kept: " + why);
     return;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "support/ascii_case.h"
+#include "support/error_text.h"
 #include "support/file_reading.h"
 #include "support/safe_replace.h"
 
@@ -196,7 +196,7 @@ std::string BackupResult::Cause() const {
     case Refusal::NotARegularFile: return failedName + " is not a regular file";
     case Refusal::None: break;
   }
-  const std::string words = std::strerror(error);
+  const std::string words = SystemErrorText(error);
   return failedName.empty() || failedName == name ? words : failedName + ": " + words;
 }
 

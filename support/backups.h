@@ -90,7 +90,8 @@ struct BackupResult {
   bool made() const { return outcome == Outcome::Linked || outcome == Outcome::Copied; }
   // Failed: the cause in words, with the name first where the step that
   // failed worked on another file than the newest backup ("forum.b02: Is a
-  // directory", "forum.dat: Permission denied").
+  // directory", "forum.dat: Access denied (file access conflict or 'read
+  // only')").
   std::string Cause() const;
 };
 

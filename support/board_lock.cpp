@@ -10,8 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
+
+#include "support/error_text.h"
 
 namespace quorbis {
 
@@ -249,7 +250,7 @@ std::string BoardLock::FailureCause() const {
   const std::string cause = error_ == ELOOP        ? " is a symbolic link, not a lock file"
                             : error_ == NotRegular ? ": not a regular file"
                             : error_ == OtherNames ? ": a file with other names"
-                                                   : ": " + std::string(std::strerror(error_));
+                                                   : ": " + SystemErrorText(error_);
   return std::string(FileName) + cause;
 }
 

@@ -1,6 +1,8 @@
 #include "support/error_text.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace quorbis {
 
@@ -84,6 +86,34 @@ constexpr ErrorEntry ErrorTable[] = {
     {0xFF, "Unknown error"},
 };
 
+struct SameMeaning {
+  int errnoValue;
+  uint8_t code;
+};
+
+// Host errors and the DOS codes that mean the same. Only a true match is
+// listed: an errno the DOS numbering has no word for (a full disk, a
+// directory where a file was wanted, a link loop) is not forced onto a code
+// that would say something else.
+constexpr SameMeaning SameMeanings[] = {
+    {0, 0},         // No error
+    {ENOENT, 2},    // File not found
+    {ENOTDIR, 3},   // Path not found: a directory of the path is missing
+    {EMFILE, 4},    // No handle available (too many files open)
+    {ENFILE, 4},    //   ... by the whole system
+    {EACCES, 5},    // Access denied
+    {EPERM, 5},     //   ... the operation is not permitted on the file
+    {EBADF, 6},     // Invalid handle
+    {ENOMEM, 8},    // Not enough memory
+    {EXDEV, 17},    // Device not the same
+    {EROFS, 19},    // Disk is write-protected
+    {EIO, 31},      // General failure (of the device)
+    {EBUSY, 32},    // Sharing violation: in use by someone else
+    {ETXTBSY, 32},  //   ... a program file that is running
+    {EEXIST, 80},   // File already exists
+    {EINVAL, 87},   // Invalid parameter
+};
+
 }  // namespace
 
 std::string_view ErrorText(int code) {
@@ -91,6 +121,13 @@ std::string_view ErrorText(int code) {
   const ErrorEntry* entry = ErrorTable;
   while (entry->code != 0xFF && entry->code != key) ++entry;
   return entry->text;
+}
+
+std::string SystemErrorText(int errnoValue) {
+  for (const SameMeaning& same : SameMeanings) {
+    if (same.errnoValue == errnoValue) return std::string(ErrorText(same.code));
+  }
+  return std::strerror(errnoValue);
 }
 
 }  // namespace quorbis

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/error_text.h"
 #include "support/file_reading.h"
 
 namespace quorbis {
@@ -279,7 +279,7 @@ std::string ReplaceResult::Cause() const {
     case Refusal::NotRegularFile: return "Not a regular file";
     case Refusal::None: break;
   }
-  return std::strerror(error);
+  return SystemErrorText(error);
 }
 
 namespace {

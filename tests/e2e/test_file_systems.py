@@ -35,7 +35,7 @@ from journeys import (PROGRAM, RECORD, ForumScreen, Run, Workspace, config, main
 ENABLED = os.environ.get("QUORBIS_TEST_MOUNTS") == "1"
 NAMESPACE_MARK = "QUORBIS_TEST_MOUNT_NAMESPACE"
 FLAG_PROMPT = "Set Flag To [Y] or [N], [Enter] = No Change :"
-READ_ONLY = "Read-only file system"
+READ_ONLY = "Disk is write-protected"
 # What the board directory may hold after the journey: nothing else is left.
 BOARD_FILES = {"VIVEDI.CNF", "FORUM.DAT", "FORUM.B01", "FORUM.B02", "FORUM.B03",
                "TMPFORUM.DAT", ".quorbis.lock", "EDITS.CSV", "EXPORT.CSV"}

@@ -47,7 +47,7 @@ class RootOnBoard(unittest.TestCase):
                 status, out, err = quorbis(*command, "--board", self.board)
                 self.assertEqual(status, 2, err)
                 self.assertNotIn("ROOT PRIVATE", out + err)
-                self.assertIn("Permission denied", err)
+                self.assertIn("Access denied (file access conflict or 'read only')", err)
                 self.assertEqual(read(victim), secret)
                 self.assertEqual(os.listdir(self.private), ["victim"])
 

@@ -235,7 +235,7 @@ class Tools(unittest.TestCase):
             os.close(writer)
         # Standard output closed: the text lands in no file the command opens.
         self.assertEqual(run(["check"], None, preexec_fn=lambda: os.close(1)),
-                         (2, prefix % "check" + "Bad file descriptor\n"))
+                         (2, prefix % "check" + "Invalid handle\n"))
 
     def test_the_readmes_import_example_prints_what_the_program_prints(self):
         board = self.ws.demo_board()

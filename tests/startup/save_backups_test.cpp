@@ -110,7 +110,7 @@ TEST_F(SaveBackupsTest, ASaveWhoseFinalRenameFailsLeavesEveryBackupAsItWas) {
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(Shown(22),
             "Saving Changes...Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!");
-  EXPECT_EQ(Shown(23), "Input/output error");
+  EXPECT_EQ(Shown(23), "General failure");
   EXPECT_EQ(Stamp(forumData_), original_);
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadWholeFile(backup(n)), "backup " + std::to_string(n));
   EXPECT_FALSE(fs::exists(backup(4)));
@@ -130,8 +130,8 @@ TEST_F(SaveBackupsTest, ADirectoryThatCannotBeFlushedAfterTheRenameIsAWarning) {
   EXPECT_EQ(Stamp(backup(1)), original_);
   EXPECT_EQ(Shown(22), "Saving Changes...");
   EXPECT_EQ(ShownFrom(23, 24),
-            "Saved, But The Directory Of C:\\ORV\\FORUM.DAT Could Not Be Flushed (Input/output "
-            "error).");
+            "Saved, But The Directory Of C:\\ORV\\FORUM.DAT Could Not Be Flushed (General "
+            "failure).");
 }
 
 }  // namespace

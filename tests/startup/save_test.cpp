@@ -211,8 +211,8 @@ TEST_F(SaveTest, AFlushThatFailsFailsTheSaveWithItsThreeLines) {
   // the screen by two.
   EXPECT_EQ(ShownFrom(20, 21),
             "Saving Changes...Cannot Copy " + workCopy_ + " (Temporary Forum Data) File!");
-  EXPECT_EQ(Shown(22), "Input/output error");
-  EXPECT_EQ(Shown(23), "Cannot Create TMPFORUM.SAV: Input/output error");
+  EXPECT_EQ(Shown(22), "General failure");
+  EXPECT_EQ(Shown(23), "Cannot Create TMPFORUM.SAV: General failure");
   EXPECT_EQ(Shown(24), "Your Changes Are Kept In " + workCopy_);
   EXPECT_EQ(Stamp(forumData_), original_);
   EXPECT_EQ(Listing(boardDir_), boardFiles_);

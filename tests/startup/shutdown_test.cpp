@@ -82,8 +82,7 @@ TEST_F(ShutdownTest, ASaveThatCannotBeDoneSaysWhyAndWhereTheChangesAreAndLeavesN
   };
   const Case cases[] = {
       {"forum data file gone", [&] { std::filesystem::remove(forumData_); },
-       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "No such file or directory",
-       false},
+       "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "File not found", false},
       {"forum data file write-protected",
        [&] { std::filesystem::permissions(forumData_, std::filesystem::perms(0444)); },
        "Cannot Delete C:\\ORV\\FORUM.DAT (Original Forum Data) File!", "File is write-protected",

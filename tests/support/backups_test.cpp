@@ -310,7 +310,8 @@ TEST_F(BackupsTest, AsAnotherUserThatMayNotReadTheFileTheBackupFailsAndTheSaveGo
     const ReplaceResult result = ReplaceFileSafely(source, target(), 3);
     return result.outcome == ReplaceOutcome::Replaced &&
            result.backup.outcome == BackupResult::Outcome::Failed &&
-           result.backup.Cause() == "forum.dat: Permission denied";
+           result.backup.Cause() ==
+               "forum.dat: Access denied (file access conflict or 'read only')";
   });
   if (!reported) GTEST_SKIP() << "cannot run a child process without root's privileges";
   EXPECT_TRUE(*reported);

@@ -242,7 +242,8 @@ TEST_F(BoardLockTest, AnotherAccountCannotHoldTheLockOfARootsBoard) {
     const BoardLock lock = BoardLock::Take(dir.path());
     return !opened && lock.outcome() == BoardLock::Outcome::Failed && lock.error() == EACCES &&
            lock.RefusalLines("/b/TMPFORUM.DAT").back() ==
-               "Cannot Lock The Board (.quorbis.lock: Permission denied).";
+               "Cannot Lock The Board (.quorbis.lock: Access denied (file access conflict or 'read "
+               "only')).";
   });
   if (!shutOut) GTEST_SKIP() << "cannot run a child process without root's privileges";
   EXPECT_TRUE(*shutOut) << std::oct << OwnerOf(lockFile()).mode;
@@ -314,7 +315,7 @@ TEST_F(BoardLockTest, ABoardThatCannotBeLockedSaysWhy) {
   EXPECT_EQ(lock.outcome(), BoardLock::Outcome::Failed);
   EXPECT_EQ(lock.error(), ENOENT);
   EXPECT_EQ(lock.RefusalLines("/b/TMPFORUM.DAT").back(),
-            "Cannot Lock The Board (.quorbis.lock: No such file or directory).");
+            "Cannot Lock The Board (.quorbis.lock: File not found).");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace quorbis {
 namespace {
 
@@ -35,6 +39,28 @@ TEST(ErrorText, EveryCodeHasATextOfAtMostFiftyOneCharacters) {
     if (text != "Unknown error") ++withEntry;
   }
   EXPECT_EQ(withEntry, 67);
+}
+
+// A host error with a DOS code of the same meaning is worded by the table; one
+// without keeps the host's words rather than a code that would say otherwise.
+TEST(SystemErrorText, WordsAHostErrorByTheTableWhereADosCodeMeansTheSame) {
+  const std::pair<int, std::string_view> byTable[] = {
+      {ENOENT, "File not found"},
+      {ENOTDIR, "Path not found"},
+      {EMFILE, "No handle available (too many files open)"},
+      {EACCES, "Access denied (file access conflict or 'read only')"},
+      {EPERM, "Access denied (file access conflict or 'read only')"},
+      {EBADF, "Invalid handle"},
+      {EXDEV, "Device not the same"},
+      {EROFS, "Disk is write-protected"},
+      {EIO, "General failure"},
+      {EEXIST, "File already exists"},
+  };
+  for (auto [error, text] : byTable) EXPECT_EQ(SystemErrorText(error), text) << error;
+
+  for (const int error : {ENOSPC, EISDIR, ELOOP, ENAMETOOLONG, ENXIO, EAGAIN, 4000}) {
+    EXPECT_EQ(SystemErrorText(error), std::string(std::strerror(error))) << error;
+  }
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
        ""},
       {"flush not supported", testing::FaultyCall::Fsync, ENOTSUP, ReplaceOutcome::Replaced, ""},
       {"flush fails", testing::FaultyCall::Fsync, EIO, ReplaceOutcome::CopyFailed,
-       "Input/output error"},
+       "General failure"},
       {"no space at the flush", testing::FaultyCall::Fsync, ENOSPC, ReplaceOutcome::CopyFailed,
        "No space left on device"},
   };

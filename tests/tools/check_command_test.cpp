@@ -462,7 +462,7 @@ TEST_F(CheckTest, ABoardThatCannotBeReadIsExitStatusTwo) {
        "cannot read the configuration file " + config},
       {"no forum data file", [&] { std::filesystem::remove(forumData_); },
        "cannot find the forum data file C:\\ORV\\FORUM.DAT (" + root_.path() +
-           "/C/ORV/FORUM.DAT): No such file or directory"},
+           "/C/ORV/FORUM.DAT): File not found"},
       {"a forum data file that is a directory",
        [&] {
          std::filesystem::remove(forumData_);

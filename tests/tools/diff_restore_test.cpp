@@ -94,8 +94,7 @@ TEST_F(DiffTest, AFileThatCannotBeReadIsExitStatusTwo) {
   ToolRun run = Run({"diff", root_ / "old.dat", root_ / "none.dat"}, false);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "quorbis diff: cannot read " + root_ / "none.dat" + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "none.dat" + ": File not found\n");
   run = Run({"diff", root_ / "dir", root_ / "old.dat"}, false);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "quorbis diff: cannot read " + root_ / "dir" + ": Is a directory\n");
@@ -503,7 +502,7 @@ TEST_F(RestoreTest, AKeptCopyOrAnyForumDataFileIsSavedWithFile) {
   run = Run({"restore", "--file", root_ / "none.dat"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "quorbis restore: cannot read " + root_ / "none.dat" +
-                         ": No such file or directory; nothing was written\n");
+                         ": File not found; nothing was written\n");
   run = Run({"restore", "2", "--file", kept});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "quorbis restore: give a backup number or --file PATH, not both\n");

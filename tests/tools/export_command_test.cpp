@@ -235,7 +235,7 @@ TEST_F(ExportTest, AnOutputThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
   const Case cases[] = {
       {"a directory", root_ / "dir", root_ / "dir" + ": Is a directory; it is unchanged"},
       {"in no directory", root_ / "none/forums.csv",
-       root_ / "none/forums.csv" + ": No such file or directory; it is unchanged"},
+       root_ / "none/forums.csv" + ": File not found; it is unchanged"},
       {"the forum data file", forumData_, forumData_ + " is a file of the board itself"},
       {"the configuration", boardDir_ + "/VIVEDI.CNF",
        boardDir_ + "/VIVEDI.CNF is a file of the board itself"},
@@ -418,7 +418,7 @@ TEST_F(ExportTest, TheNameOfAnOpenDescriptorIsWrittenIntoNeverReplaced) {
   const std::string readEnd = "/dev/fd/" + std::to_string(reader.get());
   const ToolRun run = Run({"export", "--output", readEnd});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "quorbis export: cannot write " + readEnd + ": Bad file descriptor\n");
+  EXPECT_EQ(run.err, "quorbis export: cannot write " + readEnd + ": Invalid handle\n");
 }
 
 }  // namespace

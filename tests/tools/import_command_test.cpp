@@ -403,8 +403,7 @@ TEST_F(ImportTest, AFileThatCannotBeReadIsRefused) {
                          ": not a regular file (give - to read a pipe)\n");
   run = Run({"import", root_ / "none.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "quorbis import: cannot read " + root_ / "none.csv" + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "quorbis import: cannot read " + root_ / "none.csv" + ": File not found\n");
 }
 
 TEST_F(ImportTest, ABackupThatCannotBeMadeStopsNoSaveAndIsSaid) {

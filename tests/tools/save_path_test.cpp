@@ -73,7 +73,7 @@ TEST_F(SavePathTest, AFinalRenameThatFailsLeavesEveryBackupAsItWas) {
     EXPECT_EQ(run.status, ToolRefused);
     EXPECT_EQ(run.err,
               "quorbis " + c.arguments[0] +
-                  ": cannot replace C:\\ORV\\FORUM.DAT: Input/output error; it is unchanged\n");
+                  ": cannot replace C:\\ORV\\FORUM.DAT: General failure; it is unchanged\n");
     ExpectBackupsUnchanged();
   }
 }
@@ -89,7 +89,7 @@ TEST_F(SavePathTest, ADirectoryThatCannotBeFlushedAfterTheRenameIsAWarning) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "quorbis set: saved, but the directory of C:\\ORV\\FORUM.DAT could not be flushed "
-            "to disk: Input/output error\n");
+            "to disk: General failure\n");
   EXPECT_EQ(ForumData(), WithLines(555));
   EXPECT_EQ(ReadWholeFile(Backup(1)), WithLines(400));
   EXPECT_EQ(ReadWholeFile(Backup(3)), WithLines(200));
@@ -125,7 +125,8 @@ TEST_F(SavePathTest, AnAppendOnlyForumDataFileRefusesTheSaveAndLosesNoBackup) {
     const ToolRun run = Run({"set", "1", "MaxMessageLines=555"});
     EXPECT_EQ(run.status, ToolRefused);
     EXPECT_EQ(run.err,
-              "quorbis set: cannot replace C:\\ORV\\FORUM.DAT: Operation not permitted; it is "
+              "quorbis set: cannot replace C:\\ORV\\FORUM.DAT: Access denied (file access conflict "
+              "or 'read only'); it is "
               "unchanged\n");
     ExpectBackupsUnchanged();
   }

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
+#include "support/error_text.h"
 #include "tools/formats/change_lines.h"
 #include "tools/formats/message_text.h"
 
@@ -84,7 +83,7 @@ void ToolBoard::CannotFind(int error) const {
   if (error == ENODEV) {
     Say("the forum data file " + where + " is not a regular file");
   } else {
-    Say("cannot find the forum data file " + where + ": " + std::strerror(error));
+    Say("cannot find the forum data file " + where + ": " + SystemErrorText(error));
   }
 }
 
@@ -102,7 +101,7 @@ FileDescriptor ToolBoard::OpenData() {
 }
 
 void ToolBoard::CannotRead(int error) const {
-  Say("cannot read the forum data file " + ForumDataName() + ": " + std::strerror(error));
+  Say("cannot read the forum data file " + ForumDataName() + ": " + SystemErrorText(error));
 }
 
 bool ToolBoard::Read(bool fingerprint) {
@@ -215,7 +214,7 @@ int ToolBoard::Report(const SaveOutcome& outcome, const std::string& what) {
   }
   if (outcome.flushError() != 0) {
     Say("saved, but the directory of " + ForumDataName() +
-        " could not be flushed to disk: " + std::strerror(outcome.flushError()));
+        " could not be flushed to disk: " + SystemErrorText(outcome.flushError()));
   }
   return ToolSuccess;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "record/field_views.h"
 #include "support/ascii_case.h"
+#include "support/error_text.h"
 #include "support/file_reading.h"
 #include "support/text.h"
 #include "tools/board/file_changes.h"
@@ -239,7 +239,8 @@ class ExportLoader {
 // message, when it cannot be read.
 std::optional<std::string> ReadWholeJson(const Side& side, JsonText& text) {
   const JsonReading reading = ReadJsonText(side.file.get(), {}, false, text);
-  if (reading.error != 0) return "cannot read " + side.shown + ": " + std::strerror(reading.error);
+  if (reading.error != 0)
+    return "cannot read " + side.shown + ": " + SystemErrorText(reading.error);
   if (!reading.tooLarge.empty()) {
     return side.shown + " holds " + reading.tooLarge +
            " of JSON; a JSON file is read whole, up to 256 MiB (" + std::to_string(MaxJsonBytes) +
@@ -277,7 +278,7 @@ void OnlyIn(int64_t forum, const Row& row, const Side& side, bool isOld, ChangeO
 // of an export. The reason, fit for a message, when it cannot be read.
 std::optional<std::string> LoadTable(const Side& side, Table& table) {
   const auto cannotRead = [&side](int error) {
-    return "cannot read " + side.shown + ": " + std::strerror(error);
+    return "cannot read " + side.shown + ": " + SystemErrorText(error);
   };
   if (side.kind == Kind::Data) {
     RecordReader records(side.file.get());
@@ -403,7 +404,7 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
     side.file = OpenRegularFile(path, info, error);
     if (!side.file.ok()) {
       return refuse("cannot read " + side.shown + ": " +
-                    (error == ENODEV ? std::string("not a regular file") : std::strerror(error)));
+                    (error == ENODEV ? std::string("not a regular file") : SystemErrorText(error)));
     }
     if (EndsWithIgnoringCase(path, ".csv")) {
       side.kind = Kind::Csv;
@@ -414,7 +415,7 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
       size_t got = 0;
       const int readError = ReadAt(side.file.get(), 0, start, got);
       if (readError != 0) {
-        return refuse("cannot read " + side.shown + ": " + std::strerror(readError));
+        return refuse("cannot read " + side.shown + ": " + SystemErrorText(readError));
       }
       start.resize(got);
       side.kind = KindOfStart(start).value_or(Kind::Data);
@@ -433,7 +434,7 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
         WriteFileChanges(old.file.get(), old.shown, now.file.get(), now.shown, shown);
     if (changes.error != 0) {
       return refuse("cannot read " + sides[changes.failedSide].shown + ": " +
-                    std::strerror(changes.error));
+                    SystemErrorText(changes.error));
     }
     shown.Finish();
     return changes.differ ? ToolRefused : ToolSuccess;

@@ -13,6 +13,7 @@
 #include "record/value_pass.h"
 #include "support/ascii_case.h"
 #include "support/atomic_output.h"
+#include "support/error_text.h"
 #include "support/file_info.h"
 #include "tools/board/board_files.h"
 #include "tools/board/record_reader.h"
@@ -324,7 +325,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (board->account().WritesAsCaller(path)) asCaller.emplace(board->account().acting());
   if (asCaller && asCaller->error() != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " +
-                      std::strerror(asCaller->error()) + "\n");
+                      SystemErrorText(asCaller->error()) + "\n");
     return ToolCannotRead;
   }
   if (IsBoardFile(path, *board)) {
@@ -335,7 +336,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   int error = 0;
   if (descriptor) {
     if (!OpenForWriting(*descriptor)) {
-      context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(EBADF) +
+      context.err.Write("quorbis export: cannot write " + shown + ": " + SystemErrorText(EBADF) +
                         "\n");
       return ToolCannotRead;
     }
@@ -344,7 +345,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (output.streamFailed) {
     context.err.Write("quorbis export: cannot write " + shown + ": " +
                       (output.error == ENXIO ? std::string("no program reads from the pipe")
-                                             : std::strerror(output.error)) +
+                                             : SystemErrorText(output.error)) +
                       "; nothing was written\n");
     return ToolCannotRead;
   }
@@ -358,7 +359,8 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     }
     NoteRecords(*board, records, context.err);
     if (written) return ToolSuccess;
-    context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) + "\n");
+    context.err.Write("quorbis export: cannot write " + shown + ": " + SystemErrorText(error) +
+                      "\n");
     return ToolCannotRead;
   }
 
@@ -375,7 +377,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     NoteRecords(*board, records, context.err);
   }
   if (!output.file || error != 0) {
-    context.err.Write("quorbis export: cannot write " + shown + ": " + std::strerror(error) +
+    context.err.Write("quorbis export: cannot write " + shown + ": " + SystemErrorText(error) +
                       "; it is unchanged\n");
     return ToolCannotRead;
   }

@@ -3,7 +3,6 @@
 // editor's safe save.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "record/field_views.h"
 #include "record/value_pass.h"
+#include "support/error_text.h"
 #include "support/file_reading.h"
 #include "support/text.h"
 #include "tools/board/field_edit.h"
@@ -403,7 +403,7 @@ class InputReader {
 
   bool ReadInto(std::span<char> buffer, size_t& got) {
     if (const int error = ReadSome(input_, buffer, got); error != 0) {
-      context_.err.Write("quorbis import: cannot read " + shown_ + ": " + std::strerror(error) +
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " + SystemErrorText(error) +
                          "; nothing was written\n");
       return false;
     }
@@ -415,7 +415,7 @@ class InputReader {
     const JsonReading reading = ReadJsonText(input_, held, ended, text);
     if (reading.error != 0) {
       context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
-                         std::strerror(reading.error) + "; nothing was written\n");
+                         SystemErrorText(reading.error) + "; nothing was written\n");
       return false;
     }
     if (!reading.tooLarge.empty()) return TooLarge(reading.tooLarge);
@@ -483,7 +483,7 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
     if (!opened.ok()) {
       context.err.Write("quorbis import: cannot read " + shown + ": " +
                         (error == ENODEV ? std::string("not a regular file (give - to read a pipe)")
-                                         : std::strerror(error)) +
+                                         : SystemErrorText(error)) +
                         "\n");
       return ToolRefused;
     }

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "record/forum_record.h"
 #include "support/backups.h"
+#include "support/error_text.h"
 #include "support/file_info.h"
 #include "support/file_reading.h"
 #include "tools/board/file_changes.h"
@@ -58,7 +58,7 @@ Source OpenNumbered(const ToolBoard& board, int number, ToolContext& context, in
   refuse(error == ELOOP ? source.name + " is a symbolic link, which is refused as a backup"
          : error == ENODEV || error == EISDIR
              ? source.name + " is not a regular file"
-             : "cannot read " + source.name + ": " + std::strerror(error));
+             : "cannot read " + source.name + ": " + SystemErrorText(error));
   status = ToolCannotRead;
   return source;
 }
@@ -78,9 +78,10 @@ Source OpenNamed(const ToolBoard& board, const std::string& path, ToolContext& c
     if (error == 0) source.file = OpenRegularFile(path, source.info, error);
   }
   if (!source.file.ok()) {
-    context.err.Write("quorbis restore: cannot read " + source.name + ": " +
-                      (error == ENODEV ? std::string("not a regular file") : std::strerror(error)) +
-                      "; nothing was written\n");
+    context.err.Write(
+        "quorbis restore: cannot read " + source.name + ": " +
+        (error == ENODEV ? std::string("not a regular file") : SystemErrorText(error)) +
+        "; nothing was written\n");
     status = ToolCannotRead;
   }
   return source;
@@ -121,7 +122,7 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
     struct stat info {};
     const FileDescriptor file = OpenBackup(board.target(), backup.number, info, error);
     if (!file.ok()) {
-      lines += "  cannot be read: " + std::string(std::strerror(error)) + "\n";
+      lines += "  cannot be read: " + SystemErrorText(error) + "\n";
       status = ToolCannotRead;
       continue;
     }
@@ -134,7 +135,7 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
     const FileChanges found =
         WriteFileChanges(current.get(), dataName, file.get(), Printable(backup.name), changes);
     if (found.error != 0) {
-      lines += "  cannot be read: " + std::string(std::strerror(found.error)) + "\n";
+      lines += "  cannot be read: " + SystemErrorText(found.error) + "\n";
       status = ToolCannotRead;
     } else if (found.forums > 0) {
       lines += "  " + Counted(found.forums, "forum differs", "forums differ") + "\n";
@@ -255,7 +256,7 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
         board->CannotRead(changes.error);
       } else {
         context.err.Write("quorbis restore: cannot read " + name + ": " +
-                          std::strerror(changes.error) + "\n");
+                          SystemErrorText(changes.error) + "\n");
       }
       return ToolCannotRead;
     }

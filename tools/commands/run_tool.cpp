@@ -1,9 +1,9 @@
 #include "tools/commands/run_tool.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "support/error_text.h"
 #include "support/file_ops.h"
 #include "support/standard_streams.h"
 #include "tools/commands/commands.h"
@@ -43,7 +43,7 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   // pass for an export or a report.
   if (!context.out.Flush()) {
     context.err.Write("quorbis " + name +
-                      ": cannot write to standard output: " + std::strerror(errno) + "\n");
+                      ": cannot write to standard output: " + SystemErrorText(errno) + "\n");
     status = ToolCannotRead;
   }
   context.err.Flush();
