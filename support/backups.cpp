@@ -363,27 +363,12 @@ std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {
   return backups;
 }
 
-FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error) {
+Result<OpenedFile> OpenBackup(const ReplaceTarget& target, int number) {
   if (number < 1 || number > MaxBackupCount ||
       EqualsIgnoringCase(BackupName(target.name(), number), target.name())) {
-    error = EINVAL;
-    return FileDescriptor();
+    return Error{EINVAL, "open backup " + std::to_string(number)};
   }
-  return target.OpenBesideForReading(BackupName(target.name(), number), info, error);
-}
-
-ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
-                            const StopCheck& stop) {
-  struct stat info {};
-  int error = 0;
-  const FileDescriptor backup = OpenBackup(target, number, info, error);
-  if (!backup.ok()) {
-    ReplaceResult result;
-    result.outcome = ReplaceOutcome::CopyFailed;
-    result.error = error;
-    return result;
-  }
-  return ReplaceFromDescriptor(backup.get(), target, stop, count);
+  return target.OpenBesideForReading(BackupName(target.name(), number));
 }
 
 }  // namespace quorbis
