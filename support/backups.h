@@ -97,15 +97,17 @@ struct BackupResult {
 
 // The first step of a save's backup, before its final rename: keeps the file
 // `dataName` in `directory`, which the save is about to replace, under a
-// temporary name of its own, ".NAME.old-XXXXXX", in `kept`: a hard link
+// temporary name of its own, ".NAME.old-XXXXXX", its `name`: a hard link
 // where the file system can make one, else a complete copy flushed to disk
 // (made under the save's temporary pattern and renamed to the kept pattern
 // only once whole). No backup name is touched. Works only by names relative
 // to `directory`, never following a link: a link planted under the data
-// file's name is refused, never kept. `kept` stays empty when nothing was
-// kept (a count of 0, or a failure the result says).
-BackupResult KeepReplacedFile(int directory, const std::string& dataName, int count,
-                              std::string& kept);
+// file's name is refused, never kept.
+struct KeptFile {
+  BackupResult backup;
+  std::string name;  // empty when nothing was kept (a count of 0, or a failure `backup` says)
+};
+KeptFile KeepReplacedFile(int directory, const std::string& dataName, int count);
 
 // The second step, once the save's final rename has put the new file in
 // place: the backups are shifted up to the first number missing (B01 ->

@@ -278,10 +278,10 @@ Result<Replaced> ReplaceWith(const ContentWriter& content, const ReplaceTarget& 
   // longer than needed; the backups are shifted after the rename.
   Replaced result;
   std::string temporary;
-  std::string kept;
   auto keepAndRename = [&] {
-    result.backup = KeepReplacedFile(target.directory(), target.name(), backups, kept);
-    return RenameOver(target, temporary, kept, backups, result);
+    KeptFile kept = KeepReplacedFile(target.directory(), target.name(), backups);
+    result.backup = std::move(kept.backup);
+    return RenameOver(target, temporary, kept.name, backups, result);
   };
 #ifdef O_TMPFILE
   {

@@ -406,12 +406,11 @@ TEST_F(BackupsTest, ADataFileSwappedForALinkIsNeverKeptAsABackup) {
     std::optional<testing::InjectedFault> fault;
     if (!canLink) fault.emplace(testing::FaultyCall::Linkat, EPERM);
     const FileDescriptor directory(::open(data().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::string kept;
-    const BackupResult result = KeepReplacedFile(directory.get(), "forum.dat", 3, kept);
+    const KeptFile kept = KeepReplacedFile(directory.get(), "forum.dat", 3);
 
-    EXPECT_EQ(result.outcome, BackupResult::Outcome::Failed);
-    EXPECT_EQ(kept, "");
-    EXPECT_EQ(result.Cause(), "forum.dat is not a regular file");
+    EXPECT_EQ(kept.backup.outcome, BackupResult::Outcome::Failed);
+    EXPECT_EQ(kept.name, "");
+    EXPECT_EQ(kept.backup.Cause(), "forum.dat is not a regular file");
     EXPECT_FALSE(fs::exists(fs::symlink_status(backup(1))));
     EXPECT_EQ(ReadWholeFile(secret), "root's private file");
     EXPECT_EQ(Others(), (std::map<std::string, std::string>{}));
