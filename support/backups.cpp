@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ascii_case.h"
+#include "support/file_info.h"
 #include "support/file_reading.h"
 #include "support/safe_replace.h"
 
@@ -99,12 +100,10 @@ int CopyToTemporary(int directory, const std::string& dataName, std::string& mad
 // such name. The failures of this and the two below have the name
 // concerned as their `what`.
 Result<std::optional<struct stat>> StatusOf(int directory, const std::string& name) {
-  struct stat info {};
-  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return std::optional<struct stat>(info);
-  }
-  if (errno == ENOENT) return std::optional<struct stat>();
-  return Error::FromErrno(name);
+  const Result<struct stat> info = StatusOfEntry(directory, name);
+  if (info) return std::optional<struct stat>(*info);
+  if (info.code() == ENOENT) return std::optional<struct stat>();
+  return Error{info.code(), name};
 }
 
 // Renames `from` to `to`, over what is there unless that is a directory.
