@@ -30,9 +30,16 @@ void BM_SafeReplace(benchmark::State& state) {
   const std::string destination = BenchPath("SAVED.DAT");
   CopyFileRangeLoop(source, destination);
   const int backups = static_cast<int>(state.range(0));
+  // As the editor saves: the target resolved once, the working copy held.
+  const FileDescriptor working(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  const Result<ReplaceTarget> target = ReplaceTarget::Resolve(destination);
+  if (!working.ok() || !target) {
+    state.SkipWithError("no working copy");
+    return;
+  }
   for (auto _ : state) {
-    const ReplaceResult result = ReplaceFileSafely(source, destination, backups);
-    if (result.outcome != ReplaceOutcome::Replaced || (backups > 0 && !result.backup.made())) {
+    const Result<Replaced> result = ReplaceFromDescriptor(working.get(), *target, {}, backups);
+    if (!result || (backups > 0 && !result->backup.made())) {
       state.SkipWithError("replace failed");
     }
   }

@@ -174,24 +174,26 @@ void BM_EditorSave(benchmark::State& state) {
     std::ofstream(work, std::ios::binary) << in.rdbuf();
   }
   const int working = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = 0;
-  const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target, error);
+  const Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(target);
   if (working < 0 || !resolved) {
     state.SkipWithError("no working copy");
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    struct stat info {};
-    FileDescriptor file = resolved->OpenForReading(info, error);
+    const Result<OpenedFile> file = resolved->OpenForReading();
     uint64_t checksum = 0;
     int64_t size = 0;
-    ReadChecksum(file.get(), checksum, size);
+    struct stat info {};
+    if (file) {
+      ReadChecksum(file->file.get(), checksum, size);
+      info = file->info;
+    }
     const FileFingerprint seen = FingerprintOf(info, checksum);
     state.ResumeTiming();
     if (CompareWithFingerprint(resolved->directory(), resolved->name(), seen) !=
             FileComparison::Same ||
-        ReplaceFromDescriptor(working, *resolved).outcome != ReplaceOutcome::Replaced) {
+        !ReplaceFromDescriptor(working, *resolved)) {
       state.SkipWithError("save failed");
     }
   }

@@ -58,7 +58,12 @@ std::optional<ReplaceTarget> ResolveForumData(const FileOperations& files,
     error = ENOENT;
     return std::nullopt;
   }
-  return ReplaceTarget::Resolve(*host, error);
+  Result<ReplaceTarget> target = ReplaceTarget::Resolve(*host);
+  if (!target) {
+    error = target.code();
+    return std::nullopt;
+  }
+  return std::move(*target);
 }
 
 }  // namespace quorbis

@@ -8,11 +8,13 @@ namespace quorbis {
 
 namespace {
 
-SaveOutcome OutcomeOf(const ReplaceResult& result) {
-  SaveOutcome outcome{result, {}};
-  if (!result.ownerKept) outcome.notKept.push_back(SaveOutcome::NotKept::Owner);
-  if (!result.groupKept) outcome.notKept.push_back(SaveOutcome::NotKept::Group);
-  if (!result.modeKept) outcome.notKept.push_back(SaveOutcome::NotKept::Mode);
+SaveOutcome OutcomeOf(Result<Replaced> result) {
+  SaveOutcome outcome{std::move(result), {}};
+  if (!outcome.result) return outcome;
+  const Replaced& replaced = *outcome.result;
+  if (!replaced.ownerKept) outcome.notKept.push_back(SaveOutcome::NotKept::Owner);
+  if (!replaced.groupKept) outcome.notKept.push_back(SaveOutcome::NotKept::Group);
+  if (!replaced.modeKept) outcome.notKept.push_back(SaveOutcome::NotKept::Mode);
   return outcome;
 }
 
@@ -57,9 +59,15 @@ int BoardSession::Resolve() {
 
 int BoardSession::ResolveForRestore(int number) {
   const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
-  int error = ENOENT;
-  if (host) target_ = ReplaceTarget::Resolve(*host, error, true);
-  if (!target_) return error;
+  if (host) {
+    Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(*host, true);
+    if (!resolved) {
+      target_.reset();
+      return resolved.code();
+    }
+    target_ = std::move(*resolved);
+  }
+  if (!target_) return ENOENT;
   const auto present = [&](const std::string& name) {
     return StatusOfEntry(target_->directory(), name).ok();
   };
@@ -67,8 +75,13 @@ int BoardSession::ResolveForRestore(int number) {
   std::string lower = name;
   for (char& c : lower) c = LowerAscii(c);
   if (!present(name) && !present(BackupName(name, number)) && present(BackupName(lower, number))) {
-    target_ = ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, error, true);
-    if (!target_) return error;
+    Result<ReplaceTarget> inLowerCase =
+        ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, true);
+    if (!inLowerCase) {
+      target_.reset();
+      return inLowerCase.code();
+    }
+    target_ = std::move(*inLowerCase);
   }
   return 0;
 }
@@ -76,7 +89,13 @@ int BoardSession::ResolveForRestore(int number) {
 FileDescriptor BoardSession::OpenForReading(struct stat& info, int& error) {
   error = Resolve();
   if (error != 0) return FileDescriptor();
-  return target_->OpenForReading(info, error);
+  Result<OpenedFile> opened = target_->OpenForReading();
+  if (!opened) {
+    error = opened.code();
+    return FileDescriptor();
+  }
+  info = opened->info;
+  return std::move(opened->file);
 }
 
 std::vector<KeptCopyEntry> BoardSession::KeptCopies() const {

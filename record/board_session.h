@@ -46,12 +46,14 @@ struct BoardFound {
 struct SaveOutcome {
   enum class NotKept { Owner, Group, Mode };
 
-  ReplaceResult result;
+  Result<Replaced> result;
   std::vector<NotKept> notKept;  // in this order: owner, group, mode
 
-  bool replaced() const { return result.outcome == ReplaceOutcome::Replaced; }
-  bool backupFailed() const { return result.backup.outcome == BackupResult::Outcome::Failed; }
-  int flushError() const { return result.flushError; }
+  bool replaced() const { return result.ok(); }
+  bool backupFailed() const {
+    return result && result->backup.outcome == BackupResult::Outcome::Failed;
+  }
+  int flushError() const { return result ? result->flushError : 0; }
 };
 
 class BoardSession {

@@ -237,15 +237,16 @@ int Program::Save(const std::string& forumDataPath) {
   // The held working copy replaces the forum data file in one rename, so the
   // file is always either the old or the new content.
   const SaveOutcome outcome = board_.SaveFrom(workFile_.descriptor(), StopOnSignal());
-  switch (outcome.result.outcome) {
-    case ReplaceOutcome::Replaced:
-      saved_ = true;
-      ShowNotesAfterSave(outcome, forumDataPath);
-      return ExitNormal;
-    case ReplaceOutcome::TargetRefused:
+  if (outcome.replaced()) {
+    saved_ = true;
+    ShowNotesAfterSave(outcome, forumDataPath);
+    return ExitNormal;
+  }
+  switch (ReplaceFailureOf(outcome.result.error())) {
+    case ReplaceFailure::TargetRefused:
       return SaveFailed("Cannot Delete " + forumDataPath + " (Original Forum Data) File!", outcome);
-    case ReplaceOutcome::Stopped: console_.EndIfSignalled(); [[fallthrough]];
-    case ReplaceOutcome::CopyFailed: break;
+    case ReplaceFailure::Stopped: console_.EndIfSignalled(); [[fallthrough]];
+    case ReplaceFailure::CopyFailed: break;
   }
   return SaveFailed(
       "Cannot Copy " + Shown(board_.location().workPath) + " (Temporary Forum Data) File!",
@@ -256,14 +257,14 @@ int Program::Save(const std::string& forumDataPath) {
 int Program::SaveFailed(const std::string& message, const SaveOutcome& outcome) {
   console_.Beep();
   ShowMessage(console_, message);
-  ShowMessage(console_, Shown(outcome.result.Cause()));
+  ShowMessage(console_, Shown(ReplaceCause(outcome.result.error())));
   ShowWhereChangesAreKept();
   return ExitSaveFailed;
 }
 
 void Program::ShowNotesAfterSave(const SaveOutcome& outcome, const std::string& forumDataPath) {
   Screen& screen = console_.screen();
-  const ReplaceResult& result = outcome.result;
+  const Replaced& result = *outcome.result;
   const bool nameLost = !workFile_.NameLeadsHere();
   static constexpr const char* Words[] = {"Owner", "Group", "Mode"};
   std::vector<std::string> lost;

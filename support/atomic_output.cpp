@@ -109,36 +109,25 @@ int RemoveDeadOutputs(int directory) {
   return removed;
 }
 
-std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int& error,
-                                                 mode_t allowed) {
+Result<AtomicOutput> AtomicOutput::Create(const std::string& target, mode_t allowed) {
+  const std::string what = "write " + target;
   AtomicOutput output;
   output.done_ = true;  // nothing to remove until the new file is made
   output.name_ = NameOf(target);
   if (output.name_.empty() || output.name_ == "." || output.name_ == "..") {
-    error = EISDIR;
-    return std::nullopt;
+    return Error{EISDIR, what};
   }
   output.directory_ =
       FileDescriptor(OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!output.directory_.ok()) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (!output.directory_.ok()) return Error::FromErrno(what);
   const int directory = output.directory_.get();
   struct stat& info = output.targetInfo_;
   if (::fstatat(directory, output.name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     output.existed_ = true;
-    if (S_ISDIR(info.st_mode)) {
-      error = EISDIR;
-      return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-      error = ENODEV;
-      return std::nullopt;
-    }
+    if (S_ISDIR(info.st_mode)) return Error{EISDIR, what};
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return Error{ENODEV, what};
   } else if (errno != ENOENT) {
-    error = errno;
-    return std::nullopt;
+    return Error::FromErrno(what);
   }
   RemoveDeadOutputs(directory);
 
@@ -154,10 +143,7 @@ std::optional<AtomicOutput> AtomicOutput::Create(const std::string& target, int&
   if (!output.file_.ok()) {
     output.file_ = CreateLockedPart(directory, output.name_, mode, output.temporary_);
   }
-  if (!output.file_.ok()) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (!output.file_.ok()) return Error::FromErrno(what);
   output.done_ = false;
   // An existing file's owner, group and bits whatever the umask.
   if (replacesFile) TakeOwnerAndMode(output.file_.get(), info);
@@ -173,16 +159,19 @@ void AtomicOutput::Discard() {
   file_.Close();
 }
 
-int AtomicOutput::Write(std::string_view bytes) {
-  if (done_) return EBADF;
-  return WriteAll(file_.get(), bytes.data(), bytes.size());
+Result<void> AtomicOutput::Write(std::string_view bytes) {
+  if (done_) return Error{EBADF, "write"};
+  if (const int error = WriteAll(file_.get(), bytes.data(), bytes.size())) {
+    return Error{error, "write"};
+  }
+  return {};
 }
 
 // Gives the complete new file its temporary name, unless it has one: by a
 // link where it has none, else (no /proc, no privilege) by a copy into a new
-// named file. 0 or the errno of the failure.
-int AtomicOutput::Name() {
-  if (!temporary_.empty()) return 0;
+// named file.
+Result<void> AtomicOutput::Name() {
+  if (!temporary_.empty()) return {};
 #ifdef O_TMPFILE
   const std::string prefix = "." + name_ + std::string(PartMark);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -190,30 +179,31 @@ int AtomicOutput::Name() {
     const int error = LinkUnnamed(file_.get(), directory_.get(), name);
     if (error == 0) {
       temporary_ = name;
-      return 0;
+      return {};
     }
     if (error != EEXIST) break;
   }
 #endif
   struct stat info {};
-  if (::fstat(file_.get(), &info) != 0) return errno;
+  if (::fstat(file_.get(), &info) != 0) return Error::FromErrno("name the new file");
   std::string name;
   FileDescriptor copy = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777, name);
-  if (!copy.ok()) return errno;
+  if (!copy.ok()) return Error::FromErrno("name the new file");
   temporary_ = name;
   if (existed_ && S_ISREG(targetInfo_.st_mode)) TakeOwnerAndMode(copy.get(), targetInfo_);
   std::vector<char> buffer(64 * 1024);
   int error = CopyFrom(file_.get(), 0, copy.get(), buffer);
   if (error == 0) error = FlushToDisk(copy.get());
   file_ = std::move(copy);
-  return error;
+  if (error != 0) return Error{error, "name the new file"};
+  return {};
 }
 
-int AtomicOutput::Commit() {
-  if (done_) return EBADF;
+Result<void> AtomicOutput::Commit() {
+  if (done_) return Error{EBADF, "commit"};
   if (const int error = FlushToDisk(file_.get())) {
     Discard();
-    return error;
+    return Error{error, "flush the new file"};
   }
   const int directory = directory_.get();
 #ifdef O_TMPFILE
@@ -227,22 +217,22 @@ int AtomicOutput::Commit() {
     done_ = true;
     file_.Close();
     ::fsync(directory);
-    return 0;
+    return {};
   }
 #endif
-  int error = Name();
-  if (error == 0 && ::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) {
-    error = errno;
+  Result<void> named = Name();
+  if (named && ::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) {
+    named = Error::FromErrno("rename the new file");
   }
-  if (error != 0) {
+  if (!named) {
     Discard();
-    return error;
+    return named;
   }
   done_ = true;
   // Closed, and so unlocked, only once it has the target's name.
   file_.Close();
   ::fsync(directory);
-  return 0;
+  return {};
 }
 
 }  // namespace quorbis

@@ -15,11 +15,11 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -30,10 +30,10 @@ class AtomicOutput {
   // followed). A regular target's owner, group and permission bits pass to
   // the new file, as far as the running user may give them; any other new
   // file gets no bit beyond `allowed` (nor, as always, those of the umask).
-  // Leftovers of killed outputs in the directory are removed first. Nothing,
-  // with `error` set, when the new file cannot be made.
-  static std::optional<AtomicOutput> Create(const std::string& target, int& error,
-                                            mode_t allowed = 0666);
+  // Leftovers of killed outputs in the directory are removed first. Fails
+  // when the new file cannot be made (EISDIR for a directory, ENODEV for
+  // another kind of file under the target's name).
+  static Result<AtomicOutput> Create(const std::string& target, mode_t allowed = 0666);
 
   AtomicOutput(AtomicOutput&& other) noexcept = default;
   AtomicOutput& operator=(AtomicOutput&& other) = delete;
@@ -42,26 +42,23 @@ class AtomicOutput {
   // A file never committed is removed.
   ~AtomicOutput();
 
-  // Whether Create found a target (a symbolic link counts).
-  bool targetExisted() const { return existed_; }
-
-  // Appends to the new file; 0 or the errno of the failure.
-  int Write(std::string_view bytes);
+  // Appends to the new file.
+  Result<void> Write(std::string_view bytes);
   // Flushes the new file and puts it in the target's place (replacing, by
-  // its name, what has appeared there meanwhile); 0 or the errno of the
-  // failure, after which the new file is gone and the target unchanged.
-  int Commit();
+  // its name, what has appeared there meanwhile); after a failure the new
+  // file is gone and the target unchanged.
+  Result<void> Commit();
 
  private:
   AtomicOutput() = default;
-  int Name();
+  Result<void> Name();
   void Discard();
 
   FileDescriptor directory_;
   FileDescriptor file_;    // locked while it has a name
   std::string name_;       // the target's name in its directory
   std::string temporary_;  // the new file's, empty while it has none
-  bool existed_ = false;
+  bool existed_ = false;   // Create found a target (a symbolic link counts)
   struct stat targetInfo_ {};
   bool done_ = false;
 };

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "support/ascii_case.h"
 #include "support/error_text.h"
+#include "support/file_info.h"
 #include "support/file_reading.h"
 #include "support/safe_replace.h"
 
@@ -94,49 +96,51 @@ int CopyToTemporary(int directory, const std::string& dataName, std::string& mad
   return error;
 }
 
-// Status of a name itself (a link not followed); false when there is none.
-bool StatusOf(int directory, const std::string& name, struct stat& info, int& error) {
-  if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
-  error = errno == ENOENT ? 0 : errno;
-  return false;
+// Status of a name itself (a link not followed); none when there is no
+// such name. The failures of this and the two below have the name
+// concerned as their `what`.
+Result<std::optional<struct stat>> StatusOf(int directory, const std::string& name) {
+  const Result<struct stat> info = StatusOfEntry(directory, name);
+  if (info) return std::optional<struct stat>(*info);
+  if (info.code() == ENOENT) return std::optional<struct stat>();
+  return Error{info.code(), name};
 }
 
 // Renames `from` to `to`, over what is there unless that is a directory.
-// 0 or the errno, with the name concerned in `failed`.
-int MoveOver(int directory, const std::string& from, const std::string& to, std::string& failed) {
-  struct stat moving {
-  }, there{};
-  int error = 0;
-  failed = to;
-  if (StatusOf(directory, to, there, error)) {
-    if (S_ISDIR(there.st_mode)) return EISDIR;
+Result<void> MoveOver(int directory, const std::string& from, const std::string& to) {
+  const Result<std::optional<struct stat>> there = StatusOf(directory, to);
+  if (!there) return there.error();
+  if (*there) {
+    if (S_ISDIR((*there)->st_mode)) return Error{EISDIR, to};
     // Two names of one file (left by a save that failed after its backup):
     // a rename between them would do nothing and leave both.
-    if (StatusOf(directory, from, moving, error) && SameFile(moving, there)) {
-      failed = from;
-      return ::unlinkat(directory, from.c_str(), 0) == 0 ? 0 : errno;
+    const Result<std::optional<struct stat>> moving = StatusOf(directory, from);
+    if (moving && *moving && SameFile(**moving, **there)) {
+      if (::unlinkat(directory, from.c_str(), 0) != 0) return Error::FromErrno(from);
+      return {};
     }
-  } else if (error != 0) {
-    return error;
   }
-  failed = from;
-  return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+  if (::renameat(directory, from.c_str(), directory, to.c_str()) != 0) {
+    return Error::FromErrno(from);
+  }
+  return {};
 }
 
-// Moves backup `from` to the next number's name `to`. A name that is no
-// regular file is removed instead, so that the backups hold regular files
-// only; a directory is never removed or replaced. 0 or the errno, with the
-// name concerned in `failed`.
-int Shift(int directory, const std::string& from, const std::string& to, std::string& failed) {
-  failed = from;
-  struct stat moving {};
-  int error = 0;
-  if (!StatusOf(directory, from, moving, error)) return error;  // none (0), or cannot tell
-  if (S_ISDIR(moving.st_mode)) return EISDIR;
-  if (!S_ISREG(moving.st_mode)) {
-    return ::unlinkat(directory, from.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+// Moves backup `from`, where there is one, to the next number's name `to`.
+// A name that is no regular file is removed instead, so that the backups
+// hold regular files only; a directory is never removed or replaced.
+Result<void> Shift(int directory, const std::string& from, const std::string& to) {
+  const Result<std::optional<struct stat>> moving = StatusOf(directory, from);
+  if (!moving) return moving.error();
+  if (!*moving) return {};
+  if (S_ISDIR((*moving)->st_mode)) return Error{EISDIR, from};
+  if (!S_ISREG((*moving)->st_mode)) {
+    if (::unlinkat(directory, from.c_str(), 0) != 0 && errno != ENOENT) {
+      return Error::FromErrno(from);
+    }
+    return {};
   }
-  return MoveOver(directory, from, to, failed);
+  return MoveOver(directory, from, to);
 }
 
 // ".forum.dat.old-" for the data file "forum.dat".
@@ -218,16 +222,14 @@ std::string BackupResult::Cause() const {
 // one that differs from the data file, with the shift done up to some
 // number, where the next sweep finishes it: the first number missing is
 // where the shift stopped.
-BackupResult KeepReplacedFile(int directory, const std::string& dataName, int count,
-                              std::string& kept) {
+KeptFile KeepReplacedFile(int directory, const std::string& dataName, int count) {
   BackupResult result;
-  kept.clear();
   count = std::min(count, MaxBackupCount);
-  if (count <= 0) return result;
+  if (count <= 0) return {result, {}};
   result.name = BackupName(dataName, 1);
   for (int number = 1; number <= count; ++number) {
     if (EqualsIgnoringCase(BackupName(dataName, number), dataName)) {
-      return Failed(result, dataName, EEXIST, BackupResult::Refusal::DataFileHasABackupName);
+      return {Failed(result, dataName, EEXIST, BackupResult::Refusal::DataFileHasABackupName), {}};
     }
   }
   // Flags 0: a link planted under the data file's name is linked itself,
@@ -243,29 +245,30 @@ BackupResult KeepReplacedFile(int directory, const std::string& dataName, int co
     if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
       ::unlinkat(directory, name.c_str(), 0);
-      return Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile);
+      return {Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile), {}};
     }
     result.outcome = BackupResult::Outcome::Linked;
   } else if (CannotLinkHere(error)) {
     bool unreadable = false, notRegular = false;
     std::string copy;
     error = CopyToTemporary(directory, dataName, copy, unreadable, notRegular);
-    if (notRegular) return Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile);
-    if (error != 0) return Failed(result, unreadable ? dataName : result.name, error);
+    if (notRegular) {
+      return {Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile), {}};
+    }
+    if (error != 0) return {Failed(result, unreadable ? dataName : result.name, error), {}};
     // Complete and flushed: only now under the kept pattern, which the sweep
     // may make a backup of.
     name = FreshKeptName(dataName);
     if (::renameat(directory, copy.c_str(), directory, name.c_str()) != 0) {
       error = errno;
       ::unlinkat(directory, copy.c_str(), 0);
-      return Failed(result, result.name, error);
+      return {Failed(result, result.name, error), {}};
     }
     result.outcome = BackupResult::Outcome::Copied;
   } else {
-    return Failed(result, error == ENOENT ? dataName : result.name, error);
+    return {Failed(result, error == ENOENT ? dataName : result.name, error), {}};
   }
-  kept = name;
-  return result;
+  return {result, name};
 }
 
 BackupResult NameNewestBackup(int directory, const std::string& dataName, const std::string& kept,
@@ -299,16 +302,16 @@ BackupResult NameNewestBackup(int directory, const std::string& dataName, const 
   // A rename that fails on the way leaves the kept file under its name:
   // the next sweep under the lock finishes the shift from where it stopped.
   for (int number = top - 1; number >= 1; --number) {
-    std::string failed;
-    if (const int error = Shift(directory, BackupName(dataName, number),
-                                BackupName(dataName, number + 1), failed)) {
-      return Failed(result, failed, error);
+    if (const Result<void> shifted =
+            Shift(directory, BackupName(dataName, number), BackupName(dataName, number + 1));
+        !shifted) {
+      return Failed(result, shifted.error().what, shifted.code());
     }
   }
-  std::string failed;
-  if (const int moved = MoveOver(directory, kept, result.name, failed)) {
+  if (const Result<void> moved = MoveOver(directory, kept, result.name); !moved) {
     // The kept name is no name the sysop knows.
-    return Failed(result, failed == kept ? result.name : failed, moved);
+    const std::string& failed = moved.error().what;
+    return Failed(result, failed == kept ? result.name : failed, moved.code());
   }
   return result;
 }
@@ -363,27 +366,12 @@ std::vector<BackupEntry> ListBackups(const ReplaceTarget& target) {
   return backups;
 }
 
-FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error) {
+Result<OpenedFile> OpenBackup(const ReplaceTarget& target, int number) {
   if (number < 1 || number > MaxBackupCount ||
       EqualsIgnoringCase(BackupName(target.name(), number), target.name())) {
-    error = EINVAL;
-    return FileDescriptor();
+    return Error{EINVAL, "open backup " + std::to_string(number)};
   }
-  return target.OpenBesideForReading(BackupName(target.name(), number), info, error);
-}
-
-ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
-                            const StopCheck& stop) {
-  struct stat info {};
-  int error = 0;
-  const FileDescriptor backup = OpenBackup(target, number, info, error);
-  if (!backup.ok()) {
-    ReplaceResult result;
-    result.outcome = ReplaceOutcome::CopyFailed;
-    result.error = error;
-    return result;
-  }
-  return ReplaceFromDescriptor(backup.get(), target, stop, count);
+  return target.OpenBesideForReading(BackupName(target.name(), number));
 }
 
 }  // namespace quorbis

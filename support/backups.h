@@ -30,12 +30,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_reading.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
-class ReplaceTarget;
-struct ReplaceResult;  // support/safe_replace.h
+class ReplaceTarget;  // support/safe_replace.h
 
 inline constexpr int DefaultBackupCount = 3;
 inline constexpr int MaxBackupCount = 9;
@@ -97,15 +98,17 @@ struct BackupResult {
 
 // The first step of a save's backup, before its final rename: keeps the file
 // `dataName` in `directory`, which the save is about to replace, under a
-// temporary name of its own, ".NAME.old-XXXXXX", in `kept`: a hard link
+// temporary name of its own, ".NAME.old-XXXXXX", its `name`: a hard link
 // where the file system can make one, else a complete copy flushed to disk
 // (made under the save's temporary pattern and renamed to the kept pattern
 // only once whole). No backup name is touched. Works only by names relative
 // to `directory`, never following a link: a link planted under the data
-// file's name is refused, never kept. `kept` stays empty when nothing was
-// kept (a count of 0, or a failure the result says).
-BackupResult KeepReplacedFile(int directory, const std::string& dataName, int count,
-                              std::string& kept);
+// file's name is refused, never kept.
+struct KeptFile {
+  BackupResult backup;
+  std::string name;  // empty when nothing was kept (a count of 0, or a failure `backup` says)
+};
+KeptFile KeepReplacedFile(int directory, const std::string& dataName, int count);
 
 // The second step, once the save's final rename has put the new file in
 // place: the backups are shifted up to the first number missing (B01 ->
@@ -146,20 +149,9 @@ std::vector<BackupEntry> ListBackups(const ReplaceTarget& target);
 
 // Opens backup `number` of `target` for reading, relative to its held
 // directory, without following a link and without waiting on a pipe; only a
-// regular file is given. Else an invalid descriptor and `error`: EINVAL for
-// a number outside 1..9, ENOENT for none, ELOOP for a link, EISDIR or ENODEV
-// for a directory or another kind of file.
-FileDescriptor OpenBackup(const ReplaceTarget& target, int number, struct stat& info, int& error);
-
-// Puts backup `number` back: opens it as OpenBackup does and replaces the
-// data file by it with the safe save, which keeps `count` backups as every
-// save does. The backups are shifted only after the final rename, so the
-// content restored is under its backup's name until it is the data file:
-// restoring the oldest drops it from the backups only once it is in place,
-// and restoring B01 makes the current file the new B01, the restored content
-// the data file and its old name B02. The caller holds the board's lock. A
-// backup that cannot be opened gives CopyFailed and its errno.
-ReplaceResult RestoreBackup(const ReplaceTarget& target, int number, int count,
-                            const StopCheck& stop = {});
+// regular file is given. Fails with EINVAL for a number outside 1..9,
+// ENOENT for none, ELOOP for a link, EISDIR or ENODEV for a directory or
+// another kind of file.
+Result<OpenedFile> OpenBackup(const ReplaceTarget& target, int number);
 
 }  // namespace quorbis

@@ -14,6 +14,12 @@
 
 namespace quorbis {
 
+// A file opened for reading, and its status when it was opened.
+struct OpenedFile {
+  FileDescriptor file;
+  struct stat info {};
+};
+
 // Opens a host path for reading. A pipe without a writer does not hold the
 // open up, and anything but a regular file (a directory, a pipe, a device, a
 // socket) is refused: EISDIR for a directory, ENODEV for the rest. `info` is

@@ -21,18 +21,16 @@ namespace {
 
 constexpr std::string_view TemporaryMark = ".new-";
 
-ReplaceResult Failure(ReplaceOutcome outcome, int error) {
-  ReplaceResult result;
-  result.outcome = outcome;
-  result.error = error;
-  return result;
-}
+// The `what` of a failed replace's Error: the step that failed, or a target
+// refused though no call failed, in the words its cause is given in.
+constexpr std::string_view TargetStep = "replace the file";
+constexpr std::string_view CopyStep = "write its new content";
+constexpr std::string_view WriteProtected = "File is write-protected";
+constexpr std::string_view NotRegularFile = "Not a regular file";
 
-ReplaceResult Refused(int error, ReplaceResult::Refusal refusal) {
-  ReplaceResult result = Failure(ReplaceOutcome::TargetRefused, error);
-  result.refusal = refusal;
-  return result;
-}
+Error Refused(int error, std::string_view what = TargetStep) { return {error, std::string(what)}; }
+
+Error CopyFailure(int error) { return {error, std::string(CopyStep)}; }
 
 // ".forum.dat.new-" for the target "forum.dat".
 std::string TemporaryPrefix(const std::string& name) {
@@ -51,26 +49,21 @@ bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
 // Refuses a target that is not a regular file or that is write-protected:
 // no write bit at all (the read-only attribute of DOS), or not writable by
 // the running user. The target's status in `old`.
-std::optional<ReplaceResult> RefusalOf(const ReplaceTarget& target, struct stat& old) {
+Result<void> RefusalOf(const ReplaceTarget& target, struct stat& old) {
   if (::fstatat(target.directory(), target.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Refused(errno, ReplaceResult::Refusal::None);
+    return Refused(errno);
   }
-  if (!S_ISREG(old.st_mode)) {
-    return Refused(S_ISDIR(old.st_mode) ? EISDIR : ENODEV, ReplaceResult::Refusal::NotRegularFile);
-  }
-  if ((old.st_mode & 0222) == 0) {
-    return Refused(EACCES, ReplaceResult::Refusal::WriteProtected);
-  }
+  if (!S_ISREG(old.st_mode)) return Refused(S_ISDIR(old.st_mode) ? EISDIR : ENODEV, NotRegularFile);
+  if ((old.st_mode & 0222) == 0) return Refused(EACCES, WriteProtected);
   if (::faccessat(target.directory(), target.name().c_str(), W_OK, AT_EACCESS) != 0) {
-    return Refused(errno, errno == EACCES || errno == EPERM ? ReplaceResult::Refusal::WriteProtected
-                                                            : ReplaceResult::Refusal::None);
+    return Refused(errno, errno == EACCES || errno == EPERM ? WriteProtected : TargetStep);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Gives the new file `out` the owner, group and mode of the replaced file,
 // as far as the running user may; what could not be kept is noted.
-void TakeOwnerAndMode(int out, const struct stat& old, ReplaceResult& result) {
+void TakeOwnerAndMode(int out, const struct stat& old, Replaced& result) {
   struct stat made {};
   if (::fstat(out, &made) != 0) made = old;
   if (::geteuid() == 0) {
@@ -118,8 +111,7 @@ ContentWriter CopyOf(int source, const StopCheck& stop, TimeStamp stamp) {
 // The new file `out` given the old file's owner, group and mode (none: it
 // stays as it was made), then its content, and flushed to disk; 0 or an
 // errno.
-int WriteNewFile(int out, const struct stat* old, ReplaceResult& result,
-                 const ContentWriter& content) {
+int WriteNewFile(int out, const struct stat* old, Replaced& result, const ContentWriter& content) {
   if (old != nullptr) TakeOwnerAndMode(out, *old, result);
   if (const int error = content(out)) return error;
   // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
@@ -127,25 +119,20 @@ int WriteNewFile(int out, const struct stat* old, ReplaceResult& result,
   return FlushToDisk(out);
 }
 
-ReplaceResult CopyFailure(int error) {
-  return Failure(error == EINTR ? ReplaceOutcome::Stopped : ReplaceOutcome::CopyFailed, error);
-}
-
 // The new file `temporary`, made exclusively beside the target with the
 // owner, group and mode of `like` (none: the running user's, 0666 less the
-// umask), given its content, flushed and closed. The failure, with the file
-// removed again, or nothing.
-std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
-                                                 const struct stat* like, ReplaceResult& result,
-                                                 const ContentWriter& content,
-                                                 std::string& temporary) {
+// umask), given its content, flushed and closed; on a failure the file is
+// removed again.
+Result<void> WriteNamedTemporary(const ReplaceTarget& target, const struct stat* like,
+                                 Replaced& result, const ContentWriter& content,
+                                 std::string& temporary) {
   FileDescriptor out =
       CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
                             like != nullptr ? like->st_mode & 0777 : 0666, temporary);
-  if (!out.ok()) return Failure(ReplaceOutcome::TargetRefused, errno);
+  if (!out.ok()) return Refused(errno);
   int error = WriteNewFile(out.get(), like, result, content);
   if (error == 0) error = out.Close();
-  if (error == 0) return std::nullopt;
+  if (error == 0) return {};
   ::unlinkat(target.directory(), temporary.c_str(), 0);
   return CopyFailure(error);
 }
@@ -154,14 +141,14 @@ std::optional<ReplaceResult> WriteNamedTemporary(const ReplaceTarget& target,
 // copy, and the replaced file's kept name, are removed again when the rename
 // fails. Once it has succeeded the backups are shifted and the kept name
 // becomes B01; a failure from then on is reported beside the replace.
-ReplaceResult RenameOver(const ReplaceTarget& target, const std::string& temporary,
-                         const std::string& kept, int backups, ReplaceResult result) {
+Result<Replaced> RenameOver(const ReplaceTarget& target, const std::string& temporary,
+                            const std::string& kept, int backups, Replaced result) {
   const int directory = target.directory();
   if (::renameat(directory, temporary.c_str(), directory, target.name().c_str()) != 0) {
     const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
     if (!kept.empty()) ::unlinkat(directory, kept.c_str(), 0);
-    return Failure(ReplaceOutcome::TargetRefused, error);
+    return Refused(error);
   }
   // Make the rename itself durable. The target already holds the new content
   // whatever this gives, so a failure here is not a failure of the replace.
@@ -196,47 +183,43 @@ bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary
 
 }  // namespace
 
-std::optional<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, int& error,
-                                                    bool mayBeMissing) {
+Result<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, bool mayBeMissing) {
+  const std::string what = "resolve " + hostPath;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(hostPath.c_str(), nullptr),
                                                    &std::free);
   ReplaceTarget target;
   if (real) {
     target.path_ = real.get();
   } else {
-    error = errno;
+    const Error unresolved = Error::FromErrno(what);
     struct stat entry {};
-    if (!mayBeMissing || error != ENOENT || ::lstat(hostPath.c_str(), &entry) == 0) {
-      return std::nullopt;  // a link that leads nowhere is not made through
+    if (!mayBeMissing || unresolved.code != ENOENT || ::lstat(hostPath.c_str(), &entry) == 0) {
+      return unresolved;  // a link that leads nowhere is not made through
     }
     real.reset(::realpath(DirectoryOf(hostPath).c_str(), nullptr));
-    if (!real) {
-      error = errno;
-      return std::nullopt;
-    }
+    if (!real) return Error::FromErrno(what);
     const std::string directory = real.get();
     target.path_ = (directory == "/" ? "" : directory) + "/" + NameOf(hostPath);
   }
   target.name_ = NameOf(target.path_);
   target.directory_ = FileDescriptor(
       OpenRetrying(DirectoryOf(target.path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!target.directory_.ok() || target.name_.empty()) {
-    error = target.directory_.ok() ? EISDIR : errno;
-    return std::nullopt;
-  }
+  if (!target.directory_.ok()) return Error::FromErrno(what);
+  if (target.name_.empty()) return Error{EISDIR, what};
   return target;
 }
 
-FileDescriptor ReplaceTarget::OpenForReading(struct stat& info, int& error) const {
-  return OpenBesideForReading(name_, info, error);
-}
+Result<OpenedFile> ReplaceTarget::OpenForReading() const { return OpenBesideForReading(name_); }
 
-FileDescriptor ReplaceTarget::OpenBesideForReading(const std::string& name, struct stat& info,
-                                                   int& error) const {
-  return KeepIfRegular(
+Result<OpenedFile> ReplaceTarget::OpenBesideForReading(const std::string& name) const {
+  OpenedFile opened;
+  int error = 0;
+  opened.file = KeepIfRegular(
       FileDescriptor(OpenAtRetrying(directory(), name.c_str(),
                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
-      info, error);
+      opened.info, error);
+  if (!opened.file.ok()) return Error{error, "open " + name};
+  return opened;
 }
 
 int ReplaceTarget::RemoveLeftovers(int backups) const {
@@ -273,30 +256,32 @@ int ReplaceTarget::RemoveLeftovers(int backups) const {
   return removed;
 }
 
-std::string ReplaceResult::Cause() const {
-  switch (refusal) {
-    case Refusal::WriteProtected: return "File is write-protected";
-    case Refusal::NotRegularFile: return "Not a regular file";
-    case Refusal::None: break;
-  }
-  return SystemErrorText(error);
+ReplaceFailure ReplaceFailureOf(const Error& error) {
+  if (error.what != CopyStep) return ReplaceFailure::TargetRefused;
+  return error.code == EINTR ? ReplaceFailure::Stopped : ReplaceFailure::CopyFailed;
+}
+
+std::string ReplaceCause(const Error& error) {
+  if (error.what == WriteProtected || error.what == NotRegularFile) return error.what;
+  return SystemErrorText(error.code);
 }
 
 namespace {
 
-ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& target, int backups) {
+Result<Replaced> ReplaceWith(const ContentWriter& content, const ReplaceTarget& target,
+                             int backups) {
   struct stat old {};
-  if (std::optional<ReplaceResult> refused = RefusalOf(target, old)) return *refused;
+  if (Result<void> allowed = RefusalOf(target, old); !allowed) return allowed.error();
 
   // The file replaced is kept under a name of its own once the copy is
   // complete, just before the rename, so that a kill finds it named no
   // longer than needed; the backups are shifted after the rename.
-  ReplaceResult result;
+  Replaced result;
   std::string temporary;
-  std::string kept;
   auto keepAndRename = [&] {
-    result.backup = KeepReplacedFile(target.directory(), target.name(), backups, kept);
-    return RenameOver(target, temporary, kept, backups, result);
+    KeptFile kept = KeepReplacedFile(target.directory(), target.name(), backups);
+    result.backup = std::move(kept.backup);
+    return RenameOver(target, temporary, kept.name, backups, result);
   };
 #ifdef O_TMPFILE
   {
@@ -313,31 +298,32 @@ ReplaceResult ReplaceWith(const ContentWriter& content, const ReplaceTarget& tar
         }
         return keepAndRename();
       }
-      result = ReplaceResult();  // cannot be named: copy again into a named file
+      result = Replaced();  // cannot be named: copy again into a named file
     }
   }
 #endif
 
-  if (std::optional<ReplaceResult> failed =
-          WriteNamedTemporary(target, &old, result, content, temporary)) {
-    return *failed;
+  if (Result<void> written = WriteNamedTemporary(target, &old, result, content, temporary);
+      !written) {
+    return written.error();
   }
   return keepAndRename();
 }
 
 }  // namespace
 
-ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target, const StopCheck& stop,
-                                    int backups, TimeStamp stamp) {
+Result<Replaced> ReplaceFromDescriptor(int source, const ReplaceTarget& target,
+                                       const StopCheck& stop, int backups, TimeStamp stamp) {
   return ReplaceWith(CopyOf(source, stop, stamp), target, backups);
 }
 
-ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target, int backups) {
+Result<Replaced> ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
+                                  int backups) {
   return ReplaceWith([bytes](int out) { return WriteAll(out, bytes); }, target, backups);
 }
 
-ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
-                                      const ReplaceTarget& target, int backups) {
+Result<Replaced> ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
+                                         const ReplaceTarget& target, int backups) {
   return ReplaceWith(
       [bytes, source, from](int out) {
         if (const int error = WriteAll(out, bytes)) return error;
@@ -347,34 +333,26 @@ ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t 
       target, backups);
 }
 
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat* like,
-                                   TimeStamp stamp) {
+Result<Replaced> CreateFromDescriptor(int source, const ReplaceTarget& target,
+                                      const struct stat* like, TimeStamp stamp) {
   const int directory = target.directory();
-  ReplaceResult result;
+  Replaced result;
   std::string temporary;
-  if (std::optional<ReplaceResult> failed =
-          WriteNamedTemporary(target, like, result, CopyOf(source, {}, stamp), temporary)) {
-    return *failed;
+  if (Result<void> written =
+          WriteNamedTemporary(target, like, result, CopyOf(source, {}, stamp), temporary);
+      !written) {
+    return written.error();
   }
   // A link, unlike a rename, never replaces what another program may have
   // put under the name since it was found missing.
   if (::linkat(directory, temporary.c_str(), directory, target.name().c_str(), 0) != 0) {
     const int error = errno;
     ::unlinkat(directory, temporary.c_str(), 0);
-    return Failure(ReplaceOutcome::TargetRefused, error);
+    return Refused(error);
   }
   ::unlinkat(directory, temporary.c_str(), 0);
   ::fsync(directory);
   return result;
-}
-
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target, int backups) {
-  int error = 0;
-  const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target, error);
-  if (!resolved) return Failure(ReplaceOutcome::TargetRefused, error);
-  FileDescriptor in(OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.ok()) return Failure(ReplaceOutcome::CopyFailed, errno);
-  return ReplaceFromDescriptor(in.get(), *resolved, {}, backups);
 }
 
 std::string FreshTemporaryName(const std::string& name) {

@@ -5,12 +5,13 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/backups.h"
+#include "support/file_reading.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -20,12 +21,11 @@ namespace quorbis {
 // for another) is never followed by the save.
 class ReplaceTarget {
  public:
-  // Nothing, with `error` set, when the path leads to no directory entry.
-  // With `mayBeMissing`, a path whose last component alone is missing (no
-  // entry at all, not a link that leads nowhere) resolves too, to the name
-  // in its resolved directory, for a file that is to be made again.
-  static std::optional<ReplaceTarget> Resolve(const std::string& hostPath, int& error,
-                                              bool mayBeMissing = false);
+  // Fails when the path leads to no directory entry. With `mayBeMissing`, a
+  // path whose last component alone is missing (no entry at all, not a link
+  // that leads nowhere) resolves too, to the name in its resolved
+  // directory, for a file that is to be made again.
+  static Result<ReplaceTarget> Resolve(const std::string& hostPath, bool mayBeMissing = false);
 
   int directory() const { return directory_.get(); }
   const std::string& name() const { return name_; }  // within the directory
@@ -34,9 +34,9 @@ class ReplaceTarget {
   // Opens the file for reading, without waiting for a writer (a pipe holds
   // nothing up), and only when it is a regular file: EISDIR for a directory,
   // ENODEV for a pipe, device or socket.
-  FileDescriptor OpenForReading(struct stat& info, int& error) const;
+  Result<OpenedFile> OpenForReading() const;
   // The same for the file `name` beside it (a name within the directory).
-  FileDescriptor OpenBesideForReading(const std::string& name, struct stat& info, int& error) const;
+  Result<OpenedFile> OpenBesideForReading(const std::string& name) const;
 
   // Sweeps what saves killed on the way left beside the file (regular files
   // only): the temporary copies ".NAME.new-XXXXXX" are removed, and a kept
@@ -52,40 +52,37 @@ class ReplaceTarget {
   std::string path_;
 };
 
-enum class ReplaceOutcome {
-  Replaced,
-  // The target could not be replaced: it is gone, is not a regular file, is
-  // write-protected, no file can be made beside it, or the final rename
-  // failed. The target is unchanged.
-  TargetRefused,
-  // The source could not be read or its copy could not be written and
-  // flushed. The target is unchanged.
-  CopyFailed,
-  // The stop check ended the copy. The target is unchanged.
-  Stopped,
-};
-
-struct ReplaceResult {
-  // Why a target was refused when no call failed.
-  enum class Refusal { None, WriteProtected, NotRegularFile };
-
-  ReplaceOutcome outcome = ReplaceOutcome::Replaced;
-  int error = 0;  // errno of the step that failed
-  Refusal refusal = Refusal::None;
-  // Replaced, but the new file could not be given the old one's owner,
-  // group or permission bits.
+// What a replace did besides putting the new file in place.
+struct Replaced {
+  // The new file could not be given the old one's owner, group or
+  // permission bits.
   bool ownerKept = true;
   bool groupKept = true;
   bool modeKept = true;
   // The numbered backup of the replaced file (a failed one stops no save).
   BackupResult backup;
-  // Replaced, but the directory could not be flushed after the rename: the
-  // errno (the new content is in place all the same).
+  // The directory could not be flushed after the rename: the errno (the new
+  // content is in place all the same).
   int flushError = 0;
-
-  // The cause of a failure in words ("No space left on device").
-  std::string Cause() const;
 };
+
+// A replace that fails leaves the target unchanged; its Error's code is the
+// errno of the step that failed. The steps, as ReplaceFailureOf tells them:
+enum class ReplaceFailure {
+  // The target could not be replaced: it is gone, is not a regular file, is
+  // write-protected, no file can be made beside it, or the final rename
+  // failed.
+  TargetRefused,
+  // The source could not be read or its copy could not be written and
+  // flushed.
+  CopyFailed,
+  // The stop check ended the copy (EINTR).
+  Stopped,
+};
+ReplaceFailure ReplaceFailureOf(const Error& error);
+// The cause of a replace's failure in words ("No space left on device",
+// "File is write-protected").
+std::string ReplaceCause(const Error& error);
 
 // Replaces `target` by a copy of the open file `source` (read from its
 // start; its offset is not used). A target without any write bit, or that
@@ -107,37 +104,34 @@ struct ReplaceResult {
 // `stamp` Now gives the new file the time of the writing instead (a
 // restore, which is a save of its own).
 enum class TimeStamp { OfSource, Now };
-ReplaceResult ReplaceFromDescriptor(int source, const ReplaceTarget& target,
-                                    const StopCheck& stop = {}, int backups = 0,
-                                    TimeStamp stamp = TimeStamp::OfSource);
+Result<Replaced> ReplaceFromDescriptor(int source, const ReplaceTarget& target,
+                                       const StopCheck& stop = {}, int backups = 0,
+                                       TimeStamp stamp = TimeStamp::OfSource);
 
 // The same with `bytes` as the new content, written straight into the new
 // file; it takes the time of the writing as its time stamp.
-ReplaceResult ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
-                               int backups = 0);
+Result<Replaced> ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
+                                  int backups = 0);
 
 // The same with `bytes` as the start of the new content and the open file
 // `source` from byte `from` to its end after them (read by position; its
 // offset is not used), copied a block at a time: a file of which only the
 // start was read and changed is saved whole, its other bytes as they are,
 // at no more memory than the start takes.
-ReplaceResult ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
-                                      const ReplaceTarget& target, int backups = 0);
+Result<Replaced> ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
+                                         const ReplaceTarget& target, int backups = 0);
 
 // Makes the missing file `target` a copy of the open file `source`, with the
 // owner, group and mode of `like` as far as the running user may, or, with
 // `like` null, as the running user makes any new file (its own user and
 // group, 0666 less the umask); and with the source's time stamp. The copy
 // is written and flushed under a temporary name and then linked to the
-// target's name, which fails (TargetRefused, EEXIST) when anything has
+// target's name, which is refused (TargetRefused, EEXIST) when anything has
 // appeared under it meanwhile: nothing there is ever replaced. No backup is
 // made, as nothing is replaced.
-ReplaceResult CreateFromDescriptor(int source, const ReplaceTarget& target, const struct stat* like,
-                                   TimeStamp stamp = TimeStamp::OfSource);
-
-// The same for two host paths: `target` is resolved when called.
-ReplaceResult ReplaceFileSafely(const std::string& source, const std::string& target,
-                                int backups = 0);
+Result<Replaced> CreateFromDescriptor(int source, const ReplaceTarget& target,
+                                      const struct stat* like,
+                                      TimeStamp stamp = TimeStamp::OfSource);
 
 // A new name beside the file `name` of the pattern that RemoveLeftovers
 // removes (".NAME.new-XXXXXX"), for a file that is to be renamed into place.

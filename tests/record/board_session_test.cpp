@@ -99,7 +99,7 @@ TEST_F(BoardSessionTest, ASaveReplacesTheFileAndKeepsTheOldOneAsTheNewestBackup)
   const std::string start = MakeForumData(1);
   const FileDescriptor rest(::open(data_.c_str(), O_RDONLY | O_CLOEXEC));
   const SaveOutcome outcome = session.SaveFrom(start, rest.get(), static_cast<off_t>(start.size()));
-  ASSERT_TRUE(outcome.replaced()) << outcome.result.Cause();
+  ASSERT_TRUE(outcome.replaced()) << ReplaceCause(outcome.result.error());
   EXPECT_TRUE(outcome.notKept.empty());
   EXPECT_FALSE(outcome.backupFailed());
   EXPECT_EQ(ReadWholeFile(data_), start + before.substr(start.size()));

@@ -204,8 +204,7 @@ TEST_F(SaveKillTest, TheForumDataFileIsAlwaysTheOldOrTheNewContent) {
       }
     }
     {
-      int error = 0;
-      const std::optional<ReplaceTarget> target = ReplaceTarget::Resolve(forumData_, error);
+      const Result<ReplaceTarget> target = ReplaceTarget::Resolve(forumData_);
       ASSERT_TRUE(target);
       target->RemoveLeftovers(3);
     }

@@ -18,6 +18,7 @@
 #include "common/board_fixture.h"
 #include "common/fault_injection.h"
 #include "support/file_status.h"
+#include "support/replace_by_path.h"
 #include "support/safe_replace.h"
 #include "support/unprivileged.h"
 
@@ -25,7 +26,10 @@ namespace quorbis {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OutcomeOf;
 using testing::ReadWholeFile;
+using testing::ReplaceByPath;
+using testing::ReplaceOutcome;
 using testing::SetModificationTime;
 using testing::StatusOf;
 using testing::TempDir;
@@ -49,21 +53,16 @@ class BackupsTest : public ::testing::Test {
   std::string target() const { return data() + "/forum.dat"; }
   std::string backup(int n) const { return data() + "/" + BackupName("forum.dat", n); }
 
-  ReplaceTarget Resolved() const {
-    int error = 0;
-    std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target(), error);
-    EXPECT_TRUE(resolved) << std::strerror(error);
-    return std::move(*resolved);
-  }
+  ReplaceTarget Resolved() const { return testing::Resolved(target()); }
 
   // Saves `content`, its time stamp `time` (0: one of its own), keeping `count` backups.
-  ReplaceResult Save(const std::string& content, int count, time_t time = 0) {
+  Result<Replaced> Save(const std::string& content, int count, time_t time = 0) {
     const std::string source = work / "TMPFORUM.DAT";
     WriteWholeFile(source, content);
     SetModificationTime(source, time != 0 ? time : 1'000'000'000);
-    return ReplaceFileSafely(source, target(), count);
+    return ReplaceByPath(source, target(), count);
   }
-  ReplaceResult SaveVersion(int n, int count) { return Save(Version(n), count, TimeOf(n)); }
+  Result<Replaced> SaveVersion(int n, int count) { return Save(Version(n), count, TimeOf(n)); }
 
   // Every name beside forum.dat, with the content of the regular files.
   std::map<std::string, std::string> Others() const {
@@ -150,11 +149,11 @@ TEST_F(BackupsTest, EachSaveShiftsTheBackupsAndKeepsTheCountNewestFirst) {
     SetUp();
     for (int save = 1; save <= 12; ++save) {
       SCOPED_TRACE("save " + std::to_string(save));
-      const ReplaceResult result = SaveVersion(save, count);
-      ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
-      EXPECT_EQ(result.backup.outcome,
+      const Result<Replaced> result = SaveVersion(save, count);
+      ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+      EXPECT_EQ(result->backup.outcome,
                 count == 0 ? BackupResult::Outcome::NotKept : BackupResult::Outcome::Linked);
-      EXPECT_EQ(result.backup.name, count == 0 ? "" : "forum.b01");
+      EXPECT_EQ(result->backup.name, count == 0 ? "" : "forum.b01");
       EXPECT_EQ(ReadWholeFile(target()), Version(save));
 
       // Backup n holds the version n saves back, with that version's time.
@@ -171,13 +170,13 @@ TEST_F(BackupsTest, EachSaveShiftsTheBackupsAndKeepsTheCountNewestFirst) {
 TEST_F(BackupsTest, BackupsPastALowerCountAreLeftAloneAndNoneAreTouchedWithoutBackups) {
   for (int n = 4; n <= 9; ++n) WriteWholeFile(backup(n), "from a count of 9");
   std::map<std::string, std::string> expected = Others();
-  SaveVersion(1, 3);
-  SaveVersion(2, 3);
+  ASSERT_TRUE(SaveVersion(1, 3));
+  ASSERT_TRUE(SaveVersion(2, 3));
   expected["forum.b01"] = Version(1);
   expected["forum.b02"] = Version(0);
   EXPECT_EQ(Others(), expected);
 
-  EXPECT_EQ(SaveVersion(3, 0).backup.outcome, BackupResult::Outcome::NotKept);
+  EXPECT_EQ(SaveVersion(3, 0)->backup.outcome, BackupResult::Outcome::NotKept);
   EXPECT_EQ(Others(), expected);
   EXPECT_EQ(ReadWholeFile(target()), Version(3));
 }
@@ -190,7 +189,7 @@ TEST_F(BackupsTest, TheNewestBackupIsTheReplacedFileItselfWithItsOwnerModeAndTim
   ASSERT_EQ(::chmod(target().c_str(), 02640), 0);
   const struct stat old = StatusOf(target());
 
-  ASSERT_EQ(SaveVersion(1, 3).backup.outcome, BackupResult::Outcome::Linked);
+  ASSERT_EQ(SaveVersion(1, 3)->backup.outcome, BackupResult::Outcome::Linked);
 
   // A hard link: the very file, not a copy of it.
   const struct stat kept = StatusOf(backup(1));
@@ -218,14 +217,14 @@ TEST_F(BackupsTest, WhereTheFileSystemCannotLinkTheBackupIsACopyWithTheSameOwner
     ASSERT_EQ(::chmod(target().c_str(), 0640), 0);
     for (int save = 1; save <= 2; ++save) {
       const struct stat old = StatusOf(target());
-      ReplaceResult result;
+      std::optional<Result<Replaced>> result;
       {
         const testing::InjectedFault fault(testing::FaultyCall::Linkat, error);
         result = SaveVersion(save, 3);
         EXPECT_GT(fault.failures(), 0);
       }
-      ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
-      EXPECT_EQ(result.backup.outcome, BackupResult::Outcome::Copied);
+      ASSERT_EQ(OutcomeOf(*result), ReplaceOutcome::Replaced);
+      EXPECT_EQ((*result)->backup.outcome, BackupResult::Outcome::Copied);
       const struct stat kept = StatusOf(backup(1));
       EXPECT_NE(kept.st_ino, old.st_ino);
       EXPECT_EQ(kept.st_mode, old.st_mode);
@@ -266,13 +265,13 @@ TEST_F(BackupsTest, ABackupThatCannotBeMadeDoesNotStopTheSaveAndSaysWhy) {
     c.prepare();
     const std::map<std::string, std::string> before = Others();
 
-    const ReplaceResult result = SaveVersion(1, 3);
+    const Result<Replaced> result = SaveVersion(1, 3);
     fault.reset();
 
-    EXPECT_EQ(result.outcome, ReplaceOutcome::Replaced);
-    EXPECT_EQ(result.backup.outcome, BackupResult::Outcome::Failed);
-    EXPECT_EQ(result.backup.name, "forum.b01");
-    EXPECT_EQ(result.backup.Cause(), c.cause);
+    ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+    EXPECT_EQ(result->backup.outcome, BackupResult::Outcome::Failed);
+    EXPECT_EQ(result->backup.name, "forum.b01");
+    EXPECT_EQ(result->backup.Cause(), c.cause);
     EXPECT_EQ(ReadWholeFile(target()), Version(1));
     EXPECT_EQ(Others(), before);
   }
@@ -282,10 +281,10 @@ TEST_F(BackupsTest, ADataFileNamedLikeItsBackupsGetsNone) {
   const std::string odd = data() + "/FORUM.B02";
   WriteWholeFile(odd, "data");
   WriteWholeFile(data() + "/FORUM.B01", "an older file");
-  const ReplaceResult result = ReplaceFileSafely(target(), odd, 3);
+  const Result<Replaced> result = ReplaceByPath(target(), odd, 3);
 
-  EXPECT_EQ(result.outcome, ReplaceOutcome::Replaced);
-  EXPECT_EQ(result.backup.refusal, BackupResult::Refusal::DataFileHasABackupName);
+  ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+  EXPECT_EQ(result->backup.refusal, BackupResult::Refusal::DataFileHasABackupName);
   EXPECT_EQ(ReadWholeFile(odd), Version(0));
   EXPECT_EQ(ReadWholeFile(data() + "/FORUM.B01"), "an older file");
   EXPECT_FALSE(fs::exists(data() + "/FORUM.B03"));
@@ -307,10 +306,10 @@ TEST_F(BackupsTest, AsAnotherUserThatMayNotReadTheFileTheBackupFailsAndTheSaveGo
   ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
 
   const std::optional<bool> reported = testing::RunUnprivileged([&] {
-    const ReplaceResult result = ReplaceFileSafely(source, target(), 3);
-    return result.outcome == ReplaceOutcome::Replaced &&
-           result.backup.outcome == BackupResult::Outcome::Failed &&
-           result.backup.Cause() ==
+    const Result<Replaced> result = ReplaceByPath(source, target(), 3);
+    return OutcomeOf(result) == ReplaceOutcome::Replaced &&
+           result->backup.outcome == BackupResult::Outcome::Failed &&
+           result->backup.Cause() ==
                "forum.dat: Access denied (file access conflict or 'read only')";
   });
   if (!reported) GTEST_SKIP() << "cannot run a child process without root's privileges";
@@ -341,11 +340,11 @@ TEST_F(BackupsTest, InAFullDirectoryTheBackupFailsAndTheSaveGoesOn) {
   }
   ASSERT_EQ(errno, ENOSPC);
   ASSERT_EQ(::unlink((disk + "/filler0").c_str()), 0);
-  const ReplaceResult result = ReplaceFileSafely(target(), forum, 3);
+  const Result<Replaced> result = ReplaceByPath(target(), forum, 3);
 
-  EXPECT_EQ(result.outcome, ReplaceOutcome::Replaced);
-  EXPECT_EQ(result.backup.outcome, BackupResult::Outcome::Failed);
-  EXPECT_EQ(result.backup.Cause(), "No space left on device");
+  ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+  EXPECT_EQ(result->backup.outcome, BackupResult::Outcome::Failed);
+  EXPECT_EQ(result->backup.Cause(), "No space left on device");
   EXPECT_EQ(ReadWholeFile(forum), Version(0));  // the content of the working copy here
   EXPECT_FALSE(fs::exists(disk + "/forum.b01"));
 }
@@ -377,7 +376,7 @@ TEST_F(BackupsTest, LinksAndOddFilesUnderBackupNamesAreNeverWrittenThrough) {
       fs::create_symlink(secret, backup(c.number));
     }
     for (int save = 1; save <= 3; ++save) {
-      ASSERT_EQ(SaveVersion(save, c.count).backup.outcome, BackupResult::Outcome::Linked);
+      ASSERT_EQ(SaveVersion(save, c.count)->backup.outcome, BackupResult::Outcome::Linked);
       // The backups present are regular files after every save.
       for (int n = 1; n <= c.count; ++n) {
         const fs::file_status status = fs::symlink_status(backup(n));
@@ -408,12 +407,11 @@ TEST_F(BackupsTest, ADataFileSwappedForALinkIsNeverKeptAsABackup) {
     std::optional<testing::InjectedFault> fault;
     if (!canLink) fault.emplace(testing::FaultyCall::Linkat, EPERM);
     const FileDescriptor directory(::open(data().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::string kept;
-    const BackupResult result = KeepReplacedFile(directory.get(), "forum.dat", 3, kept);
+    const KeptFile kept = KeepReplacedFile(directory.get(), "forum.dat", 3);
 
-    EXPECT_EQ(result.outcome, BackupResult::Outcome::Failed);
-    EXPECT_EQ(kept, "");
-    EXPECT_EQ(result.Cause(), "forum.dat is not a regular file");
+    EXPECT_EQ(kept.backup.outcome, BackupResult::Outcome::Failed);
+    EXPECT_EQ(kept.name, "");
+    EXPECT_EQ(kept.backup.Cause(), "forum.dat is not a regular file");
     EXPECT_FALSE(fs::exists(fs::symlink_status(backup(1))));
     EXPECT_EQ(ReadWholeFile(secret), "root's private file");
     EXPECT_EQ(Others(), (std::map<std::string, std::string>{}));
@@ -481,7 +479,7 @@ TEST_F(BackupsTest, TwoNamesOfOneFileLeaveNoTemporaryBehind) {
     SetUp();
     for (int n = 1; n <= count; ++n) fs::create_hard_link(target(), backup(n));
 
-    ASSERT_EQ(SaveVersion(1, count).backup.outcome, BackupResult::Outcome::Linked);
+    ASSERT_EQ(SaveVersion(1, count)->backup.outcome, BackupResult::Outcome::Linked);
 
     std::map<std::string, std::string> expected;
     for (int n = 1; n <= count; ++n) expected[BackupName("forum.dat", n)] = Version(0);
@@ -490,7 +488,7 @@ TEST_F(BackupsTest, TwoNamesOfOneFileLeaveNoTemporaryBehind) {
 }
 
 TEST_F(BackupsTest, TheBackupsPresentAreListedNewestFirstRegularFilesOnly) {
-  for (int save = 1; save <= 3; ++save) SaveVersion(save, 3);
+  for (int save = 1; save <= 3; ++save) ASSERT_TRUE(SaveVersion(save, 3));
   fs::create_symlink(target(), backup(4));
   fs::create_directory(backup(5));
   WriteWholeFile(backup(7), "from a larger count");
@@ -515,7 +513,7 @@ TEST_F(BackupsTest, TheBackupsPresentAreListedNewestFirstRegularFilesOnly) {
 }
 
 TEST_F(BackupsTest, OnlyARegularBackupIsOpenedAndNothingWaits) {
-  SaveVersion(1, 3);
+  ASSERT_TRUE(SaveVersion(1, 3));
   fs::create_symlink(target(), backup(4));
   fs::create_directory(backup(5));
   ASSERT_EQ(::mkfifo(backup(6).c_str(), 0600), 0);
@@ -527,22 +525,23 @@ TEST_F(BackupsTest, OnlyARegularBackupIsOpenedAndNothingWaits) {
   const ReplaceTarget resolved = Resolved();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
-    struct stat info {};
-    int error = 0;
-    const FileDescriptor file = OpenBackup(resolved, c.number, info, error);
+    const Result<OpenedFile> file = OpenBackup(resolved, c.number);
     EXPECT_EQ(file.ok(), c.error == 0);
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(file.code(), c.error);
     if (file.ok()) {
-      EXPECT_EQ(info.st_size, static_cast<off_t>(Version(0).size()));
+      EXPECT_EQ(file->info.st_size, static_cast<off_t>(Version(0).size()));
       std::string bytes(Version(0).size() + 1, '\0');
-      EXPECT_EQ(::pread(file.get(), bytes.data(), bytes.size(), 0),
+      EXPECT_EQ(::pread(file->file.get(), bytes.data(), bytes.size(), 0),
                 static_cast<ssize_t>(Version(0).size()));
     }
   }
 }
 
+// A restore as the tools make it: the backup opened, then the save of it,
+// which keeps a backup of what it replaces and stamps the time of the
+// restore.
 TEST_F(BackupsTest, ARestoreGoesThroughTheSaveAndKeepsWhatItReplaces) {
-  for (int save = 1; save <= 3; ++save) SaveVersion(save, 3);
+  for (int save = 1; save <= 3; ++save) ASSERT_TRUE(SaveVersion(save, 3));
   // forum.dat version 3; B01, B02, B03 versions 2, 1, 0.
   struct Step {
     int number;
@@ -557,24 +556,19 @@ TEST_F(BackupsTest, ARestoreGoesThroughTheSaveAndKeepsWhatItReplaces) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE("restore " + std::to_string(step.number));
-    const ReplaceResult result = RestoreBackup(Resolved(), step.number, 3);
-    ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
-    EXPECT_EQ(result.backup.outcome, BackupResult::Outcome::Linked);
+    const ReplaceTarget resolved = Resolved();
+    const Result<OpenedFile> backup = OpenBackup(resolved, step.number);
+    ASSERT_TRUE(backup) << std::strerror(backup.code());
+    const Result<Replaced> result =
+        ReplaceFromDescriptor(backup->file.get(), resolved, {}, 3, TimeStamp::Now);
+    ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+    EXPECT_EQ(result->backup.outcome, BackupResult::Outcome::Linked);
     EXPECT_EQ(ReadWholeFile(target()), Version(step.restored));
-    // The restored file has its time stamp back, as the save gives a copy.
-    EXPECT_EQ(StatusOf(target()).st_mtim.tv_sec, TimeOf(step.restored));
     std::map<std::string, std::string> expected;
     for (int n = 1; n <= 3; ++n)
       expected[BackupName("forum.dat", n)] = Version(step.backups[n - 1]);
     EXPECT_EQ(Others(), expected);
   }
-
-  const std::map<std::string, std::string> before = Others();
-  const ReplaceResult missing = RestoreBackup(Resolved(), 5, 3);
-  EXPECT_EQ(missing.outcome, ReplaceOutcome::CopyFailed);
-  EXPECT_EQ(missing.error, ENOENT);
-  EXPECT_EQ(Others(), before);
-  EXPECT_EQ(ReadWholeFile(target()), Version(3));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/board_fixture.h"
 #include "common/fault_injection.h"
 #include "support/file_status.h"
+#include "support/replace_by_path.h"
 #include "support/unprivileged.h"
 
 namespace quorbis {
@@ -22,7 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Listing;
 using testing::ModificationTime;
+using testing::OutcomeOf;
 using testing::ReadWholeFile;
+using testing::ReplaceByPath;
+using testing::ReplaceOutcome;
+using testing::Resolved;
 using testing::SetModificationTime;
 using testing::TempDir;
 using testing::WriteWholeFile;
@@ -51,9 +56,9 @@ class SafeReplaceTest : public ::testing::Test {
 TEST_F(SafeReplaceTest, GivesTheTargetTheNewContentTheSourceTimeAndItsOwnPermissions) {
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
-  const ReplaceResult result = ReplaceFileSafely(source, target);
+  const Result<Replaced> result = ReplaceByPath(source, target);
 
-  EXPECT_EQ(result.outcome, ReplaceOutcome::Replaced);
+  EXPECT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
   EXPECT_EQ(ReadWholeFile(target), newContent);
   const struct timespec mtime = ModificationTime(target);
   EXPECT_EQ(mtime.tv_sec, 1'000'000'000);
@@ -69,7 +74,7 @@ TEST_F(SafeReplaceTest, ReplacesTheRealFileBehindASymbolicLink) {
   const std::string link = work.path() + "/prog/FORUM.DAT";
   fs::create_symlink(target, link);
 
-  EXPECT_EQ(ReplaceFileSafely(source, link).outcome, ReplaceOutcome::Replaced);
+  EXPECT_EQ(OutcomeOf(ReplaceByPath(source, link)), ReplaceOutcome::Replaced);
 
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadWholeFile(target), newContent);
@@ -79,30 +84,39 @@ TEST_F(SafeReplaceTest, ReplacesTheRealFileBehindASymbolicLink) {
 TEST_F(SafeReplaceTest, FailuresLeaveTheTargetAsItWasAndNoTemporaryBehind) {
   const std::string directory = work.path() + "/data/sub";
   fs::create_directory(directory);
+  fs::create_symlink(work.path() + "/data/gone.dat", work.path() + "/data/link.dat");
+  const std::set<std::string> before = Listing(work.path() + "/data");
+  const auto unchanged = [&](const char* what) {
+    EXPECT_EQ(ReadWholeFile(target), oldContent) << what;
+    EXPECT_EQ(ModificationTime(target).tv_sec, 900'000'000) << what;
+    EXPECT_EQ(Listing(work.path() + "/data"), before) << what;
+  };
+
+  // A path that leads to no file is refused when it is resolved.
+  for (const std::string& missing :
+       {work.path() + "/data/none.dat", work.path() + "/data/link.dat"}) {
+    const Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(missing);
+    EXPECT_FALSE(resolved) << missing;
+    EXPECT_NE(resolved.code(), 0) << missing;
+    unchanged(missing.c_str());
+  }
+
   struct Case {
     const char* what;
     std::string source, target;
     ReplaceOutcome outcome;
   };
   const Case cases[] = {
-      {"missing target", source, work.path() + "/data/none.dat", ReplaceOutcome::TargetRefused},
-      {"dangling link", source, work.path() + "/data/link.dat", ReplaceOutcome::TargetRefused},
       {"target is a directory", source, directory, ReplaceOutcome::TargetRefused},
-      {"missing source", work.path() + "/prog/none.dat", target, ReplaceOutcome::CopyFailed},
       // A directory opens but cannot be read: the failure comes after the
       // temporary file was made.
       {"unreadable source", work.path() + "/prog", target, ReplaceOutcome::CopyFailed},
   };
-  fs::create_symlink(work.path() + "/data/gone.dat", work.path() + "/data/link.dat");
-  const std::set<std::string> before = Listing(work.path() + "/data");
-
   for (const Case& c : cases) {
-    const ReplaceResult result = ReplaceFileSafely(c.source, c.target);
-    EXPECT_EQ(result.outcome, c.outcome) << c.what;
-    EXPECT_NE(result.error, 0) << c.what;
-    EXPECT_EQ(ReadWholeFile(target), oldContent) << c.what;
-    EXPECT_EQ(ModificationTime(target).tv_sec, 900'000'000) << c.what;
-    EXPECT_EQ(Listing(work.path() + "/data"), before) << c.what;
+    const Result<Replaced> result = ReplaceByPath(c.source, c.target);
+    EXPECT_EQ(OutcomeOf(result), c.outcome) << c.what;
+    EXPECT_NE(result.code(), 0) << c.what;
+    unchanged(c.what);
   }
 }
 
@@ -116,7 +130,7 @@ TEST_F(SafeReplaceTest, ADirectoryThatRefusesNewFilesRefusesTheReplace) {
   ASSERT_EQ(::chmod((work.path() + "/data").c_str(), 0555), 0);
 
   const std::optional<bool> refused = testing::RunUnprivileged(
-      [&] { return ReplaceFileSafely(source, target).outcome == ReplaceOutcome::TargetRefused; });
+      [&] { return OutcomeOf(ReplaceByPath(source, target)) == ReplaceOutcome::TargetRefused; });
 
   ::chmod((work.path() + "/data").c_str(), 0755);
   if (!refused) GTEST_SKIP() << "cannot give up root, which ignores directory permissions";
@@ -135,12 +149,6 @@ class HeldReplaceTest : public SafeReplaceTest {
   }
   void TearDown() override { ::close(held); }
 
-  ReplaceTarget Resolved(const std::string& path) {
-    int error = 0;
-    std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(path, error);
-    EXPECT_TRUE(resolved) << std::strerror(error);
-    return std::move(*resolved);
-  }
   std::string data() const { return work.path() + "/data"; }
 
   int held = -1;
@@ -152,7 +160,7 @@ TEST_F(HeldReplaceTest, TheCopyIsOfTheHeldFileWhateverBecameOfItsName) {
   std::filesystem::remove(source);
   WriteWholeFile(source, "another file under the working copy's name");
 
-  EXPECT_EQ(ReplaceFromDescriptor(held, resolved).outcome, ReplaceOutcome::Replaced);
+  EXPECT_EQ(OutcomeOf(ReplaceFromDescriptor(held, resolved)), ReplaceOutcome::Replaced);
 
   EXPECT_EQ(ReadWholeFile(target_path()), newContent);
 }
@@ -163,7 +171,7 @@ TEST_F(HeldReplaceTest, TheSourcesTimeStampPast2038IsKept) {
   for (const int64_t seconds : {int64_t{1} << 31, int64_t{4'102'444'800}}) {
     SCOPED_TRACE(seconds);
     SetModificationTime(source, static_cast<time_t>(seconds), 5);
-    ASSERT_EQ(ReplaceFromDescriptor(held, Resolved(target_path())).outcome,
+    ASSERT_EQ(OutcomeOf(ReplaceFromDescriptor(held, Resolved(target_path()))),
               ReplaceOutcome::Replaced);
     const struct timespec saved = ModificationTime(target_path());
     EXPECT_EQ(static_cast<int64_t>(saved.tv_sec), seconds);
@@ -179,11 +187,11 @@ TEST_F(HeldReplaceTest, OwnerGroupAndModeOfTheReplacedFileAreKept) {
     ASSERT_EQ(::chown(target_path().c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(target_path().c_str(), mode), 0);
     const mode_t previous = ::umask(077);
-    const ReplaceResult result = ReplaceFromDescriptor(held, Resolved(target_path()));
+    const Result<Replaced> result = ReplaceFromDescriptor(held, Resolved(target_path()));
     ::umask(previous);
 
-    ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
-    EXPECT_TRUE(result.ownerKept && result.groupKept && result.modeKept);
+    ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+    EXPECT_TRUE(result->ownerKept && result->groupKept && result->modeKept);
     struct stat info {};
     ASSERT_EQ(::stat(target_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
@@ -205,11 +213,10 @@ TEST_F(HeldReplaceTest, AnOwnerThatCannotBeKeptIsSaidAndDoesNotUndoTheSave) {
   ASSERT_EQ(::chmod(target_path().c_str(), 0664), 0);
   const std::optional<bool> reported = testing::RunUnprivileged([&] {
     const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    int error = 0;
-    const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path(), error);
-    const ReplaceResult result = ReplaceFromDescriptor(copy, *resolved);
-    return result.outcome == ReplaceOutcome::Replaced && !result.ownerKept && result.groupKept &&
-           result.modeKept;
+    const Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path());
+    const Result<Replaced> result = ReplaceFromDescriptor(copy, *resolved);
+    return OutcomeOf(result) == ReplaceOutcome::Replaced && !result->ownerKept &&
+           result->groupKept && result->modeKept;
   });
   if (!reported) GTEST_SKIP() << "cannot run a child process without root's privileges";
   EXPECT_TRUE(*reported);
@@ -237,13 +244,11 @@ TEST_F(HeldReplaceTest, AWriteProtectedFileIsNotReplaced) {
     ASSERT_EQ(::chmod(target_path().c_str(), c.mode), 0);
     auto refused = [&] {
       const int copy = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-      int error = 0;
-      const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path(), error);
-      const ReplaceResult result = ReplaceFromDescriptor(copy, *resolved);
+      const Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(target_path());
+      const Result<Replaced> result = ReplaceFromDescriptor(copy, *resolved);
       ::close(copy);
-      return result.outcome == ReplaceOutcome::TargetRefused &&
-             result.refusal == ReplaceResult::Refusal::WriteProtected &&
-             result.Cause() == "File is write-protected";
+      return OutcomeOf(result) == ReplaceOutcome::TargetRefused &&
+             ReplaceCause(result.error()) == "File is write-protected";
     };
     if (c.unprivileged) {
       // Root's file, and another account that tries to replace it.
@@ -302,9 +307,9 @@ TEST_F(HeldReplaceTest, TheFileReplacedIsTheFileResolvedAtTheStart) {
     const ReplaceTarget resolved = Resolved(c.path);
     c.swap();
 
-    const ReplaceResult result = ReplaceFromDescriptor(held, resolved);
+    const Result<Replaced> result = ReplaceFromDescriptor(held, resolved);
 
-    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(OutcomeOf(result), c.outcome);
     EXPECT_EQ(ReadWholeFile(outside), "root's own file");
     if (fs::exists(work.path() + "/elsewhere")) {
       EXPECT_EQ(ReadWholeFile(work.path() + "/elsewhere/forum.dat"), "root's own file");
@@ -339,17 +344,17 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteWholeFile(target_path(), oldContent);
-    ReplaceResult result;
+    std::optional<Result<Replaced>> result;
     {
       const testing::InjectedFault fault(c.call, c.error);
       result = ReplaceFromDescriptor(held, Resolved(target_path()));
       EXPECT_GT(fault.failures(), 0);
     }
-    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(OutcomeOf(*result), c.outcome);
     EXPECT_EQ(ReadWholeFile(target_path()),
               c.outcome == ReplaceOutcome::Replaced ? newContent : oldContent);
     if (!c.cause.empty()) {
-      EXPECT_EQ(result.Cause(), c.cause);
+      EXPECT_EQ(ReplaceCause(result->error()), c.cause);
     }
     EXPECT_EQ(Listing(data()), std::set<std::string>{"forum.dat"});
   }
@@ -360,7 +365,7 @@ TEST_F(HeldReplaceTest, ATimeStampOrAFlushTheFileSystemCannotDoIsNoFailure) {
 // and a flush that fails leaves the target as it was.
 TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
   const bool root = ::geteuid() == 0;
-  const std::function<ReplaceResult(int)> ways[] = {
+  const std::function<Result<Replaced>(int)> ways[] = {
       [&](int backups) {
         return ReplaceFromDescriptor(held, Resolved(target_path()), {}, backups);
       },
@@ -376,9 +381,9 @@ TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
       ASSERT_EQ(::chown(target_path().c_str(), 65534, 65534), 0);
     }
 
-    const ReplaceResult result = replace(3);
-    ASSERT_EQ(result.outcome, ReplaceOutcome::Replaced);
-    EXPECT_TRUE(result.ownerKept && result.groupKept && result.modeKept);
+    const Result<Replaced> result = replace(3);
+    ASSERT_EQ(OutcomeOf(result), ReplaceOutcome::Replaced);
+    EXPECT_TRUE(result->ownerKept && result->groupKept && result->modeKept);
     EXPECT_EQ(ReadWholeFile(target_path()), newContent);
     EXPECT_EQ(ReadWholeFile(data() + "/forum.b01"), oldContent);
     struct stat info {};
@@ -391,7 +396,7 @@ TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
     WriteWholeFile(target_path(), oldContent);
     {
       const testing::InjectedFault fault(testing::FaultyCall::Fsync, EIO);
-      EXPECT_EQ(replace(0).outcome, ReplaceOutcome::CopyFailed);
+      EXPECT_EQ(OutcomeOf(replace(0)), ReplaceOutcome::CopyFailed);
     }
     EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
     EXPECT_EQ(Listing(data()), (std::set<std::string>{"forum.b01", "forum.dat"}));
@@ -399,9 +404,9 @@ TEST_F(HeldReplaceTest, NewContentGivenAsBytesIsSavedAsItsCopyWouldBe) {
 }
 
 TEST_F(HeldReplaceTest, AStoppedCopyLeavesTheTargetAndNothingElse) {
-  const ReplaceResult result =
+  const Result<Replaced> result =
       ReplaceFromDescriptor(held, Resolved(target_path()), [] { return true; });
-  EXPECT_EQ(result.outcome, ReplaceOutcome::Stopped);
+  EXPECT_EQ(OutcomeOf(result), ReplaceOutcome::Stopped);
   EXPECT_EQ(ReadWholeFile(target_path()), oldContent);
   EXPECT_EQ(Listing(data()), std::set<std::string>{"forum.dat"});
 }
@@ -455,11 +460,9 @@ TEST_F(HeldReplaceTest, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
     fs::remove_all(path);
     c.make(path);
     const ReplaceTarget resolved = Resolved(path);
-    struct stat info {};
-    int error = 0;
-    const FileDescriptor file = resolved.OpenForReading(info, error);
+    const Result<OpenedFile> file = resolved.OpenForReading();
     EXPECT_EQ(file.ok(), c.error == 0);
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(file.code(), c.error);
   }
 }
 

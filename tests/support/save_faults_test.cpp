@@ -21,6 +21,7 @@
 #include "common/board_fixture.h"
 #include "common/fault_injection.h"
 #include "support/backups.h"
+#include "support/replace_by_path.h"
 #include "support/safe_replace.h"
 
 namespace quorbis {
@@ -31,6 +32,7 @@ using testing::FaultAction;
 using testing::FaultyCall;
 using testing::InjectedFault;
 using testing::ReadWholeFile;
+using testing::ReplaceByPath;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
@@ -87,9 +89,8 @@ class SaveFaultsTest : public ::testing::Test {
   }
 
   void Sweep(int count) const {
-    int error = 0;
-    const std::optional<ReplaceTarget> resolved = ReplaceTarget::Resolve(target(), error);
-    ASSERT_TRUE(resolved) << std::strerror(error);
+    const Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(target());
+    ASSERT_TRUE(resolved) << std::strerror(resolved.code());
     resolved->RemoveLeftovers(count);
   }
 
@@ -110,9 +111,9 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
         if (!canLink) noLinks.emplace(FaultyCall::Linkat, EPERM);
         const InjectedFault renames(FaultyCall::Renameat, 0, 0);
         const InjectedFault flushes(FaultyCall::Fsync, 0, 0);
-        const ReplaceResult clean = ReplaceFileSafely(source(), target(), count);
-        ASSERT_EQ(clean.outcome, ReplaceOutcome::Replaced);
-        ASSERT_TRUE(clean.backup.made());
+        const Result<Replaced> clean = ReplaceByPath(source(), target(), count);
+        ASSERT_TRUE(clean) << ReplaceCause(clean.error());
+        ASSERT_TRUE(clean->backup.made());
         ASSERT_EQ(Others(), Backups(count, true));
         steps[FaultyCall::Renameat] = renames.calls();
         steps[FaultyCall::Fsync] = flushes.calls();
@@ -131,7 +132,7 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
                          std::to_string(when));
             Prepare(count);
             ++cases;
-            std::optional<ReplaceResult> result;
+            std::optional<Result<Replaced>> result;
             if (kill) {
               const pid_t child = ::fork();
               ASSERT_GE(child, 0);
@@ -139,7 +140,7 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
                 std::optional<InjectedFault> noLinks;
                 if (!canLink) noLinks.emplace(FaultyCall::Linkat, EPERM);
                 const InjectedFault fault(call, 0, when, FaultAction::Kill);
-                ReplaceFileSafely(source(), target(), count);
+                static_cast<void>(ReplaceByPath(source(), target(), count));  // killed on its way
                 _exit(0);
               }
               int status = 0;
@@ -151,7 +152,7 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
                 noLinks.emplace(FaultyCall::Linkat, EPERM);
               }
               const InjectedFault fault(call, EIO, when);
-              result = ReplaceFileSafely(source(), target(), count);
+              result = ReplaceByPath(source(), target(), count);
               ASSERT_EQ(fault.failures(), 1);
             }
 
@@ -168,16 +169,16 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
             if (result) {
               // A failure is reported: a save that says it failed did not
               // replace the file, and left nothing behind.
-              EXPECT_EQ(result->outcome == ReplaceOutcome::Replaced, saved);
+              EXPECT_EQ(result->ok(), saved);
               if (!saved) {
                 EXPECT_EQ(Others(), Backups(count, false));
               }
-              if (saved && result->backup.made() && result->flushError == 0) {
+              if (saved && (*result)->backup.made() && (*result)->flushError == 0) {
                 EXPECT_EQ(Others(), Backups(count, true));
               }
-              if (call == FaultyCall::Fsync && saved && result->backup.made()) {
+              if (call == FaultyCall::Fsync && saved && (*result)->backup.made()) {
                 // Only the directory's flushes come after the rename.
-                EXPECT_EQ(result->flushError, EIO);
+                EXPECT_EQ((*result)->flushError, EIO);
               }
             }
 
@@ -189,10 +190,10 @@ TEST_F(SaveFaultsTest, AFailureOrAKillAtAnyStepLosesNoBackup) {
             const std::map<std::string, std::string> after = Others();
             if (!saved) {
               EXPECT_EQ(after, Backups(count, false));
-            } else if (result && !result->backup.made() && !keptLeft) {
+            } else if (result && !(*result)->backup.made() && !keptLeft) {
               // The replaced file could not be kept (a link that failed):
               // said as a warning, and the backups stay as they were.
-              EXPECT_EQ(result->backup.outcome, BackupResult::Outcome::Failed);
+              EXPECT_EQ((*result)->backup.outcome, BackupResult::Outcome::Failed);
               EXPECT_EQ(after, Backups(count, false));
             } else {
               EXPECT_EQ(after, Backups(count, true));

@@ -26,17 +26,15 @@ TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter)
   const std::string target = dir / "out.csv";
   WriteWholeFile(target, "old");
   ::chmod(target.c_str(), 0604);
-  int error = 0;
   {
-    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
-    ASSERT_TRUE(output) << error;
-    EXPECT_TRUE(output->targetExisted());
-    EXPECT_EQ(output->Write("new "), 0);
-    EXPECT_EQ(output->Write("content"), 0);
+    Result<AtomicOutput> output = AtomicOutput::Create(target);
+    ASSERT_TRUE(output) << output.code();
+    EXPECT_TRUE(output->Write("new "));
+    EXPECT_TRUE(output->Write("content"));
     EXPECT_EQ(ReadWholeFile(target), "old");
     // The new file has no name while it is written.
     EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
-    EXPECT_EQ(output->Commit(), 0);
+    EXPECT_TRUE(output->Commit());
   }
   EXPECT_EQ(ReadWholeFile(target), "new content");
   struct stat info {};
@@ -46,9 +44,9 @@ TEST(AtomicOutput, TheTargetIsItsOldContentUntilTheCommitAndTheWholeNewOneAfter)
 
   // Given up before the commit: the target as it was, nothing left beside it.
   {
-    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
+    Result<AtomicOutput> output = AtomicOutput::Create(target);
     ASSERT_TRUE(output);
-    EXPECT_EQ(output->Write("half"), 0);
+    EXPECT_TRUE(output->Write("half"));
   }
   EXPECT_EQ(ReadWholeFile(target), "new content");
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"out.csv"}));
@@ -75,13 +73,11 @@ TEST(AtomicOutput, WhatAppearsUnderTheNameMeanwhileIsReplacedNotWrittenInto) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(target);
     WriteWholeFile(other, "board data");
-    int error = 0;
-    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
-    ASSERT_TRUE(output) << error;
-    EXPECT_FALSE(output->targetExisted());
-    EXPECT_EQ(output->Write("new"), 0);
+    Result<AtomicOutput> output = AtomicOutput::Create(target);
+    ASSERT_TRUE(output) << output.code();
+    EXPECT_TRUE(output->Write("new"));
     c.plant();
-    EXPECT_EQ(output->Commit(), 0);
+    EXPECT_TRUE(output->Commit());
     EXPECT_FALSE(std::filesystem::is_symlink(target));
     EXPECT_EQ(ReadWholeFile(target), "new");
     EXPECT_EQ(ReadWholeFile(other), "board data");
@@ -106,12 +102,11 @@ TEST(AtomicOutput, ANewFileIsNoMorePublicThanAllowedAndAReplacedOneKeepsOwnerGro
     SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.allowed));
     std::filesystem::remove(target);
     const mode_t before = ::umask(c.umask);
-    int error = 0;
-    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error, c.allowed);
+    Result<AtomicOutput> output = AtomicOutput::Create(target, c.allowed);
     ::umask(before);
-    ASSERT_TRUE(output) << error;
-    EXPECT_EQ(output->Write("rows"), 0);
-    EXPECT_EQ(output->Commit(), 0);
+    ASSERT_TRUE(output) << output.code();
+    EXPECT_TRUE(output->Write("rows"));
+    EXPECT_TRUE(output->Commit());
     EXPECT_EQ(StatusOf(target).st_mode & 07777, c.made);
   }
 
@@ -126,12 +121,11 @@ TEST(AtomicOutput, ANewFileIsNoMorePublicThanAllowedAndAReplacedOneKeepsOwnerGro
     ASSERT_EQ(::chown(old.c_str(), Nobody, Nobody), 0);
   }
   const mode_t before = ::umask(077);
-  int error = 0;
-  std::optional<AtomicOutput> output = AtomicOutput::Create(old, error, 0600);
+  Result<AtomicOutput> output = AtomicOutput::Create(old, 0600);
   ::umask(before);
-  ASSERT_TRUE(output) << error;
-  EXPECT_EQ(output->Write("new"), 0);
-  EXPECT_EQ(output->Commit(), 0);
+  ASSERT_TRUE(output) << output.code();
+  EXPECT_TRUE(output->Write("new"));
+  EXPECT_TRUE(output->Commit());
   const struct stat info = StatusOf(old);
   EXPECT_EQ(ReadWholeFile(old), "new");
   EXPECT_EQ(info.st_mode & 07777, 0664u);
@@ -154,9 +148,8 @@ TEST(AtomicOutput, WhatAKilledOutputLeavesIsRemovedByTheNextAndNothingElse) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    int error = 0;
-    std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
-    if (!output || output->Write(std::string(100000, 'x')) != 0) _exit(1);
+    Result<AtomicOutput> output = AtomicOutput::Create(target);
+    if (!output || !output->Write(std::string(100000, 'x'))) _exit(1);
     (void)!::write(ready[1], "w", 1);
     ::pause();
     _exit(0);
@@ -193,12 +186,11 @@ TEST(AtomicOutput, WhatAKilledOutputLeavesIsRemovedByTheNextAndNothingElse) {
   ::mkfifo((dir / ".f.part-CCCCCC").c_str(), 0600);
   kept.insert({".d.part-AAAAAA", ".l.part-BBBBBB", ".f.part-CCCCCC"});
 
-  int error = 0;
-  std::optional<AtomicOutput> output = AtomicOutput::Create(target, error);
-  ASSERT_TRUE(output) << error;
+  Result<AtomicOutput> output = AtomicOutput::Create(target);
+  ASSERT_TRUE(output) << output.code();
   EXPECT_EQ(Listing(dir.path()), kept);
-  EXPECT_EQ(output->Write("new"), 0);
-  EXPECT_EQ(output->Commit(), 0);
+  EXPECT_TRUE(output->Write("new"));
+  EXPECT_TRUE(output->Commit());
   EXPECT_EQ(ReadWholeFile(target), "new");
   EXPECT_EQ(ReadWholeFile(dir / ".l.part-BBBBBB"), "new");  // the link, not what it led to
   EXPECT_EQ(Listing(dir.path()), kept);
@@ -208,13 +200,9 @@ TEST(AtomicOutput, ADirectoryOrAPipeIsNoTarget) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
   ::mkfifo((dir / "pipe").c_str(), 0644);
-  int error = 0;
-  EXPECT_FALSE(AtomicOutput::Create(dir / "sub", error));
-  EXPECT_EQ(error, EISDIR);
-  EXPECT_FALSE(AtomicOutput::Create(dir / "pipe", error));
-  EXPECT_EQ(error, ENODEV);
-  EXPECT_FALSE(AtomicOutput::Create(dir / "none/out", error));
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(AtomicOutput::Create(dir / "sub").code(), EISDIR);
+  EXPECT_EQ(AtomicOutput::Create(dir / "pipe").code(), ENODEV);
+  EXPECT_EQ(AtomicOutput::Create(dir / "none/out").code(), ENOENT);
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"pipe", "sub"}));
 }
 

@@ -172,8 +172,8 @@ int ToolBoard::Recreate(int source, const struct stat* like) {
   lastBackup_ = BackupResult();
   const SaveOutcome outcome = session_.Recreate(source, like, TimeStamp::Now);
   if (!outcome.replaced()) {
-    Say("cannot make " + ForumDataName() + " again: " + Printable(outcome.result.Cause()) +
-        "; nothing was written");
+    Say("cannot make " + ForumDataName() +
+        " again: " + Printable(ReplaceCause(outcome.result.error())) + "; nothing was written");
     return ToolRefused;
   }
   return Report(outcome, "the backup");
@@ -185,20 +185,20 @@ std::string ToolBoard::BackupNote() const {
 }
 
 int ToolBoard::Report(const SaveOutcome& outcome, const std::string& what) {
-  const ReplaceResult& result = outcome.result;
-  lastBackup_ = result.backup;
-  switch (result.outcome) {
-    case ReplaceOutcome::Replaced: break;
-    case ReplaceOutcome::TargetRefused:
-      Say("cannot replace " + ForumDataName() + ": " + Printable(result.Cause()) +
+  if (!outcome.replaced()) {
+    lastBackup_ = BackupResult();
+    const Error& error = outcome.result.error();
+    const std::string cause = Printable(ReplaceCause(error));
+    if (ReplaceFailureOf(error) == ReplaceFailure::TargetRefused) {
+      Say("cannot replace " + ForumDataName() + ": " + cause + "; it is unchanged");
+    } else {
+      Say("cannot write " + what + " beside " + ForumDataName() + ": " + cause +
           "; it is unchanged");
-      return ToolRefused;
-    case ReplaceOutcome::CopyFailed:
-    case ReplaceOutcome::Stopped:
-      Say("cannot write " + what + " beside " + ForumDataName() + ": " + Printable(result.Cause()) +
-          "; it is unchanged");
-      return ToolRefused;
+    }
+    return ToolRefused;
   }
+  const Replaced& result = *outcome.result;
+  lastBackup_ = result.backup;
   if (!outcome.notKept.empty()) {
     static constexpr const char* Words[] = {"owner", "group", "mode"};
     std::string lost;

@@ -260,9 +260,9 @@ Output OpenOutput(const std::string& path, mode_t allowed) {
     output.streamFailed = output.error != 0;
     return output;
   }
-  int error = 0;
-  std::optional<AtomicOutput> file = AtomicOutput::Create(path, error, allowed);
-  return Output{FileDescriptor(), std::move(file), error, false};
+  Result<AtomicOutput> file = AtomicOutput::Create(path, allowed);
+  if (!file) return Output{FileDescriptor(), std::nullopt, file.code(), false};
+  return Output{FileDescriptor(), std::move(*file), 0, false};
 }
 
 // A name that stands for one of the process's own descriptors, as a shell
@@ -368,12 +368,12 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   if (output.file) {
     // A board that could not be read whole is no export: the new file goes.
     if (!writeRows([&](std::string_view text) {
-          error = output.file->Write(text);
+          error = output.file->Write(text).code();
           return error == 0;
         })) {
       return ToolCannotRead;
     }
-    if (written) error = output.file->Commit();
+    if (written) error = output.file->Commit().code();
     NoteRecords(*board, records, context.err);
   }
   if (!output.file || error != 0) {

@@ -37,9 +37,13 @@ struct Source {
 Source OpenNumbered(const ToolBoard& board, int number, ToolContext& context, int& status) {
   Source source;
   source.name = Printable(BackupName(board.target().name(), number));
-  int error = 0;
-  source.file = OpenBackup(board.target(), number, source.info, error);
-  if (source.file.ok()) return source;
+  Result<OpenedFile> opened = OpenBackup(board.target(), number);
+  if (opened) {
+    source.file = std::move(opened->file);
+    source.info = opened->info;
+    return source;
+  }
+  const int error = opened.code();
   const auto refuse = [&](const std::string& why) {
     context.err.Write("quorbis restore: " + why + "; nothing was written\n");
   };
@@ -101,11 +105,9 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
   if (!board.ResolveForRestore(1)) return ToolCannotRead;
   const std::vector<BackupEntry> backups = ListBackups(board.target());
   const std::string dataName = board.ForumDataName();
-  struct stat currentInfo {};
-  int error = 0;
-  const FileDescriptor current = board.target().OpenForReading(currentInfo, error);
-  if (!current.ok() && error != ENOENT) {
-    board.CannotRead(error);
+  const Result<OpenedFile> current = board.target().OpenForReading();
+  if (!current && current.code() != ENOENT) {
+    board.CannotRead(current.code());
     return ToolCannotRead;
   }
   if (backups.empty()) {
@@ -113,27 +115,26 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
     return ToolSuccess;
   }
   std::string lines;
-  if (!current.ok()) lines += dataName + " is missing; restore makes it again from a backup\n";
+  if (!current) lines += dataName + " is missing; restore makes it again from a backup\n";
   int status = ToolSuccess;
   for (const BackupEntry& backup : backups) {
     lines += std::to_string(backup.number) + "  " + Printable(backup.name) + "  " +
              LocalTime(backup.modified) + "  " +
              Counted(static_cast<int64_t>(backup.size), "byte", "bytes");
-    struct stat info {};
-    const FileDescriptor file = OpenBackup(board.target(), backup.number, info, error);
-    if (!file.ok()) {
-      lines += "  cannot be read: " + SystemErrorText(error) + "\n";
+    const Result<OpenedFile> file = OpenBackup(board.target(), backup.number);
+    if (!file) {
+      lines += "  cannot be read: " + SystemErrorText(file.code()) + "\n";
       status = ToolCannotRead;
       continue;
     }
-    if (!current.ok()) {
+    if (!current) {
       lines += "\n";
       continue;
     }
     DiscardingSink discard;
     ChangeOutput changes(discard, false);
-    const FileChanges found =
-        WriteFileChanges(current.get(), dataName, file.get(), Printable(backup.name), changes);
+    const FileChanges found = WriteFileChanges(current->file.get(), dataName, file->file.get(),
+                                               Printable(backup.name), changes);
     if (found.error != 0) {
       lines += "  cannot be read: " + SystemErrorText(found.error) + "\n";
       status = ToolCannotRead;
@@ -234,22 +235,20 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
     return status;
   }
   // The same content again would only shift the backups by one.
-  struct stat currentInfo {};
-  int error = 0;
-  const FileDescriptor current = board->target().OpenForReading(currentInfo, error);
-  if (current.ok() && SameContent(source.file.get(), source.info, current.get(), currentInfo)) {
+  const Result<OpenedFile> current = board->target().OpenForReading();
+  if (current && SameContent(source.file.get(), source.info, current->file.get(), current->info)) {
     context.out.Write(board->ForumDataName() + " is already the same as " + name +
                       "; nothing was written\n");
     return ToolSuccess;
   }
   if (arguments.dryRun) {
-    if (!current.ok()) {
-      board->CannotRead(error);
+    if (!current) {
+      board->CannotRead(current.code());
       return ToolCannotRead;
     }
     ChangeOutput shown(context.out, false);
-    const FileChanges changes =
-        WriteFileChanges(current.get(), board->ForumDataName(), source.file.get(), name, shown);
+    const FileChanges changes = WriteFileChanges(current->file.get(), board->ForumDataName(),
+                                                 source.file.get(), name, shown);
     shown.Finish();
     if (changes.error != 0) {
       if (changes.failedSide == 0) {

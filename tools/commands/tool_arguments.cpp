@@ -63,7 +63,7 @@ const OptionInfo* FindOption(std::string_view name) {
 // The options every command takes besides its own.
 constexpr unsigned EveryCommand = Bit(ToolOption::Help) | Bit(ToolOption::Version);
 
-using Result = Parsed<ToolArguments>;
+using ParsedArguments = Parsed<ToolArguments>;
 
 // A day: longer than any edit, short enough to show a mistyped value.
 constexpr int MaxWait = 86400;
@@ -212,13 +212,13 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionInfo* option = FindOption(name);
-    if (option == nullptr) return Result::Fail("unknown option " + Printable(name));
+    if (option == nullptr) return ParsedArguments::Fail("unknown option " + Printable(name));
     if (!(accepted & Bit(option->option))) {
-      return Result::Fail(commandName + " does not take " + std::string(option->name));
+      return ParsedArguments::Fail(commandName + " does not take " + std::string(option->name));
     }
     if (option->value.empty()) {
       if (equals != std::string_view::npos) {
-        return Result::Fail(std::string(option->name) + " takes no value");
+        return ParsedArguments::Fail(std::string(option->name) + " takes no value");
       }
       SetFlag(option->option, result);
       continue;
@@ -229,29 +229,30 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     }
-    if (auto error = TakeValue(*option, value, result)) return Result::Fail(std::move(*error));
+    if (auto error = TakeValue(*option, value, result))
+      return ParsedArguments::Fail(std::move(*error));
   }
   if (result.quiet && result.json) {
-    return Result::Fail(commandName + " takes --quiet or --json, not both");
+    return ParsedArguments::Fail(commandName + " takes --quiet or --json, not both");
   }
-  if (result.help || result.version) return Result::Ok(std::move(result));
+  if (result.help || result.version) return ParsedArguments::Ok(std::move(result));
   // The JSON of set and import is the changes a dry run lists.
   if (result.json && !result.dryRun && (syntax.options & Bit(ToolOption::DryRun))) {
-    return Result::Fail("--json lists the changes of a dry run: give --dry-run too");
+    return ParsedArguments::Fail("--json lists the changes of a dry run: give --dry-run too");
   }
 
   const auto count = static_cast<int>(result.operands.size());
   const std::string operands(syntax.operands);
-  if (count < syntax.minOperands) return Result::Fail(commandName + " needs " + operands);
+  if (count < syntax.minOperands) return ParsedArguments::Fail(commandName + " needs " + operands);
   if (syntax.maxOperands >= 0 && count > syntax.maxOperands) {
     const std::string extra = Quoted(result.operands[static_cast<size_t>(syntax.maxOperands)]);
     if (syntax.maxOperands == 0) {
-      return Result::Fail(commandName + " takes no arguments, but was given " + extra);
+      return ParsedArguments::Fail(commandName + " takes no arguments, but was given " + extra);
     }
-    return Result::Fail(commandName + " takes " + operands + ", and " + extra +
-                        " is one argument too many");
+    return ParsedArguments::Fail(commandName + " takes " + operands + ", and " + extra +
+                                 " is one argument too many");
   }
-  return Result::Ok(std::move(result));
+  return ParsedArguments::Ok(std::move(result));
 }
 
 }  // namespace quorbis
