@@ -23,19 +23,24 @@ void ApplyFieldChange(ForumSession& session, char itemLetter, std::string_view n
       std::string_view(stored).substr(0, static_cast<size_t>(field->width));
 
   // A path's directory is tested before the comparison: a missing one is
-  // reported even when it is what the field already holds.
-  const RuleResult rule = EncodeValue(
-      *field, newValue, [&](std::string_view name) { return session.files.TypedDirExists(name); });
-  if (!rule.accepted()) {
-    if (rule.refusal().reason == RefusalReason::NoSuchDirectory) ShowSubdirMissing(session.console);
+  // reported even when it is what the field already holds. The rule asks
+  // for the directory last, so a directory found missing is the refusal.
+  bool directoryMissing = false;
+  const Result<std::string> rule = EncodeValue(*field, newValue, [&](std::string_view name) {
+    directoryMissing = !session.files.TypedDirExists(name);
+    return !directoryMissing;
+  });
+  if (!rule) {
+    if (directoryMissing) ShowSubdirMissing(session.console);
     return;
   }
-  if (!ChangesStored(*field, rule.bytes(), compared)) return;
+  const std::string& bytes = *rule;
+  if (!ChangesStored(*field, bytes, compared)) return;
   if (session.history != nullptr) {
     session.history->Record(session.FieldDisplay, itemLetter, *field, forumNumber, stored,
                             session.workFile.size());
   }
-  session.workFile.WriteAt(position, rule.bytes().data(), rule.bytes().size());
+  session.workFile.WriteAt(position, bytes.data(), bytes.size());
   session.ChangedFlag = true;
 }
 

@@ -1,14 +1,24 @@
 #include "record/board_account.h"
 
+#include <cerrno>
+#include <optional>
+#include <utility>
+
 #include "support/error_text.h"
 
 namespace quorbis {
 
+namespace {
+
+Error Refused(std::string reason) { return {EPERM, std::move(reason)}; }
+
+}  // namespace
+
 BoardAccount::BoardAccount() : root_(RunningAsRoot()) {}
 
-std::optional<std::string> BoardAccount::TakeBoardDirectory(const FileOperations& files,
-                                                            const std::string& directory) {
-  if (!root_) return std::nullopt;
+Result<void> BoardAccount::TakeBoardDirectory(const FileOperations& files,
+                                              const std::string& directory) {
+  if (!root_) return {};
   const std::string host = files.Resolve(directory).value_or(directory);
   const std::string config = files.Resolve(directory + "/" + std::string(ConfigFileName))
                                  .value_or(host + "/" + std::string(ConfigFileName));
@@ -20,9 +30,8 @@ std::optional<std::string> BoardAccount::TakeBoardDirectory(const FileOperations
   return Act();
 }
 
-std::optional<std::string> BoardAccount::TakeForumData(const FileOperations& files,
-                                                       const BoardLocation& board) {
-  if (!root_) return std::nullopt;
+Result<void> BoardAccount::TakeForumData(const FileOperations& files, const BoardLocation& board) {
+  if (!root_) return {};
   if (const std::optional<std::string> host = files.Resolve(board.forumDataPath)) {
     writers_.Walk(*host, PathWriters::Last::Entry);
   }
@@ -40,23 +49,23 @@ bool BoardAccount::WritesAsCaller(const std::string& path) const {
   return writers.Decide().kind == PathVerdict::Kind::RootOnly;
 }
 
-std::optional<std::string> BoardAccount::Act() {
+Result<void> BoardAccount::Act() {
   const PathVerdict verdict = writers_.Decide();
   switch (verdict.kind) {
-    case PathVerdict::Kind::RootOnly: return std::nullopt;
-    case PathVerdict::Kind::Refused: return verdict.reason;
+    case PathVerdict::Kind::RootOnly: return {};
+    case PathVerdict::Kind::Refused: return Refused(verdict.reason);
     case PathVerdict::Kind::OneAccount: break;
   }
   const std::optional<Account> account = Account::Of(verdict.account, verdict.group);
   if (!account) {
-    return "the board can be changed by " + AccountName(verdict.account) +
-           ", which has no group to act with";
+    return Refused("the board can be changed by " + AccountName(verdict.account) +
+                   ", which has no group to act with");
   }
   if (const int error = acting_.Become(*account)) {
-    return "the board can be changed by " + account->name + ", and acting as " + account->name +
-           " failed: " + SystemErrorText(error);
+    return Refused("the board can be changed by " + account->name + ", and acting as " +
+                   account->name + " failed: " + SystemErrorText(error));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorbis

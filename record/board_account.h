@@ -9,13 +9,13 @@
 // accounts, root refuses. A process that is not root is left as it is.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "record/board_location.h"
 #include "support/acting_account.h"
 #include "support/file_ops.h"
 #include "support/path_writers.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -25,14 +25,14 @@ class BoardAccount {
 
   // Before the configuration is read: the board directory `directory` and
   // VIVEDI.CNF in it (or, where it is missing, who may make it), with the
-  // way to both. Acts as the board's account from
-  // here on where the rule says so; nothing, or why root refuses the board
-  // ("/srv/bbs/C/ORV can be changed by every account").
-  std::optional<std::string> TakeBoardDirectory(const FileOperations& files,
-                                                const std::string& directory);
+  // way to both. Acts as the board's account from here on where the rule
+  // says so. When root refuses the board, fails with EPERM (the rule does
+  // not permit it) and why as `what` ("/srv/bbs/C/ORV can be changed by
+  // every account").
+  Result<void> TakeBoardDirectory(const FileOperations& files, const std::string& directory);
   // Once the configuration is read: the forum data file's directory and
   // the way to it, every link of the file's name followed. The same answer.
-  std::optional<std::string> TakeForumData(const FileOperations& files, const BoardLocation& board);
+  Result<void> TakeForumData(const FileOperations& files, const BoardLocation& board);
 
   // Whether the file `path` would be written as the running user: it is
   // not acting as another account, or no account but root can change the
@@ -42,7 +42,7 @@ class BoardAccount {
   const ActingAs& acting() const { return acting_; }
 
  private:
-  std::optional<std::string> Act();
+  Result<void> Act();
 
   bool root_;
   PathWriters writers_;

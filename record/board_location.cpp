@@ -18,52 +18,47 @@ std::string ChooseBoardDirectory(const FileOperations& files, const std::string&
   return failed ? programDir : current.string();
 }
 
-BoardOpening OpenBoard(FileOperations& files, const std::string& directory, BoardLocation& board) {
+BoardLocation NameBoardFiles(const std::string& directory) {
+  BoardLocation board;
   board.directory = directory;
   board.configPath = directory + "/" + std::string(ConfigFileName);
   board.workPath = directory + "/" + std::string(WorkFileName);
-  if (!files.DirExists(directory) || !files.FileExists(board.configPath)) {
-    return BoardOpening::NotABoard;
-  }
+  return board;
+}
 
+Result<BoardLocation> OpenBoard(FileOperations& files, const std::string& directory) {
+  BoardLocation board = NameBoardFiles(directory);
+  const Error noBoard{ENOENT, "find the board in " + directory};
+  if (!files.DirExists(directory)) return noBoard;
   const std::optional<std::string> hostConfig = files.Resolve(board.configPath);
-  if (!hostConfig) return BoardOpening::ConfigUnreadable;
+  if (!hostConfig) return noBoard;
+  // A configuration that cannot be opened, or a directory in its place, is
+  // none: the directory is no board.
   FileDescriptor in(
       OpenRetrying(hostConfig->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!in.ok()) return BoardOpening::ConfigUnreadable;
-  const ConfigRead read = ReadConfig(in.get());
-  switch (read.result) {
-    case ConfigReadResult::Read: break;
-    case ConfigReadResult::Unreadable: return BoardOpening::ConfigUnreadable;
-    case ConfigReadResult::TooShort: return BoardOpening::ConfigIncomplete;
-  }
-  board.config = read.config;
-  if (board.config.forumCount == 0) return BoardOpening::NoForums;
+  if (!in.ok()) return noBoard;
+  Result<ForumConfig> read = ReadConfig(in.get());
+  if (read.code() == EISDIR) return noBoard;
+  if (!read) return read.error();
+  board.config = std::move(*read);
 
   board.forumDataPath = BuildForumDataPath(board.config);
   files.drives().InferFromBoard(files.Resolve(directory).value_or(directory),
                                 board.config.directory);
-  return BoardOpening::Opened;
+  return board;
 }
 
-FileDescriptor OpenBoardDirectory(const FileOperations& files, const BoardLocation& board) {
+Result<FileDescriptor> OpenBoardDirectory(const FileOperations& files, const BoardLocation& board) {
   const std::string host = files.Resolve(board.directory).value_or(board.directory);
-  return FileDescriptor(OpenRetrying(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(OpenRetrying(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.ok()) return Error::FromErrno("open " + host);
+  return directory;
 }
 
-std::optional<ReplaceTarget> ResolveForumData(const FileOperations& files,
-                                              const BoardLocation& board, int& error) {
+Result<ReplaceTarget> ResolveForumData(const FileOperations& files, const BoardLocation& board) {
   const std::optional<std::string> host = files.Resolve(board.forumDataPath);
-  if (!host) {
-    error = ENOENT;
-    return std::nullopt;
-  }
-  Result<ReplaceTarget> target = ReplaceTarget::Resolve(*host);
-  if (!target) {
-    error = target.code();
-    return std::nullopt;
-  }
-  return std::move(*target);
+  if (!host) return Error{ENOENT, "find " + board.forumDataPath};
+  return ReplaceTarget::Resolve(*host);
 }
 
 }  // namespace quorbis

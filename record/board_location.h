@@ -3,13 +3,13 @@
 // it, the drives its DOS paths use, and the forum data file, resolved once.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "record/config_file.h"
 #include "support/file_ops.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 #include "support/safe_replace.h"
 
 namespace quorbis {
@@ -25,15 +25,7 @@ inline constexpr std::string_view WorkFileName = "TMPFORUM.DAT";
 std::string ChooseBoardDirectory(const FileOperations& files, const std::string& programDir,
                                  const std::string& requested);
 
-enum class BoardOpening {
-  Opened,
-  NotABoard,         // no such directory, or no configuration file in it
-  ConfigUnreadable,  // cannot be read, or is not a regular file
-  ConfigIncomplete,  // ends before the forum count
-  NoForums,          // the configuration counts none
-};
-
-// A board whose configuration has been read.
+// A board: its files' names and, once it is opened, its configuration.
 struct BoardLocation {
   std::string directory;   // as given or found; messages name files under it
   std::string configPath;  // directory + "/VIVEDI.CNF"
@@ -42,21 +34,27 @@ struct BoardLocation {
   std::string forumDataPath;  // the DOS name built from the configuration: C:\ORV\FORUM.DAT
 };
 
-// Reads the configuration of the board in `directory` and, when it is read,
-// takes the board's drive from its directory field and infers that drive's
-// root from the board directory where no variable names it (into
-// files.drives()). The configuration is opened without waiting, so that a
-// pipe or device in its place cannot stall the start.
-BoardOpening OpenBoard(FileOperations& files, const std::string& directory, BoardLocation& board);
+// The names of the board's files in `directory`, nothing read yet.
+BoardLocation NameBoardFiles(const std::string& directory);
+
+// Reads the configuration of the board in `directory` and takes the board's
+// drive from its directory field, inferring that drive's root from the
+// board directory where no variable names it (into files.drives()). The
+// configuration is opened without waiting, so that a pipe or device in its
+// place cannot stall the start. Fails with ENOENT when `directory` is no
+// board (no such directory, or no configuration in it that can be opened),
+// with code 0 when the configuration ends before the forum count, and with
+// the errno of its read when it cannot be read (ENODEV: it is not a regular
+// file). A configuration that counts no forums opens: the callers refuse it.
+Result<BoardLocation> OpenBoard(FileOperations& files, const std::string& directory);
 
 // The board directory itself, held open: the lock and the working copy live
-// there. Not open when it cannot be opened (errno set).
-FileDescriptor OpenBoardDirectory(const FileOperations& files, const BoardLocation& board);
+// there.
+Result<FileDescriptor> OpenBoardDirectory(const FileOperations& files, const BoardLocation& board);
 
 // The forum data file with its symbolic links resolved, once, so that every
-// later look and the save see this file. Nothing, with `error` set, when the
-// name leads nowhere.
-std::optional<ReplaceTarget> ResolveForumData(const FileOperations& files,
-                                              const BoardLocation& board, int& error);
+// later look and the save see this file; the errno when the name leads
+// nowhere.
+Result<ReplaceTarget> ResolveForumData(const FileOperations& files, const BoardLocation& board);
 
 }  // namespace quorbis

@@ -23,24 +23,20 @@ SaveOutcome OutcomeOf(Result<Replaced> result) {
 BoardSession::BoardSession(DriveMap drives, int backups)
     : files_(std::move(drives)), backups_(backups) {}
 
-BoardFound BoardSession::Open(const std::string& directory) {
-  BoardFound found;
-  location_.directory = directory;
+Result<void> BoardSession::Open(const std::string& directory) {
+  location_ = NameBoardFiles(directory);
   // As root, the board is read only once it is known whose it is.
-  if (std::optional<std::string> refused = account_.TakeBoardDirectory(files_, directory)) {
-    found.refusedAsRoot = BoardFound::RootRefusal::BoardDirectory;
-    found.reason = std::move(*refused);
-    return found;
+  if (Result<void> taken = account_.TakeBoardDirectory(files_, directory); !taken) return taken;
+  Result<BoardLocation> opened = OpenBoard(files_, directory);
+  if (!opened) return opened.error();
+  location_ = std::move(*opened);
+  if (location_.config.forumCount == 0) return {};
+  if (Result<void> taken = account_.TakeForumData(files_, location_); !taken) return taken;
+  // Not held when it cannot be opened: the lock then goes by its name.
+  if (Result<FileDescriptor> held = OpenBoardDirectory(files_, location_)) {
+    directory_ = std::move(*held);
   }
-  found.opening = OpenBoard(files_, directory, location_);
-  if (found.opening != BoardOpening::Opened) return found;
-  if (std::optional<std::string> refused = account_.TakeForumData(files_, location_)) {
-    found.refusedAsRoot = BoardFound::RootRefusal::ForumData;
-    found.reason = std::move(*refused);
-    return found;
-  }
-  directory_ = OpenBoardDirectory(files_, location_);
-  return found;
+  return {};
 }
 
 bool BoardSession::Lock(int waitSeconds) {
@@ -51,23 +47,21 @@ bool BoardSession::Lock(int waitSeconds) {
   return lock_.held();
 }
 
-int BoardSession::Resolve() {
-  int error = ENOENT;
-  target_ = ResolveForumData(files_, location_, error);
-  return target_ ? 0 : error;
+Result<void> BoardSession::Resolve() {
+  target_.reset();
+  Result<ReplaceTarget> resolved = ResolveForumData(files_, location_);
+  if (!resolved) return resolved.error();
+  target_ = std::move(*resolved);
+  return {};
 }
 
-int BoardSession::ResolveForRestore(int number) {
+Result<void> BoardSession::ResolveForRestore(int number) {
   const std::optional<std::string> host = files_.Resolve(location_.forumDataPath);
-  if (host) {
-    Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(*host, true);
-    if (!resolved) {
-      target_.reset();
-      return resolved.code();
-    }
-    target_ = std::move(*resolved);
-  }
-  if (!target_) return ENOENT;
+  target_.reset();
+  if (!host) return Error{ENOENT, "find " + location_.forumDataPath};
+  Result<ReplaceTarget> resolved = ReplaceTarget::Resolve(*host, true);
+  if (!resolved) return resolved.error();
+  target_ = std::move(*resolved);
   const auto present = [&](const std::string& name) {
     return StatusOfEntry(target_->directory(), name).ok();
   };
@@ -77,25 +71,16 @@ int BoardSession::ResolveForRestore(int number) {
   if (!present(name) && !present(BackupName(name, number)) && present(BackupName(lower, number))) {
     Result<ReplaceTarget> inLowerCase =
         ReplaceTarget::Resolve(DirectoryOf(target_->path()) + "/" + lower, true);
-    if (!inLowerCase) {
-      target_.reset();
-      return inLowerCase.code();
-    }
+    target_.reset();
+    if (!inLowerCase) return inLowerCase.error();
     target_ = std::move(*inLowerCase);
   }
-  return 0;
+  return {};
 }
 
-FileDescriptor BoardSession::OpenForReading(struct stat& info, int& error) {
-  error = Resolve();
-  if (error != 0) return FileDescriptor();
-  Result<OpenedFile> opened = target_->OpenForReading();
-  if (!opened) {
-    error = opened.code();
-    return FileDescriptor();
-  }
-  info = opened->info;
-  return std::move(opened->file);
+Result<OpenedFile> BoardSession::OpenForReading() {
+  if (Result<void> resolved = Resolve(); !resolved) return resolved.error();
+  return target_->OpenForReading();
 }
 
 std::vector<KeptCopyEntry> BoardSession::KeptCopies() const {

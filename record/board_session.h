@@ -19,26 +19,13 @@
 #include "support/dos_names.h"
 #include "support/file_fingerprint.h"
 #include "support/file_ops.h"
+#include "support/file_reading.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 #include "support/safe_replace.h"
 #include "support/work_file.h"
 
 namespace quorbis {
-
-// What finding a board gave: the opening's outcome, or the root rule's
-// refusal and the step that gave it.
-struct BoardFound {
-  enum class RootRefusal {
-    None,
-    BoardDirectory,  // of the board directory or its configuration file
-    ForumData,       // of the forum data file's way, once the configuration is read
-  };
-  BoardOpening opening = BoardOpening::Opened;
-  RootRefusal refusedAsRoot = RootRefusal::None;
-  std::string reason;  // why root refuses the board
-
-  bool ok() const { return opening == BoardOpening::Opened && refusedAsRoot == RootRefusal::None; }
-};
 
 // What a save did: the safe save's result and what the caller tells of a
 // save that went through (what of the old file could not be kept, the
@@ -63,24 +50,30 @@ class BoardSession {
 
   // Takes the root rule's account for `directory` and its configuration,
   // reads the configuration, then takes the account for the forum data
-  // file's way; the board directory is held open from then on.
-  BoardFound Open(const std::string& directory);
+  // file's way; the board directory is held open from then on. Fails as
+  // OpenBoard does (ENOENT: no board; code 0: the configuration is
+  // incomplete; another errno: it cannot be read), or with EPERM and why
+  // where the root rule refuses the board: refused at the forum data file's
+  // way when the configuration has been read (location().forumDataPath is
+  // set), else at the board directory. A board whose configuration counts
+  // no forums is taken no further: location().config.forumCount is 0, and
+  // the caller refuses it.
+  Result<void> Open(const std::string& directory);
 
   // Takes the board's lock, waiting up to `waitSeconds` while another run
   // holds it (0: not at all); false when it is not taken (lock() says why).
   bool Lock(int waitSeconds = 0);
 
-  // Resolves the forum data file's links, once: 0, or the errno when its
-  // name leads nowhere.
-  int Resolve();
+  // Resolves the forum data file's links, once; the errno when its name
+  // leads nowhere.
+  Result<void> Resolve();
   // Resolves the forum data file for a restore, which may find it gone:
   // under the configuration's spelling of its name, or in lower case where
-  // only backup `number` in lower case is there. 0, or the errno when its
+  // only backup `number` in lower case is there; the errno when its
   // directory cannot be found.
-  int ResolveForRestore(int number);
-  // Resolves the forum data file and opens it for reading; `info` its
-  // status. Not open, with `error` set, when it cannot be.
-  FileDescriptor OpenForReading(struct stat& info, int& error);
+  Result<void> ResolveForRestore(int number);
+  // Resolves the forum data file and opens it for reading, with its status.
+  Result<OpenedFile> OpenForReading();
   // Removes, or finishes into the backups, what a save killed on its way
   // left beside the forum data file; only while the lock is held, as only
   // its holder may take them for left-overs.

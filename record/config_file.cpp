@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "record/encoding.h"
 #include "support/file_info.h"
 #include "support/posix_files.h"
@@ -9,8 +11,10 @@
 
 namespace quorbis {
 
-std::optional<ForumConfig> ParseConfig(std::string_view bytes) {
-  if (bytes.size() < static_cast<size_t>(ConfigMinimumSize)) return std::nullopt;
+Result<ForumConfig> ParseConfig(std::string_view bytes) {
+  if (bytes.size() < static_cast<size_t>(ConfigMinimumSize)) {
+    return Error::Because("the configuration ends before the forum count");
+  }
   ForumConfig config;
   config.name = std::string(bytes.substr(ConfigNameOffset, ConfigNameSize));
   config.directory = std::string(bytes.substr(ConfigDirOffset, ConfigDirSize));
@@ -26,16 +30,17 @@ std::string BuildForumDataPath(const ForumConfig& config) {
   return path;
 }
 
-ConfigRead ReadConfig(int fd) {
+Result<ForumConfig> ReadConfig(int fd) {
   const Result<struct stat> info = StatusOfOpen(fd);
-  if (!info || !S_ISREG(info->st_mode)) return {};
+  if (!info) return info.error();
+  if (!S_ISREG(info->st_mode)) {
+    return Error{S_ISDIR(info->st_mode) ? EISDIR : ENODEV, "read the configuration"};
+  }
   std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
   const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
-  if (got < 0) return {};
+  if (got < 0) return Error::FromErrno("read the configuration");
   bytes.resize(static_cast<size_t>(got));
-  const std::optional<ForumConfig> parsed = ParseConfig(bytes);
-  if (!parsed) return {ConfigReadResult::TooShort, {}};
-  return {ConfigReadResult::Read, *parsed};
+  return ParseConfig(bytes);
 }
 
 }  // namespace quorbis

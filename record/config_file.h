@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -23,29 +24,22 @@ struct ForumConfig {
   int32_t forumCount = 0;  // unsigned 16-bit as stored: 0xFFFF is 65535
 };
 
-// The configuration's fields, or nothing when the bytes are too few to hold them.
-std::optional<ForumConfig> ParseConfig(std::string_view bytes);
+// The configuration's fields; when the bytes are too few to hold them, an
+// Error of the input (code 0): the configuration is incomplete.
+Result<ForumConfig> ParseConfig(std::string_view bytes);
 
 // Directory field and name field, trailing blanks removed, joined by a
 // backslash, ".DAT" appended: C:\ORV\FORUM.DAT. Only blanks are removed; a NUL
 // inside ends the name where it reaches the file system.
 std::string BuildForumDataPath(const ForumConfig& config);
 
-enum class ConfigReadResult {
-  Read,
-  Unreadable,  // cannot be read, or is not a regular file
-  TooShort,    // ends before the forum count
-};
-
-struct ConfigRead {
-  ConfigReadResult result = ConfigReadResult::Unreadable;
-  ForumConfig config;  // when Read
-};
-
 // Reads the configuration from the start of the open file `fd`, whatever its
 // offset. The caller opens it read-only with O_NONBLOCK, so that a FIFO or a
-// device put in the file's place cannot stall the open; anything but a
-// regular file is Unreadable here. The descriptor stays open.
-ConfigRead ReadConfig(int fd);
+// device put in the file's place cannot stall the open. Fails with the errno
+// when it cannot be read (EISDIR: it is a directory; ENODEV: a pipe,
+// device or socket), or as
+// ParseConfig (code 0) when it ends before the forum count. The descriptor
+// stays open.
+Result<ForumConfig> ReadConfig(int fd);
 
 }  // namespace quorbis

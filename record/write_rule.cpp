@@ -19,71 +19,66 @@ std::string Characters(int count) {
   return std::to_string(count) + (count == 1 ? " character" : " characters");
 }
 
-RuleResult Refuse(RefusalReason reason, std::string_view shown, std::string_view because) {
-  return RuleResult::Refused(reason, Quoted(shown) + std::string(because));
+Error Refuse(std::string_view shown, std::string_view because) {
+  return Error::Because(Quoted(shown) + std::string(because));
 }
 
 // `shown` is the value as the caller gave it, for the message.
-RuleResult Encode(const ForumField& field, std::string_view value, std::string_view shown,
-                  const DirExistsCheck& dirExists) {
+Result<std::string> Encode(const ForumField& field, std::string_view value, std::string_view shown,
+                           const DirExistsCheck& dirExists) {
   if (!field.changeable) {
-    return RuleResult::Refused(RefusalReason::NotChangeable, "this field cannot be changed");
+    return Error::Because("this field cannot be changed");
   }
-  if (value.empty()) return RuleResult::Refused(RefusalReason::Empty, "the value is empty");
+  if (value.empty()) return Error::Because("the value is empty");
   switch (field.kind) {
     case FieldKind::Flag:
-      if (value != "Y" && value != "N")
-        return Refuse(RefusalReason::NotYesNo, shown, " is not Y or N");
-      return RuleResult::Accepted(FlagBytes(value[0]));
+      if (value != "Y" && value != "N") return Refuse(shown, " is not Y or N");
+      return FlagBytes(value[0]);
     case FieldKind::Integer: {
       // A value that does not fit 16 bits is refused like one beyond the bound.
       const std::optional<int16_t> number =
           RoundHalfEvenToInt16(LeadingNumberSkippingBlanks(value));
       if (!number || *number < 0 || *number > field.bound) {
-        return Refuse(RefusalReason::OutOfRange, shown,
-                      " is not a number from 0 to " + std::to_string(field.bound));
+        return Refuse(shown, " is not a number from 0 to " + std::to_string(field.bound));
       }
-      return RuleResult::Accepted(Uint16Bytes(static_cast<uint16_t>(*number)));
+      return Uint16Bytes(static_cast<uint16_t>(*number));
     }
     case FieldKind::Date:
       if (!IsValidDate(value)) {
-        return Refuse(RefusalReason::InvalidDate, shown, " is not a valid date (mm/dd/yy)");
+        return Refuse(shown, " is not a valid date (mm/dd/yy)");
       }
       break;
     case FieldKind::Path:
       if (!dirExists(value)) {
-        return RuleResult::Refused(RefusalReason::NoSuchDirectory,
-                                   "the directory " + Quoted(shown) + " does not exist");
+        return Error::Because("the directory " + Quoted(shown) + " does not exist");
       }
       break;
     case FieldKind::Text: break;
   }
-  return RuleResult::Accepted(TextFieldBytes(value, static_cast<size_t>(field.width)));
+  return TextFieldBytes(value, static_cast<size_t>(field.width));
 }
 
 }  // namespace
 
-RuleResult EncodeValue(const ForumField& field, std::string_view value,
-                       const DirExistsCheck& dirExists) {
+Result<std::string> EncodeValue(const ForumField& field, std::string_view value,
+                                const DirExistsCheck& dirExists) {
   return Encode(field, value, value, dirExists);
 }
 
-RuleResult EncodeTypedText(const ForumField& field, std::string_view text,
-                           const DirExistsCheck& dirExists) {
+Result<std::string> EncodeTypedText(const ForumField& field, std::string_view text,
+                                    const DirExistsCheck& dirExists) {
   const std::string_view trimmed = TrimBlanks(text);
   std::string typed(trimmed);
   for (char& c : typed) c = UpperAscii(c);
   // A flag's own rule (Y or N) is narrower than what its value field admits.
   if (field.changeable && !typed.empty() && field.kind != FieldKind::Flag) {
     if (typed.size() > static_cast<size_t>(field.inputWidth)) {
-      return Refuse(RefusalReason::TooLong, trimmed,
-                    " is longer than " + Characters(field.inputWidth));
+      return Refuse(trimmed, " is longer than " + Characters(field.inputWidth));
     }
     for (const char c : trimmed) {
       if (c != ' ' && !Typable(static_cast<uint8_t>(c), field.classMask)) {
-        return Refuse(
-            RefusalReason::Untypable, trimmed,
-            " holds " + Quoted(std::string_view(&c, 1)) + ", which cannot be typed in this field");
+        return Refuse(trimmed, " holds " + Quoted(std::string_view(&c, 1)) +
+                                   ", which cannot be typed in this field");
       }
     }
   }

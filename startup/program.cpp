@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <new>
 #include <string_view>
 
@@ -78,33 +79,9 @@ int Program::StartAndBrowse() {
   ShowTitleBar(screen);
   console_.EndIfSignalled();
 
-  const BoardFound found = board_.Open(directory);
-  if (found.refusedAsRoot == BoardFound::RootRefusal::BoardDirectory) {
-    return Refuse(ExitStartupRefused,
-                  {"Cannot Read " + Shown(directory + "/" + std::string(ConfigFileName)) +
-                       " (Configuration) File!",
-                   RefusedAsRoot(found.reason)});
-  }
+  if (const std::optional<int> refused = FindBoard(directory)) return *refused;
   const BoardLocation& location = board_.location();
-  switch (found.opening) {
-    case BoardOpening::Opened: break;
-    case BoardOpening::NotABoard: return InvalidCommandLine();
-    case BoardOpening::ConfigUnreadable:
-      return Refuse(ExitStartupRefused,
-                    {"Cannot Read " + Shown(location.configPath) + " (Configuration) File!"});
-    case BoardOpening::ConfigIncomplete:
-      return Refuse(ExitStartupRefused,
-                    {"Incomplete " + Shown(location.configPath) + " (Configuration) File!"});
-    // The list always starts with forum 1, so a board without forums ends here.
-    case BoardOpening::NoForums:
-      return Refuse(ExitStartupRefused,
-                    {"No Forums Configured In " + Shown(location.configPath) + "!"});
-  }
   const std::string& forumDataPath = location.forumDataPath;
-  if (found.refusedAsRoot == BoardFound::RootRefusal::ForumData) {
-    return Refuse(ExitStartupRefused, {"Cannot Find " + forumDataPath + " (Forum Data) File!",
-                                       RefusedAsRoot(found.reason)});
-  }
   console_.EndIfSignalled();
 
   if (const std::optional<int> refused = LockBoard()) return *refused;
@@ -134,6 +111,35 @@ int Program::StartAndBrowse() {
     if (!saved_) throw;
   }
   return status;
+}
+
+std::optional<int> Program::FindBoard(const std::string& directory) {
+  const Result<void> opened = board_.Open(directory);
+  const BoardLocation& location = board_.location();
+  const std::string cannotRead =
+      "Cannot Read " + Shown(location.configPath) + " (Configuration) File!";
+  if (opened) {
+    // The list always starts with forum 1, so a board without forums ends here.
+    if (location.config.forumCount > 0) return std::nullopt;
+    return Refuse(ExitStartupRefused,
+                  {"No Forums Configured In " + Shown(location.configPath) + "!"});
+  }
+  switch (opened.code()) {
+    case EPERM: {
+      // The root rule refuses the forum data file's way once the
+      // configuration is read, before that the board directory's.
+      const std::string& forumDataPath = location.forumDataPath;
+      return Refuse(ExitStartupRefused,
+                    {forumDataPath.empty() ? cannotRead
+                                           : "Cannot Find " + forumDataPath + " (Forum Data) File!",
+                     RefusedAsRoot(opened.error().what)});
+    }
+    case ENOENT: return InvalidCommandLine();  // no board
+    case 0:
+      return Refuse(ExitStartupRefused,
+                    {"Incomplete " + Shown(location.configPath) + " (Configuration) File!"});
+    default: return Refuse(ExitStartupRefused, {cannotRead});
+  }
 }
 
 std::optional<int> Program::LockBoard() {
@@ -168,15 +174,16 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // The forum data file is resolved once: the copy, the changed-meanwhile
   // test and the save all see the file found now.
   const std::vector<std::string> cannotFind{"Cannot Find " + forumDataPath + " (Forum Data) File!"};
-  int error = 0;
-  struct stat sourceInfo {};
-  FileDescriptor source = board_.OpenForReading(sourceInfo, error);
-  if (!source.ok()) return Refuse(ExitStartupRefused, cannotFind);
+  Result<OpenedFile> opened = board_.OpenForReading();
+  if (!opened) return Refuse(ExitStartupRefused, cannotFind);
+  const FileDescriptor source = std::move(opened->file);
+  const struct stat sourceInfo = opened->info;
   board_.SweepLeftovers();
   console_.EndIfSignalled();
 
   const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath) +
                                               " (Temporary Forum Data) File!"};
+  int error = 0;
   std::optional<WorkFile> made =
       WorkFile::Create(boardDirectory, workName, sourceInfo, RecordSize, error);
   if (!made) return Refuse(ExitStartupRefused, cannotCreate);

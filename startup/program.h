@@ -45,6 +45,9 @@ class Program {
 
  private:
   int StartAndBrowse();
+  // Finds the board in `directory` and reads its configuration; the exit
+  // status when the board is refused.
+  std::optional<int> FindBoard(const std::string& directory);
   // The board directory held open and its lock taken; the exit status when
   // that is refused.
   std::optional<int> LockBoard();

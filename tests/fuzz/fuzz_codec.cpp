@@ -48,8 +48,7 @@ void CheckViews(const ForumField& field, const std::string& record) {
 
 // Accepted bytes fill the field exactly in its encoding, and once written
 // they are no change.
-void CheckAccepted(const ForumField& field, const RuleResult& rule, std::string& record) {
-  const std::string& bytes = rule.bytes();
+void CheckAccepted(const ForumField& field, const std::string& bytes, std::string& record) {
   FUZZ_REQUIRE(bytes.size() == static_cast<size_t>(field.size));
   if (field.kind != FieldKind::Integer) FUZZ_REQUIRE(bytes.back() == '\0');
   if (field.kind == FieldKind::Flag) FUZZ_REQUIRE(bytes[0] == 'Y' || bytes[0] == 'N');
@@ -83,17 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++asked;
     return dirExists;
   };
-  const RuleResult rule =
+  const Result<std::string> rule =
       dialogRule ? EncodeValue(field, text, dirs) : EncodeTypedText(field, text, dirs);
   if (field.kind != FieldKind::Path) FUZZ_REQUIRE(asked == 0);
   FUZZ_REQUIRE(asked <= 1);
-  if (!rule.accepted()) {
-    FUZZ_REQUIRE(!rule.refusal().message.empty());
-    if (!field.changeable) FUZZ_REQUIRE(rule.refusal().reason == RefusalReason::NotChangeable);
+  if (!rule) {
+    FUZZ_REQUIRE(!rule.error().what.empty());
+    if (!field.changeable) FUZZ_REQUIRE(rule.error().what == "this field cannot be changed");
     return 0;
   }
   FUZZ_REQUIRE(field.changeable);
-  CheckAccepted(field, rule, record);
+  CheckAccepted(field, *rule, record);
   CheckViews(field, record);
 
   if (dialogRule) {
@@ -101,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsTextKind(field.kind)) {
       const auto width = static_cast<size_t>(field.width);
       const std::string_view kept = text.substr(0, width);
-      FUZZ_REQUIRE(rule.bytes().compare(0, kept.size(), kept) == 0);
-      FUZZ_REQUIRE(rule.bytes().find_first_not_of(' ', kept.size()) == width);
+      FUZZ_REQUIRE(rule->compare(0, kept.size(), kept) == 0);
+      FUZZ_REQUIRE(rule->find_first_not_of(' ', kept.size()) == width);
     }
     return 0;
   }
@@ -111,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // letters upper-cased. Its value reads back as that text, a number as its
   // digits, and the dialog's rule takes it to the same bytes.
   const std::string typed = UpperCased(TrimBlanks(text));
-  const RuleResult asDialog = EncodeValue(field, typed, dirs);
-  FUZZ_REQUIRE(asDialog.accepted() && asDialog.bytes() == rule.bytes());
+  const Result<std::string> asDialog = EncodeValue(field, typed, dirs);
+  FUZZ_REQUIRE(asDialog && *asDialog == *rule);
   const std::string value = ValueView(field, record);
   if (field.kind == FieldKind::Integer) {
     std::string digits;

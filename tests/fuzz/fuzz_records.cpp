@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorbis;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto config = ParseConfig(bytes);
-  FUZZ_REQUIRE(config.has_value() == (size >= static_cast<size_t>(ConfigMinimumSize)));
+  FUZZ_REQUIRE(config.ok() == (size >= static_cast<size_t>(ConfigMinimumSize)));
   if (!config) return 0;
 
   FUZZ_REQUIRE(config->forumCount >= 0 && config->forumCount <= 65535);

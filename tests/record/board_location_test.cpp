@@ -39,38 +39,47 @@ TEST_F(BoardLocationTest, TheBoardDirectoryIsTheOneAskedForElseTheProgramsElseTh
 }
 
 TEST_F(BoardLocationTest, OpeningReadsTheConfigurationOrSaysWhyNot) {
+  // How each opening ends: the board, or the failure's errno (ENOENT: no
+  // board; 0: an incomplete configuration; any other: an unreadable one).
+  enum class Opening { Opened, NotABoard, ConfigUnreadable, ConfigIncomplete, NoForums };
+  const auto openingOf = [](const Result<BoardLocation>& opened) {
+    if (opened) return opened->config.forumCount == 0 ? Opening::NoForums : Opening::Opened;
+    if (opened.code() == ENOENT) return Opening::NotABoard;
+    return opened.code() == 0 ? Opening::ConfigIncomplete : Opening::ConfigUnreadable;
+  };
   struct Case {
     const char* what;
     std::function<void()> prepare;
-    BoardOpening opening;
+    Opening opening;
   };
   const std::string config = board_ + "/VIVEDI.CNF";
   const Case cases[] = {
-      {"a board", [] {}, BoardOpening::Opened},
-      {"no configuration", [&] { std::filesystem::remove(config); }, BoardOpening::NotABoard},
-      {"no directory", [&] { std::filesystem::remove_all(board_); }, BoardOpening::NotABoard},
+      {"a board", [] {}, Opening::Opened},
+      {"no configuration", [&] { std::filesystem::remove(config); }, Opening::NotABoard},
+      {"no directory", [&] { std::filesystem::remove_all(board_); }, Opening::NotABoard},
       {"a configuration one byte short",
        [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 3, ConfigMinimumSize - 1)); },
-       BoardOpening::ConfigIncomplete},
+       Opening::ConfigIncomplete},
       {"a pipe as the configuration",
        [&] {
          std::filesystem::remove(config);
          ::mkfifo(config.c_str(), 0644);
        },
-       BoardOpening::ConfigUnreadable},
+       Opening::ConfigUnreadable},
       {"no forums", [&] { WriteWholeFile(config, MakeConfig("C:\\ORV", "FORUM", 0)); },
-       BoardOpening::NoForums},
+       Opening::NoForums},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     c.prepare();
     FileOperations files{DriveMap{}};
-    BoardLocation board;
-    EXPECT_EQ(OpenBoard(files, board_, board), c.opening);
+    const Result<BoardLocation> opened = OpenBoard(files, board_);
+    EXPECT_EQ(openingOf(opened), c.opening);
+    const BoardLocation board = opened ? *opened : NameBoardFiles(board_);
     EXPECT_EQ(board.configPath, board_ + "/VIVEDI.CNF");
     EXPECT_EQ(board.workPath, board_ + "/TMPFORUM.DAT");
-    if (c.opening == BoardOpening::Opened) {
+    if (c.opening == Opening::Opened) {
       EXPECT_EQ(board.config.forumCount, 3);
       EXPECT_EQ(board.forumDataPath, "C:\\ORV\\FORUM.DAT");
     }
@@ -79,27 +88,27 @@ TEST_F(BoardLocationTest, OpeningReadsTheConfigurationOrSaysWhyNot) {
 }
 
 TEST_F(BoardLocationTest, TheForumDataFileIsFoundOnTheInferredDriveWithoutRegardToCase) {
-  BoardLocation board;
-  ASSERT_EQ(OpenBoard(files_, board_, board), BoardOpening::Opened);
+  Result<BoardLocation> board = OpenBoard(files_, board_);
+  ASSERT_TRUE(board);
   EXPECT_EQ(files_.drives().BoardDrive(), 'C');
   EXPECT_EQ(files_.drives().Root('C'), root_ / "C");
-  int error = 0;
-  const std::optional<ReplaceTarget> target = ResolveForumData(files_, board, error);
+  const Result<ReplaceTarget> target = ResolveForumData(files_, *board);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->name(), "forum.dat");
-  EXPECT_TRUE(OpenBoardDirectory(files_, board).ok());
+  EXPECT_TRUE(OpenBoardDirectory(files_, *board));
 
   // A drive named by the environment stays as named; one that maps nowhere
   // leads to no file.
   FileOperations elsewhere{DriveMap{}};
   elsewhere.drives().SetRoot('C', root_ / "nowhere");
-  ASSERT_EQ(OpenBoard(elsewhere, board_, board), BoardOpening::Opened);
-  EXPECT_FALSE(ResolveForumData(elsewhere, board, error));
+  board = OpenBoard(elsewhere, board_);
+  ASSERT_TRUE(board);
+  EXPECT_FALSE(ResolveForumData(elsewhere, *board));
   WriteWholeFile(board_ + "/VIVEDI.CNF", MakeConfig("Q:\\NOPE", "FORUM", 3));
   FileOperations noDrive{DriveMap{}};
-  ASSERT_EQ(OpenBoard(noDrive, board_, board), BoardOpening::Opened);
-  EXPECT_FALSE(ResolveForumData(noDrive, board, error));
-  EXPECT_EQ(error, ENOENT);
+  board = OpenBoard(noDrive, board_);
+  ASSERT_TRUE(board);
+  EXPECT_EQ(ResolveForumData(noDrive, *board).code(), ENOENT);
 }
 
 }  // namespace

@@ -25,10 +25,9 @@ class BoardSessionTest : public ::testing::Test {
   void OpenAndRead(BoardSession& session) {
     ASSERT_TRUE(session.Open(board_).ok());
     ASSERT_TRUE(session.Lock());
-    struct stat info {};
-    int error = 0;
-    const FileDescriptor file = session.OpenForReading(info, error);
-    ASSERT_TRUE(file.ok()) << error;
+    const Result<OpenedFile> file = session.OpenForReading();
+    ASSERT_TRUE(file) << file.error().what;
+    const struct stat& info = file->info;
     ContentChecksum checksum;
     const std::string bytes = ReadWholeFile(data_);
     checksum.Add(bytes.data(), bytes.size());
@@ -61,7 +60,7 @@ TEST_F(BoardSessionTest, OnlyTheHolderOfTheLockSweepsAKilledSavesLeftovers) {
   WriteWholeFile(leftover, "half a save");
   BoardSession session(DriveMap{}, 2);
   ASSERT_TRUE(session.Open(board_).ok());
-  ASSERT_EQ(session.Resolve(), 0);
+  ASSERT_TRUE(session.Resolve());
   session.SweepLeftovers();
   EXPECT_TRUE(std::filesystem::exists(leftover)) << "swept without the lock";
   ASSERT_TRUE(session.Lock());

@@ -18,7 +18,7 @@ using namespace std::string_view_literals;
 using testing::MakeConfig;
 
 TEST(ConfigReader, ParsesTheThreeFieldsAndTheCountAsUnsigned) {
-  const std::optional<ForumConfig> config = ParseConfig(MakeConfig("C:\\ORV", "FORUM", 0xFFFF));
+  const Result<ForumConfig> config = ParseConfig(MakeConfig("C:\\ORV", "FORUM", 0xFFFF));
   ASSERT_TRUE(config);
   EXPECT_EQ(config->forumCount, 65535);
   EXPECT_EQ(config->name, "FORUM   ");
@@ -37,6 +37,14 @@ TEST(ConfigReader, OnlyBlanksAreTrimmedFromThePath) {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// What a read gave: the configuration, a file too short (code 0), or one
+// that cannot be read (its errno).
+enum class ConfigReadResult { Read, Unreadable, TooShort };
+ConfigReadResult ResultOf(const Result<ForumConfig>& read) {
+  if (read) return ConfigReadResult::Read;
+  return read.code() == 0 ? ConfigReadResult::TooShort : ConfigReadResult::Unreadable;
+}
 
 TEST(ConfigReader, ReadsARegularFileFromItsStartOrSaysWhyNot) {
   struct Case {
@@ -59,11 +67,11 @@ TEST(ConfigReader, ReadsARegularFileFromItsStartOrSaysWhyNot) {
     const int fd = fileno(file.get());
     ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
     // The descriptor's offset is at the end now: the reader reads from the start anyway.
-    const ConfigRead read = ReadConfig(fd);
-    EXPECT_EQ(read.result, c.result);
+    const Result<ForumConfig> read = ReadConfig(fd);
+    EXPECT_EQ(ResultOf(read), c.result);
     if (c.result == ConfigReadResult::Read) {
-      EXPECT_EQ(read.config.forumCount, 7);
-      EXPECT_EQ(BuildForumDataPath(read.config), "C:\\ORV\\FORUM.DAT");
+      EXPECT_EQ(read->forumCount, 7);
+      EXPECT_EQ(BuildForumDataPath(*read), "C:\\ORV\\FORUM.DAT");
     }
   }
 }
@@ -78,7 +86,7 @@ TEST(ConfigReader, ARegularFileThatCannotBeReadIsUnreadable) {
   unlink(name.c_str());
   close(created);
   ASSERT_GE(writeOnly, 0);
-  EXPECT_EQ(ReadConfig(writeOnly).result, ConfigReadResult::Unreadable);
+  EXPECT_EQ(ResultOf(ReadConfig(writeOnly)), ConfigReadResult::Unreadable);
   close(writeOnly);
 }
 
@@ -92,10 +100,10 @@ TEST(ConfigReader, AnythingButARegularFileIsUnreadable) {
   ASSERT_GE(directory, 0);
   ASSERT_GE(device, 0);
 
-  EXPECT_EQ(ReadConfig(pipeEnds[0]).result, ConfigReadResult::Unreadable) << "a FIFO";
-  EXPECT_EQ(ReadConfig(directory).result, ConfigReadResult::Unreadable) << "a directory";
-  EXPECT_EQ(ReadConfig(device).result, ConfigReadResult::Unreadable) << "a device";
-  EXPECT_EQ(ReadConfig(-1).result, ConfigReadResult::Unreadable) << "no descriptor";
+  EXPECT_EQ(ResultOf(ReadConfig(pipeEnds[0])), ConfigReadResult::Unreadable) << "a FIFO";
+  EXPECT_EQ(ResultOf(ReadConfig(directory)), ConfigReadResult::Unreadable) << "a directory";
+  EXPECT_EQ(ResultOf(ReadConfig(device)), ConfigReadResult::Unreadable) << "a device";
+  EXPECT_EQ(ResultOf(ReadConfig(-1)), ConfigReadResult::Unreadable) << "no descriptor";
   for (const int fd : {pipeEnds[0], pipeEnds[1], directory, device}) close(fd);
 }
 

@@ -9,7 +9,36 @@ namespace quorbis {
 namespace {
 
 using namespace std::string_view_literals;
-using R = RefusalReason;
+
+// Why a value is refused, told by the sentence that refuses it.
+enum class R {
+  NotChangeable,
+  Empty,
+  TooLong,
+  Untypable,
+  NotYesNo,
+  OutOfRange,
+  InvalidDate,
+  NoSuchDirectory,
+  Unknown,  // a sentence no rule words
+};
+
+R ReasonOf(std::string_view sentence) {
+  const std::pair<std::string_view, R> wordings[] = {
+      {"this field cannot be changed", R::NotChangeable},
+      {"the value is empty", R::Empty},
+      {" is longer than ", R::TooLong},
+      {", which cannot be typed in this field", R::Untypable},
+      {" is not Y or N", R::NotYesNo},
+      {" is not a number from 0 to ", R::OutOfRange},
+      {" is not a valid date (mm/dd/yy)", R::InvalidDate},
+      {" does not exist", R::NoSuchDirectory},
+  };
+  for (const auto& [wording, reason] : wordings) {
+    if (sentence.find(wording) != std::string_view::npos) return reason;
+  }
+  return R::Unknown;
+}
 
 // Two directories exist; every name the rule asks about is kept.
 struct FakeDirs {
@@ -27,18 +56,19 @@ struct RuleCase {
   std::string_view field;
   std::string_view input;
   std::string_view bytes;  // the accepted bytes; empty when refused
-  RefusalReason reason = R::NotChangeable;
+  R reason = R::NotChangeable;
 };
 
-void ExpectRule(const RuleResult& result, const RuleCase& c) {
+void ExpectRule(const Result<std::string>& result, const RuleCase& c) {
   const ForumField& field = *FindFieldNamed(c.field);
   if (!c.bytes.empty()) {
-    ASSERT_TRUE(result.accepted()) << result.refusal().message;
-    EXPECT_EQ(result.bytes(), c.bytes);
-    EXPECT_EQ(result.bytes().size(), static_cast<size_t>(field.size));
+    ASSERT_TRUE(result) << result.error().what;
+    EXPECT_EQ(*result, c.bytes);
+    EXPECT_EQ(result->size(), static_cast<size_t>(field.size));
   } else {
-    ASSERT_FALSE(result.accepted()) << "accepted as " << result.bytes();
-    EXPECT_EQ(result.refusal().reason, c.reason) << result.refusal().message;
+    ASSERT_FALSE(result) << "accepted as " << *result;
+    EXPECT_EQ(result.code(), 0) << "a refusal of the value, not a failure of the system";
+    EXPECT_EQ(ReasonOf(result.error().what), c.reason) << result.error().what;
   }
 }
 
@@ -132,10 +162,10 @@ TEST(WriteRule, TypedTextsAreTakenAsTheDialogWouldTakeThem) {
 
 TEST(WriteRule, OnlyAPathAsksForItsDirectoryAsTyped) {
   FakeDirs dirs;
-  EncodeTypedText(*FindFieldNamed("GenDirPath"), " c:\\orv\\msgs ", dirs.check());
-  EncodeTypedText(*FindFieldNamed("GenDirPath"), "C:\\ORV\\MSGS2", dirs.check());
-  EncodeTypedText(*FindFieldNamed("MessageFileName"), "C:\\X", dirs.check());
-  EncodeValue(*FindFieldNamed("UploadDirPath"), "C:\\ORV\\GONE", dirs.check());
+  (void)EncodeTypedText(*FindFieldNamed("GenDirPath"), " c:\\orv\\msgs ", dirs.check());
+  (void)EncodeTypedText(*FindFieldNamed("GenDirPath"), "C:\\ORV\\MSGS2", dirs.check());
+  (void)EncodeTypedText(*FindFieldNamed("MessageFileName"), "C:\\X", dirs.check());
+  (void)EncodeValue(*FindFieldNamed("UploadDirPath"), "C:\\ORV\\GONE", dirs.check());
   EXPECT_EQ(dirs.asked, (std::vector<std::string>{"C:\\ORV\\MSGS", "C:\\ORV\\GONE"}));
 }
 
@@ -162,9 +192,10 @@ TEST(WriteRule, RefusalsSayWhyInAPlainSentence) {
   };
   for (const Case& c : cases) {
     FakeDirs dirs;
-    const RuleResult result = EncodeTypedText(*FindFieldNamed(c.field), c.typed, dirs.check());
-    ASSERT_FALSE(result.accepted()) << c.field;
-    EXPECT_EQ(result.refusal().message, c.message);
+    const Result<std::string> result =
+        EncodeTypedText(*FindFieldNamed(c.field), c.typed, dirs.check());
+    ASSERT_FALSE(result) << c.field;
+    EXPECT_EQ(result.error().what, c.message);
   }
 }
 

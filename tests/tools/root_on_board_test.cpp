@@ -122,14 +122,14 @@ TEST_F(RootOnBoardTest, ABoardWithoutAConfigurationIsTheAccountsAllTheSame) {
     ASSERT_EQ(::chmod(boardDir_.c_str(), c.mode), 0);
     FileOperations files(drives_);
     BoardAccount account;
-    const std::optional<std::string> refused = account.TakeBoardDirectory(files, boardDir_);
-    EXPECT_EQ(refused.has_value(), c.refused) << refused.value_or("");
-    if (refused) continue;
+    const Result<void> taken = account.TakeBoardDirectory(files, boardDir_);
+    EXPECT_EQ(!taken, c.refused) << (taken ? "" : taken.error().what);
+    if (!taken) continue;
     // Made now, while root acts as the account: the account's own file.
     WriteWholeFile(config, MakeConfig("C:\\ROOTS", "FORUM", 3));
-    BoardLocation board;
-    ASSERT_EQ(OpenBoard(files, boardDir_, board), BoardOpening::Opened);
-    EXPECT_EQ(account.TakeForumData(files, board), std::nullopt);
+    const Result<BoardLocation> board = OpenBoard(files, boardDir_);
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(account.TakeForumData(files, *board));
     EXPECT_EQ(::geteuid(), Bbs);
     const FileDescriptor written(::open((outside + "/FORUM.DAT").c_str(), O_WRONLY | O_CLOEXEC));
     EXPECT_FALSE(written.ok());

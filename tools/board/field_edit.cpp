@@ -10,24 +10,26 @@
 
 namespace quorbis {
 
-RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
-                           const FileOperations& files) {
+Result<std::string> EncodeToolValue(const ForumField& field, std::string_view utf8,
+                                    const FileOperations& files) {
   const Parsed<std::string> bytes = PcBytesFromUtf8(utf8);
-  if (!bytes) return RuleResult::Refused(RefusalReason::Untypable, bytes.error);
-  RuleResult result = EncodeTypedText(
-      field, *bytes.value, [&files](std::string_view name) { return files.TypedDirExists(name); });
-  if (result.accepted()) return result;
+  if (!bytes) return Error::Because(bytes.error);
+  // The rule asks for the directory last, so a directory found missing is
+  // the refusal.
+  bool directoryMissing = false;
+  Result<std::string> result = EncodeTypedText(field, *bytes.value, [&](std::string_view name) {
+    directoryMissing = !files.TypedDirExists(name);
+    return !directoryMissing;
+  });
+  if (result) return result;
   // A date refused is told the stored form, for the file or the shell that
   // wrote it some other way (a spreadsheet's 1993-01-15).
   if (field.kind == FieldKind::Date) {
-    return RuleResult::Refused(result.refusal().reason,
-                               result.refusal().message + "; dates are MM/DD/YY, as 01/15/93");
+    return Error::Because(result.error().what + "; dates are MM/DD/YY, as 01/15/93");
   }
-  if (result.refusal().reason != RefusalReason::NoSuchDirectory) return result;
+  if (!directoryMissing) return result;
   // As typed, for the spelling of the components that were not found.
-  return RuleResult::Refused(
-      RefusalReason::NoSuchDirectory,
-      result.refusal().message + LookedFor(TrimBlanks(*bytes.value), files.drives()));
+  return Error::Because(result.error().what + LookedFor(TrimBlanks(*bytes.value), files.drives()));
 }
 
 std::string LookedFor(std::string_view dosPath, const DriveMap& drives) {

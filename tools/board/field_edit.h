@@ -9,6 +9,7 @@
 #include "record/forum_record.h"
 #include "record/write_rule.h"
 #include "support/file_ops.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -16,8 +17,8 @@ namespace quorbis {
 // the sentence that refuses it (no code page 437 glyph, too long, a
 // character the field does not take, the field's own rule). A path's
 // directory is looked up as the editor looks up a typed one.
-RuleResult EncodeToolValue(const ForumField& field, std::string_view utf8,
-                           const FileOperations& files);
+Result<std::string> EncodeToolValue(const ForumField& field, std::string_view utf8,
+                                    const FileOperations& files);
 
 // Where a path the sysop typed was looked for on the host, for the message
 // that it does not exist: " (looked for /srv/bbs/C/TMP)", or the drive that

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "support/error_text.h"
 #include "tools/formats/change_lines.h"
 #include "tools/formats/message_text.h"
@@ -16,14 +18,15 @@ std::optional<ToolBoard> ToolBoard::Locate(const BoardRequest& request, ToolCont
           ? *request.directory
           : ChooseBoardDirectory(board.session_.files(), context.programDir, std::string());
   const std::string shownConfig = Printable(directory + "/" + std::string(ConfigFileName));
-  const BoardFound found = board.session_.Open(directory);
-  if (found.refusedAsRoot != BoardFound::RootRefusal::None) {
-    board.RefuseAsRoot(found.reason);
+  const Result<void> opened = board.session_.Open(directory);
+  if (opened) {
+    if (board.forumCount() > 0) return board;
+    board.Say("no forums are configured in " + shownConfig);
     return std::nullopt;
   }
-  switch (found.opening) {
-    case BoardOpening::Opened: return board;
-    case BoardOpening::NotABoard:
+  switch (opened.code()) {
+    case EPERM: board.RefuseAsRoot(opened.error().what); break;
+    case ENOENT:  // no board
       if (request.directory && !board.files().DirExists(directory)) {
         board.Say("the board directory " + Printable(directory) + " does not exist");
       } else if (request.directory) {
@@ -35,14 +38,11 @@ std::optional<ToolBoard> ToolBoard::Locate(const BoardRequest& request, ToolCont
                   std::string(ConfigFileName) + "; name the board directory with --board DIR");
       }
       break;
-    case BoardOpening::ConfigUnreadable:
-      board.Say("cannot read the configuration file " + shownConfig);
-      break;
-    case BoardOpening::ConfigIncomplete:
+    case 0:
       board.Say("the configuration file " + shownConfig +
                 " is incomplete: it ends before the forum count");
       break;
-    case BoardOpening::NoForums: board.Say("no forums are configured in " + shownConfig); break;
+    default: board.Say("cannot read the configuration file " + shownConfig); break;
   }
   return std::nullopt;
 }
@@ -88,16 +88,19 @@ void ToolBoard::CannotFind(int error) const {
 }
 
 bool ToolBoard::Resolve() {
-  const int error = session_.Resolve();
-  if (error != 0) CannotFind(error);
-  return error == 0;
+  const Result<void> resolved = session_.Resolve();
+  if (!resolved) CannotFind(resolved.code());
+  return resolved.ok();
 }
 
 FileDescriptor ToolBoard::OpenData() {
-  int error = 0;
-  FileDescriptor file = session_.OpenForReading(dataInfo_, error);
-  if (!file.ok()) CannotFind(error);
-  return file;
+  Result<OpenedFile> opened = session_.OpenForReading();
+  if (!opened) {
+    CannotFind(opened.code());
+    return FileDescriptor();
+  }
+  dataInfo_ = opened->info;
+  return std::move(opened->file);
 }
 
 void ToolBoard::CannotRead(int error) const {
@@ -153,8 +156,8 @@ int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
 }
 
 bool ToolBoard::ResolveForRestore(int number) {
-  if (const int error = session_.ResolveForRestore(number)) {
-    CannotFind(error);
+  if (const Result<void> resolved = session_.ResolveForRestore(number); !resolved) {
+    CannotFind(resolved.code());
     return false;
   }
   // Left by a save killed on the way; swept only under the lock, which a

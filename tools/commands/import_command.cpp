@@ -306,14 +306,14 @@ class Importer {
                    ", and this field cannot be changed");
         continue;
       }
-      const RuleResult result = EncodeToolValue(field, value.text, board_.files());
-      if (!result.accepted()) {
-        Refuse(value.position, field, result.refusal().message);
+      const Result<std::string> result = EncodeToolValue(field, value.text, board_.files());
+      if (!result) {
+        Refuse(value.position, field, result.error().what);
         continue;
       }
-      if (!ChangesStored(field, result.bytes(), FieldBytes(field, before))) continue;
+      if (!ChangesStored(field, *result, FieldBytes(field, before))) continue;
       if (!baseline_) baseline_.emplace(board_);
-      data.WriteField(forum, field, result.bytes());
+      data.WriteField(forum, field, *result);
       ++changes_;
       changed = true;
     }

@@ -66,12 +66,12 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
                        std::to_string(selection.value->Count()) + " forums");
       continue;
     }
-    const RuleResult result = EncodeToolValue(field, assignment.value, board->files());
-    if (!result.accepted()) {
-      faults.push_back(name + ": " + result.refusal().message);
+    const Result<std::string> result = EncodeToolValue(field, assignment.value, board->files());
+    if (!result) {
+      faults.push_back(name + ": " + result.error().what);
       continue;
     }
-    edits.push_back({&field, result.bytes()});
+    edits.push_back({&field, *result});
   }
   if (!faults.empty()) {
     for (const std::string& fault : faults) context.err.Write("quorbis set: " + fault + "\n");
