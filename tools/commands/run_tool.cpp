@@ -15,13 +15,13 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
             ToolContext& context) {
   const CommandSyntax& syntax = SyntaxOf(command);
   const std::string name(syntax.name);
-  const Parsed<ToolArguments> parsed = ParseToolArguments(command, arguments);
+  const Result<ToolArguments> parsed = ParseToolArguments(command, arguments);
   if (!parsed) {
-    context.err.Write("quorbis " + name + ": " + parsed.error + "\nUsage: " + UsageLine(syntax) +
-                      "\nTry 'quorbis " + name + " --help'.\n");
+    context.err.Write("quorbis " + name + ": " + parsed.error().what +
+                      "\nUsage: " + UsageLine(syntax) + "\nTry 'quorbis " + name + " --help'.\n");
     return ToolCannotRead;
   }
-  const ToolArguments& given = *parsed.value;
+  const ToolArguments& given = *parsed;
   int status = ToolSuccess;
   if (given.help) {
     context.out.Write(HelpText(command));
