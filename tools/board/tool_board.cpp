@@ -103,8 +103,8 @@ FileDescriptor ToolBoard::OpenData() {
   return std::move(opened->file);
 }
 
-void ToolBoard::CannotRead(int error) const {
-  Say("cannot read the forum data file " + ForumDataName() + ": " + SystemErrorText(error));
+void ToolBoard::CannotRead(const Error& error) const {
+  Say("cannot read the forum data file " + ForumDataName() + ": " + SystemErrorText(error.code));
 }
 
 bool ToolBoard::Read(bool fingerprint) {
@@ -112,9 +112,10 @@ bool ToolBoard::Read(bool fingerprint) {
   if (!file.ok()) return false;
   const struct stat info = dataInfo_;
   ContentChecksum checksum;
-  if (const int error =
-          data_.Read(std::move(file), forumCount(), fingerprint ? &checksum : nullptr)) {
-    CannotRead(error);
+  if (const Result<void> read =
+          data_.Read(std::move(file), forumCount(), fingerprint ? &checksum : nullptr);
+      !read) {
+    CannotRead(read.error());
     return false;
   }
   session_.SweepLeftovers();

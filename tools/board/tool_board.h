@@ -33,8 +33,9 @@ class ToolBoard {
   // that reads its records once; not open, with the reason on the error
   // stream, when it cannot be.
   FileDescriptor OpenData();
-  // Says that the forum data file could not be read, and why.
-  void CannotRead(int error) const;
+  // Says that the forum data file could not be read, and why (the errno of
+  // `error`).
+  void CannotRead(const Error& error) const;
   // The forum count of the configuration.
   int32_t forumCount() const { return location().config.forumCount; }
 

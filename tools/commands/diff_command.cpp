@@ -294,7 +294,7 @@ std::optional<std::string> LoadTable(const Side& side, Table& table) {
       table.columns |= row.present;
       table.rows.emplace(forum, std::move(row));
     }
-    if (records.error() != 0) return cannotRead(records.error());
+    if (!records.status()) return cannotRead(records.status().code());
     table.wholeRecords = records.wholeRecords();
     table.tail = records.tail();
     return std::nullopt;
@@ -430,14 +430,14 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
   Side& now = sides[1];
   ChangeOutput shown(context.out, arguments.json);
   if (old.kind == Kind::Data && now.kind == Kind::Data) {
-    const FileChanges changes =
+    const Result<FileChanges> changes =
         WriteFileChanges(old.file.get(), old.shown, now.file.get(), now.shown, shown);
-    if (changes.error != 0) {
-      return refuse("cannot read " + sides[changes.failedSide].shown + ": " +
-                    SystemErrorText(changes.error));
+    if (!changes) {
+      return refuse("cannot read " + changes.error().what + ": " +
+                    SystemErrorText(changes.error().code));
     }
     shown.Finish();
-    return changes.differ ? ToolRefused : ToolSuccess;
+    return changes->differ ? ToolRefused : ToolSuccess;
   }
 
   // An export on either side: both are held whole, by forum number.

@@ -299,8 +299,8 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   bool written = false;
   const auto writeRows = [&](const auto& send) {
     written = WriteRows(records, board->forumCount(), format, send);
-    if (records.error() == 0) return true;
-    board->CannotRead(records.error());
+    if (records.status()) return true;
+    board->CannotRead(records.status().error());
     return false;
   };
 
