@@ -102,7 +102,7 @@ class KeptSink : public TextSink {
     text_ += text;
     return next_.Write(text);
   }
-  bool Flush() override { return next_.Flush(); }
+  Result<void> Flush() override { return next_.Flush(); }
   const std::string& text() const { return text_; }
 
  private:

@@ -41,12 +41,13 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   // Output that never arrived is no success, nor a finding or a difference:
   // a full disk behind a redirection, or a reader that went away, must not
   // pass for an export or a report.
-  if (!context.out.Flush()) {
-    context.err.Write("quorbis " + name +
-                      ": cannot write to standard output: " + SystemErrorText(errno) + "\n");
+  if (const Result<void> flushed = context.out.Flush(); !flushed) {
+    context.err.Write("quorbis " + name + ": cannot write to standard output: " +
+                      SystemErrorText(flushed.code()) + "\n");
     status = ToolCannotRead;
   }
-  context.err.Flush();
+  // An error stream that cannot be written has nowhere to say so.
+  static_cast<void>(context.err.Flush());
   return status;
 }
 

@@ -7,15 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "support/result.h"
+
 namespace quorbis {
 
 class TextSink {
  public:
   virtual ~TextSink() = default;
-  // False once the text could not be written (the errno then says why).
+  // False once the text could not be written (Flush then says why).
   virtual bool Write(std::string_view text) = 0;
-  // Everything written reaches its destination; false when it could not.
-  virtual bool Flush() { return true; }
+  // Everything written reaches its destination, or the Error (its errno)
+  // of the first write that failed.
+  virtual Result<void> Flush() { return {}; }
 };
 
 class StringSink : public TextSink {
@@ -42,11 +45,10 @@ class StreamSink : public TextSink {
     Fail();
     return false;
   }
-  bool Flush() override {
+  Result<void> Flush() override {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) Fail();
-    if (error_ == 0) return true;
-    errno = error_;
-    return false;
+    if (error_ == 0) return {};
+    return Error{error_, {}};
   }
 
  private:
