@@ -2,7 +2,6 @@
 // program, a string for the tests.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -47,17 +46,16 @@ class StreamSink : public TextSink {
   }
   Result<void> Flush() override {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) Fail();
-    if (error_ == 0) return {};
-    return Error{error_, {}};
+    return status_;
   }
 
  private:
   void Fail() {
-    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (status_) status_ = Error::FromErrno();
   }
 
   std::FILE* stream_;
-  int error_ = 0;
+  Result<void> status_;  // the first failure
 };
 
 // Exit statuses of the commands.
