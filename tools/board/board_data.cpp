@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "support/file_info.h"

@@ -1,6 +1,5 @@
 #include "tools/commands/run_tool.h"
 
-#include <cerrno>
 #include <string>
 
 #include "support/error_text.h"
