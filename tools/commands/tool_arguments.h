@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/board/tool_context.h"
 #include "support/result.h"
+#include "tools/board/tool_context.h"
 
 namespace quorbis {
 
