@@ -93,7 +93,7 @@ class ToolBoard {
       : session_(context.drives, context.backups), context_(&context), command_(command) {}
 
   void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
-  void CannotFind(int error) const;
+  void CannotFind(const Error& error) const;
   void RefuseAsRoot(const std::string& reason) const;
   int Report(const SaveOutcome& outcome, const std::string& what);
 
