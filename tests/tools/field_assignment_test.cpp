@@ -27,9 +27,9 @@ TEST(ParseAssignment, MatchesTheFieldWithoutRegardToCaseOrBlanksAround) {
   };
   for (const auto& [argument, field, value] : cases) {
     const auto parsed = ParseAssignment(argument, Names);
-    ASSERT_TRUE(parsed) << argument << ": " << parsed.error;
-    EXPECT_EQ(parsed.value->field, field) << argument;
-    EXPECT_EQ(parsed.value->value, value) << argument;
+    ASSERT_TRUE(parsed) << argument << ": " << parsed.error().what;
+    EXPECT_EQ(parsed->field, field) << argument;
+    EXPECT_EQ(parsed->value, value) << argument;
   }
 }
 
@@ -49,7 +49,7 @@ TEST(ParseAssignment, RefusesInPlainSentences) {
   for (const auto& [argument, message] : cases) {
     const auto parsed = ParseAssignment(argument, Names);
     EXPECT_FALSE(parsed) << argument;
-    EXPECT_EQ(parsed.error, message);
+    EXPECT_EQ(parsed.error().what, message);
   }
 }
 

@@ -23,9 +23,9 @@ TEST(ParseSelection, ReadsNumbersListsAndRanges) {
   };
   for (const auto& [text, numbers] : cases) {
     const auto parsed = ParseSelection(text, 25);
-    ASSERT_TRUE(parsed) << text << ": " << parsed.error;
-    EXPECT_EQ(parsed.value->Numbers(), numbers) << text;
-    EXPECT_EQ(parsed.value->Count(), static_cast<int32_t>(numbers.size())) << text;
+    ASSERT_TRUE(parsed) << text << ": " << parsed.error().what;
+    EXPECT_EQ(parsed->Numbers(), numbers) << text;
+    EXPECT_EQ(parsed->Count(), static_cast<int32_t>(numbers.size())) << text;
   }
 }
 
@@ -67,7 +67,7 @@ TEST(ParseSelection, RefusesWhatTheCommandLineWouldDropSilently) {
     bool notANumber = true;
     const auto parsed = ParseSelection(text, 25, notANumber);
     EXPECT_FALSE(parsed) << text;
-    EXPECT_EQ(parsed.error, message);
+    EXPECT_EQ(parsed.error().what, message);
     EXPECT_EQ(notANumber, message.ends_with("in digits")) << text;
   }
 }
@@ -83,32 +83,34 @@ TEST(ParseSelection, AForumNumberIsDigitsAlone) {
     const auto parsed = ParseSelection(text, 25, notANumber);
     EXPECT_FALSE(parsed) << text;
     EXPECT_TRUE(notANumber) << text;
-    EXPECT_TRUE(parsed.error.ends_with(" is not a forum number; write it in digits")) << text;
+    EXPECT_TRUE(parsed.error().what.ends_with(" is not a forum number; write it in digits"))
+        << text;
   }
-  EXPECT_EQ(ParseSelection("1-+3", 25).error, "\"+3\" is not a forum number; write it in digits");
+  EXPECT_EQ(ParseSelection("1-+3", 25).error().what,
+            "\"+3\" is not a forum number; write it in digits");
 }
 
 TEST(ParseSelection, TellsABoardOfNoneOrOneForumApart) {
-  EXPECT_EQ(ParseSelection("1", 0).error, "there is no forum 1; the board has no forums");
-  EXPECT_EQ(ParseSelection("2", 1).error, "there is no forum 2; the board has only forum 1");
+  EXPECT_EQ(ParseSelection("1", 0).error().what, "there is no forum 1; the board has no forums");
+  EXPECT_EQ(ParseSelection("2", 1).error().what, "there is no forum 2; the board has only forum 1");
   const auto none = ParseSelection("all", 0);
   ASSERT_TRUE(none);
-  EXPECT_EQ(none.value->Count(), 0);
+  EXPECT_EQ(none->Count(), 0);
 }
 
 TEST(ForumSelection, HoldsTheLargestBoard) {
   const auto all = ParseSelection("all", 65535);
   ASSERT_TRUE(all);
-  EXPECT_EQ(all.value->Count(), 65535);
-  EXPECT_EQ(all.value->Numbers(), Span(1, 65535));
-  EXPECT_EQ(ParseSelection("1-65535", 65535).value->Count(), 65535);
+  EXPECT_EQ(all->Count(), 65535);
+  EXPECT_EQ(all->Numbers(), Span(1, 65535));
+  EXPECT_EQ(ParseSelection("1-65535", 65535)->Count(), 65535);
   EXPECT_FALSE(ParseSelection("65536", 65535));
 
   const auto some = ParseSelection("2,65535", 65535);
   ASSERT_TRUE(some);
-  for (const int32_t forum : {-1, 0, 1, 3, 65534, 65536}) EXPECT_FALSE(some.value->Contains(forum));
-  EXPECT_TRUE(some.value->Contains(2));
-  EXPECT_TRUE(some.value->Contains(65535));
+  for (const int32_t forum : {-1, 0, 1, 3, 65534, 65536}) EXPECT_FALSE(some->Contains(forum));
+  EXPECT_TRUE(some->Contains(2));
+  EXPECT_TRUE(some->Contains(65535));
 }
 
 }  // namespace

@@ -55,10 +55,7 @@ class FullSink : public TextSink {
     errno = ENOSPC;
     return false;
   }
-  bool Flush() override {
-    errno = ENOSPC;
-    return false;
-  }
+  Result<void> Flush() override { return Error{ENOSPC, {}}; }
 };
 
 TEST_F(RunToolTest, OutputThatCannotBeWrittenIsExitStatusTwoWithTheReason) {

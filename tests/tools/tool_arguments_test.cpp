@@ -37,8 +37,8 @@ TEST(FindToolCommand, OnlyTheExactWordFirstNamesATool) {
 TEST(ParseToolArguments, TakesOptionsBeforeAndAfterTheArguments) {
   auto parse = [](ToolCommand command, Args arguments) {
     auto parsed = ParseToolArguments(command, arguments);
-    EXPECT_TRUE(parsed) << parsed.error;
-    return parsed.value.value_or(ToolArguments{});
+    EXPECT_TRUE(parsed) << parsed.error().what;
+    return parsed ? *parsed : ToolArguments{};
   };
   const auto set = parse(ToolCommand::Set, {"1-5", "AutoReJoin=Y", "--board", "/srv/bbs/C/ORV"});
   EXPECT_EQ(set.command, ToolCommand::Set);
@@ -140,7 +140,7 @@ TEST(ParseToolArguments, RefusesInPlainSentences) {
   for (const auto& [command, arguments, message] : cases) {
     const auto parsed = ParseToolArguments(command, arguments);
     EXPECT_FALSE(parsed);
-    EXPECT_EQ(parsed.error, message);
+    EXPECT_EQ(parsed.error().what, message);
   }
 }
 
@@ -166,9 +166,9 @@ TEST(UsageLine, ShowsEachCommandsArgumentsAndOptions) {
 TEST(ParseToolArguments, EveryCommandTakesShortHelpAndVersion) {
   for (const ToolCommand command : {ToolCommand::Check, ToolCommand::Diff, ToolCommand::Set}) {
     const std::string_view help[] = {"-h"};
-    EXPECT_TRUE(ParseToolArguments(command, help).value->help);
+    EXPECT_TRUE(ParseToolArguments(command, help)->help);
     const std::string_view version[] = {"--version"};
-    EXPECT_TRUE(ParseToolArguments(command, version).value->version);
+    EXPECT_TRUE(ParseToolArguments(command, version)->version);
   }
 }
 

@@ -46,7 +46,7 @@ struct Finding {
 // configuration counts that the file holds whole; a text field that is all
 // blanks or NULs is unset and gives no finding of its own. `files` tells
 // whether a path exists, by the rules for a typed path. A failed read ends
-// the reading: records.error() then says why.
+// the reading: records.status() then says why.
 std::vector<Finding> CheckBoard(RecordReader& records, int32_t forumCount,
                                 const FileOperations& files);
 

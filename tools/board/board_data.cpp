@@ -4,14 +4,13 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "support/file_info.h"
 
 namespace quorbis {
 
-int BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum) {
+Result<void> BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum) {
   // The room the status promises, grown while the file turns out longer,
   // up to the end of the last forum's record.
   const size_t used = static_cast<size_t>(RecordOffset(forumCount + 1));
@@ -25,7 +24,7 @@ int BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* ch
     bytes.resize(room);
     const ssize_t got =
         ReadAllAt(file.get(), bytes.data() + total, room - total, static_cast<off_t>(total));
-    if (got < 0) return errno;
+    if (got < 0) return Error::FromErrno();
     total += static_cast<size_t>(got);
     if (total < room || room == used) break;
     room = std::min(room * 2, used);
@@ -39,13 +38,13 @@ int BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChecksum* ch
           checksum->Add(data, size);
           return 0;
         });
-    if (error != 0) return error;
+    if (error != 0) return Error{error, {}};
   }
   bytes_ = std::move(bytes);
   forumCount_ = forumCount;
   source_ = std::move(file);
   restFrom_ = bytes_.size();
-  return 0;
+  return {};
 }
 
 std::string_view BoardData::Record(int64_t forum, std::string& scratch) const {

@@ -13,6 +13,7 @@
 #include "record/forum_record.h"
 #include "support/file_fingerprint.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -27,8 +28,9 @@ class BoardData {
   // is not used) the bytes up to the end of forum `forumCount`'s record, or
   // all of it where it ends before, and keeps the file for the rest. With
   // `checksum`, the checksum of the whole file as read is added to it (the
-  // rest read a block at a time). 0 or the errno of a failed read.
-  int Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum);
+  // rest read a block at a time). Fails with the errno of a failed read (the
+  // caller names the file).
+  Result<void> Read(FileDescriptor file, int32_t forumCount, ContentChecksum* checksum);
 
   int32_t forumCount() const { return forumCount_; }  // from the configuration
   // The bytes held: the file up to the end of the last forum's record.

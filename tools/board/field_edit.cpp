@@ -12,12 +12,12 @@ namespace quorbis {
 
 Result<std::string> EncodeToolValue(const ForumField& field, std::string_view utf8,
                                     const FileOperations& files) {
-  const Parsed<std::string> bytes = PcBytesFromUtf8(utf8);
-  if (!bytes) return Error::Because(bytes.error);
+  const Result<std::string> bytes = PcBytesFromUtf8(utf8);
+  if (!bytes) return bytes.error();
   // The rule asks for the directory last, so a directory found missing is
   // the refusal.
   bool directoryMissing = false;
-  Result<std::string> result = EncodeTypedText(field, *bytes.value, [&](std::string_view name) {
+  Result<std::string> result = EncodeTypedText(field, *bytes, [&](std::string_view name) {
     directoryMissing = !files.TypedDirExists(name);
     return !directoryMissing;
   });
@@ -29,7 +29,7 @@ Result<std::string> EncodeToolValue(const ForumField& field, std::string_view ut
   }
   if (!directoryMissing) return result;
   // As typed, for the spelling of the components that were not found.
-  return Error::Because(result.error().what + LookedFor(TrimBlanks(*bytes.value), files.drives()));
+  return Error::Because(result.error().what + LookedFor(TrimBlanks(*bytes), files.drives()));
 }
 
 std::string LookedFor(std::string_view dosPath, const DriveMap& drives) {

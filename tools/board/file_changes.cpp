@@ -58,8 +58,8 @@ void OnlyIn(int64_t forum, const Side& side, bool isOld, ChangeOutput& out) {
 
 }  // namespace
 
-FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
-                             const std::string& newShown, ChangeOutput& out) {
+Result<FileChanges> WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
+                                     const std::string& newShown, ChangeOutput& out) {
   Side sides[2];
   sides[0].shown = oldShown;
   sides[0].records.emplace(oldFile);
@@ -81,12 +81,8 @@ FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFi
       ++changes.forums;
     }
   }
-  for (int side = 0; side < 2; ++side) {
-    if (const int error = sides[side].records->error()) {
-      changes.error = error;
-      changes.failedSide = side;
-      return changes;
-    }
+  for (const Side& side : sides) {
+    if (!side.records->status()) return Error{side.records->status().code(), side.shown};
   }
   TailChange(old, now, out);
   changes.differ = changes.forums > 0 || old.records->tail() != now.records->tail();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/result.h"
 #include "tools/formats/change_output.h"
 
 namespace quorbis {
@@ -16,9 +17,6 @@ namespace quorbis {
 struct FileChanges {
   bool differ = false;
   int64_t forums = 0;  // the forums that differ, or that only one file holds
-  // A read that failed: its errno, and which file (0 the old, 1 the new).
-  int error = 0;
-  int failedSide = 0;
 };
 
 // Gives `out` a change for each field in which the two open files differ,
@@ -26,8 +24,9 @@ struct FileChanges {
 // holds, and differing bytes after the last whole record. `oldShown` and
 // `newShown` name the files in those lines (fit for the terminal already).
 // Both are read from their start, a record at a time. The caller finishes
-// `out`.
-FileChanges WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
-                             const std::string& newShown, ChangeOutput& out);
+// `out`. A read that fails ends the comparison: the Error holds its errno
+// and, as `what`, the shown name of the file that could not be read.
+Result<FileChanges> WriteFileChanges(int oldFile, const std::string& oldShown, int newFile,
+                                     const std::string& newShown, ChangeOutput& out);
 
 }  // namespace quorbis

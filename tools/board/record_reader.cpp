@@ -15,7 +15,8 @@ bool RecordReader::Fill() {
   if (ended_) return false;
   offset_ += static_cast<int64_t>(got_);
   next_ = 0;
-  if ((error_ = ReadAt(fd_, offset_, block_, got_)) != 0) {
+  if (const int error = ReadAt(fd_, offset_, block_, got_)) {
+    status_ = Error{error, {}};
     ended_ = true;
     got_ = 0;
     return false;

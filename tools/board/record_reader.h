@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "record/forum_record.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -28,15 +29,16 @@ class RecordReader {
   RecordReader& operator=(const RecordReader&) = delete;
 
   // The next whole record of the file; false at the end of the file or when
-  // a read fails (error() then says why).
+  // a read fails (status() then says why).
   bool Next(std::string_view& record);
 
   // After the end: the whole records read, the bytes after the last of them,
-  // and the errno of a failed read (0 when none failed).
+  // and how the reading ended: done, or the Error of the read that failed
+  // (its errno; the caller names the file).
   int64_t wholeRecords() const { return whole_; }
   const std::string& tail() const { return tail_; }
   int64_t bytes() const { return whole_ * RecordSize + static_cast<int64_t>(tail_.size()); }
-  int error() const { return error_; }
+  const Result<void>& status() const { return status_; }
 
  private:
   bool Fill();
@@ -50,7 +52,7 @@ class RecordReader {
   bool ended_ = false;
   int64_t whole_ = 0;
   std::string tail_;
-  int error_ = 0;
+  Result<void> status_;
 };
 
 }  // namespace quorbis

@@ -75,36 +75,36 @@ bool ToolBoard::Lock() {
   return false;
 }
 
-void ToolBoard::CannotFind(int error) const {
+void ToolBoard::CannotFind(const Error& error) const {
   const std::optional<std::string> host = files().Resolve(location().forumDataPath);
   std::string where = ForumDataName();
   if (host && *host != location().forumDataPath) where += " (" + Printable(*host) + ")";
   // A pipe, device or socket (ENODEV from the opening) is there, just not a file.
-  if (error == ENODEV) {
+  if (error.code == ENODEV) {
     Say("the forum data file " + where + " is not a regular file");
   } else {
-    Say("cannot find the forum data file " + where + ": " + SystemErrorText(error));
+    Say("cannot find the forum data file " + where + ": " + SystemErrorText(error.code));
   }
 }
 
 bool ToolBoard::Resolve() {
   const Result<void> resolved = session_.Resolve();
-  if (!resolved) CannotFind(resolved.code());
+  if (!resolved) CannotFind(resolved.error());
   return resolved.ok();
 }
 
 FileDescriptor ToolBoard::OpenData() {
   Result<OpenedFile> opened = session_.OpenForReading();
   if (!opened) {
-    CannotFind(opened.code());
+    CannotFind(opened.error());
     return FileDescriptor();
   }
   dataInfo_ = opened->info;
   return std::move(opened->file);
 }
 
-void ToolBoard::CannotRead(int error) const {
-  Say("cannot read the forum data file " + ForumDataName() + ": " + SystemErrorText(error));
+void ToolBoard::CannotRead(const Error& error) const {
+  Say("cannot read the forum data file " + ForumDataName() + ": " + SystemErrorText(error.code));
 }
 
 bool ToolBoard::Read(bool fingerprint) {
@@ -112,9 +112,10 @@ bool ToolBoard::Read(bool fingerprint) {
   if (!file.ok()) return false;
   const struct stat info = dataInfo_;
   ContentChecksum checksum;
-  if (const int error =
-          data_.Read(std::move(file), forumCount(), fingerprint ? &checksum : nullptr)) {
-    CannotRead(error);
+  if (const Result<void> read =
+          data_.Read(std::move(file), forumCount(), fingerprint ? &checksum : nullptr);
+      !read) {
+    CannotRead(read.error());
     return false;
   }
   session_.SweepLeftovers();
@@ -157,7 +158,7 @@ int ToolBoard::FinishEdit(int64_t changes, int64_t forums, bool dryRun) {
 
 bool ToolBoard::ResolveForRestore(int number) {
   if (const Result<void> resolved = session_.ResolveForRestore(number); !resolved) {
-    CannotFind(resolved.code());
+    CannotFind(resolved.error());
     return false;
   }
   // Left by a save killed on the way; swept only under the lock, which a

@@ -33,8 +33,9 @@ class ToolBoard {
   // that reads its records once; not open, with the reason on the error
   // stream, when it cannot be.
   FileDescriptor OpenData();
-  // Says that the forum data file could not be read, and why.
-  void CannotRead(int error) const;
+  // Says that the forum data file could not be read, and why (the errno of
+  // `error`).
+  void CannotRead(const Error& error) const;
   // The forum count of the configuration.
   int32_t forumCount() const { return location().config.forumCount; }
 
@@ -92,7 +93,7 @@ class ToolBoard {
       : session_(context.drives, context.backups), context_(&context), command_(command) {}
 
   void Say(const std::string& sentence) const;  // "quorbis import: " and the sentence
-  void CannotFind(int error) const;
+  void CannotFind(const Error& error) const;
   void RefuseAsRoot(const std::string& reason) const;
   int Report(const SaveOutcome& outcome, const std::string& what);
 

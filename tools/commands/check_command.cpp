@@ -102,7 +102,7 @@ class KeptSink : public TextSink {
     text_ += text;
     return next_.Write(text);
   }
-  bool Flush() override { return next_.Flush(); }
+  Result<void> Flush() override { return next_.Flush(); }
   const std::string& text() const { return text_; }
 
  private:
@@ -149,8 +149,8 @@ int CheckAndReport(const ToolArguments& arguments, ToolContext& context,
   RecordReader records(file.get());
   std::vector<Finding> findings = CheckBoard(records, board->forumCount(), board->files());
   AddKeptCopies(*board, findings);
-  if (records.error() != 0) {
-    board->CannotRead(records.error());
+  if (!records.status()) {
+    board->CannotRead(records.status().error());
     return ToolCannotRead;
   }
   int64_t errors = 0;

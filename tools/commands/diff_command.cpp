@@ -117,12 +117,16 @@ std::optional<Kind> KindOfStart(std::string_view start) {
   return std::nullopt;
 }
 
-// Whether forum `number` (as written) may stand in a table; says why not.
-std::optional<std::string> RefusedNumber(const std::optional<int64_t>& number,
-                                         std::string_view text, const Table& table) {
-  if (!number || *number < 1 || *number > MostForums) return Quoted(text) + " is no forum number";
-  if (table.rows.contains(*number)) return "forum " + std::to_string(*number) + " is given twice";
-  return std::nullopt;
+// Forum `number` (as written) taken for a row of the table, or why it is not.
+Result<void> AcceptNumber(const std::optional<int64_t>& number, std::string_view text,
+                          const Table& table) {
+  if (!number || *number < 1 || *number > MostForums) {
+    return Error::Because(Quoted(text) + " is no forum number");
+  }
+  if (table.rows.contains(*number)) {
+    return Error::Because("forum " + std::to_string(*number) + " is given twice");
+  }
+  return {};
 }
 
 class ExportLoader {
@@ -220,7 +224,9 @@ class ExportLoader {
 
   void Take(std::string_view numberText, const TextPosition& at, RowValues values) {
     const std::optional<int64_t> number = ForumNumberOf(numberText);
-    if (auto refused = RefusedNumber(number, numberText, table_)) return Fault(at, *refused);
+    if (const Result<void> accepted = AcceptNumber(number, numberText, table_); !accepted) {
+      return Fault(at, accepted.error().what);
+    }
     Row row = MakeRow(std::move(values));
     table_.columns |= row.present;
     table_.rows.emplace(*number, std::move(row));
@@ -235,18 +241,25 @@ class ExportLoader {
   std::optional<InputError> fault_;
 };
 
-// The whole of a JSON export, up to MaxJsonBytes; the reason, fit for a
-// message, when it cannot be read.
-std::optional<std::string> ReadWholeJson(const Side& side, JsonText& text) {
+// Why a side could not be read or compared, as the message says it: a read
+// that failed names the file (`what`) and the system's reason; a fault of
+// the file's content is its own sentence.
+std::string Why(const Error& error) {
+  if (error.code == 0) return error.what;
+  return "cannot read " + error.what + ": " + SystemErrorText(error.code);
+}
+
+// The whole of a JSON export, up to MaxJsonBytes, or why it cannot be read
+// (for Why).
+Result<void> ReadWholeJson(const Side& side, JsonText& text) {
   const JsonReading reading = ReadJsonText(side.file.get(), {}, false, text);
-  if (reading.error != 0)
-    return "cannot read " + side.shown + ": " + SystemErrorText(reading.error);
+  if (reading.error != 0) return Error{reading.error, side.shown};
   if (!reading.tooLarge.empty()) {
-    return side.shown + " holds " + reading.tooLarge +
-           " of JSON; a JSON file is read whole, up to 256 MiB (" + std::to_string(MaxJsonBytes) +
-           " bytes)";
+    return Error::Because(side.shown + " holds " + reading.tooLarge +
+                          " of JSON; a JSON file is read whole, up to 256 MiB (" +
+                          std::to_string(MaxJsonBytes) + " bytes)");
   }
-  return std::nullopt;
+  return {};
 }
 
 // "forum 3 (New Users)" from the name as the export writes it.
@@ -275,11 +288,8 @@ void OnlyIn(int64_t forum, const Row& row, const Side& side, bool isOld, ChangeO
 }
 
 // A side held whole, by forum number: its records' value views, or the rows
-// of an export. The reason, fit for a message, when it cannot be read.
-std::optional<std::string> LoadTable(const Side& side, Table& table) {
-  const auto cannotRead = [&side](int error) {
-    return "cannot read " + side.shown + ": " + SystemErrorText(error);
-  };
+// of an export; or why it cannot be read (for Why).
+Result<void> LoadTable(const Side& side, Table& table) {
   if (side.kind == Kind::Data) {
     RecordReader records(side.file.get());
     std::string_view record;
@@ -294,28 +304,30 @@ std::optional<std::string> LoadTable(const Side& side, Table& table) {
       table.columns |= row.present;
       table.rows.emplace(forum, std::move(row));
     }
-    if (records.error() != 0) return cannotRead(records.error());
+    if (!records.status()) return Error{records.status().code(), side.shown};
     table.wholeRecords = records.wholeRecords();
     table.tail = records.tail();
-    return std::nullopt;
+    return {};
   }
   ExportLoader loader(side.kind, table);
   if (side.kind == Kind::Json) {
     JsonText text;
-    if (std::optional<std::string> fault = ReadWholeJson(side, text)) return fault;
-    if (!loader.ReadJson(text)) return side.shown + ": " + loader.fault()->Describe();
-    return std::nullopt;
+    if (Result<void> read = ReadWholeJson(side, text); !read) return read;
+    if (!loader.ReadJson(text))
+      return Error::Because(side.shown + ": " + loader.fault()->Describe());
+    return {};
   }
   std::vector<char> buffer(ReadSize);
   for (;;) {
     size_t got = 0;
-    if (const int error = ReadSome(side.file.get(), buffer, got)) return cannotRead(error);
+    if (const int error = ReadSome(side.file.get(), buffer, got)) return Error{error, side.shown};
     const bool good =
         got == 0 ? loader.Finish() : loader.Feed(std::string_view(buffer.data(), got));
     if (!good) {
-      return side.shown + ": " + (loader.fault() ? loader.fault()->Describe() : "not an export");
+      return Error::Because(side.shown + ": " +
+                            (loader.fault() ? loader.fault()->Describe() : "not an export"));
     }
-    if (got == 0) return std::nullopt;
+    if (got == 0) return {};
   }
 }
 
@@ -430,20 +442,19 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
   Side& now = sides[1];
   ChangeOutput shown(context.out, arguments.json);
   if (old.kind == Kind::Data && now.kind == Kind::Data) {
-    const FileChanges changes =
+    const Result<FileChanges> changes =
         WriteFileChanges(old.file.get(), old.shown, now.file.get(), now.shown, shown);
-    if (changes.error != 0) {
-      return refuse("cannot read " + sides[changes.failedSide].shown + ": " +
-                    SystemErrorText(changes.error));
-    }
+    if (!changes) return refuse(Why(changes.error()));
     shown.Finish();
-    return changes.differ ? ToolRefused : ToolSuccess;
+    return changes->differ ? ToolRefused : ToolSuccess;
   }
 
   // An export on either side: both are held whole, by forum number.
   Table tables[2];
   for (size_t i = 0; i < 2; ++i) {
-    if (std::optional<std::string> fault = LoadTable(sides[i], tables[i])) return refuse(*fault);
+    if (const Result<void> loaded = LoadTable(sides[i], tables[i]); !loaded) {
+      return refuse(Why(loaded.error()));
+    }
   }
   CompareTables(sides, tables, context, shown);
   shown.Finish();

@@ -215,54 +215,24 @@ bool WriteRows(RecordReader& records, int64_t count, ExportFormat format, Send&&
   return send(text.text());
 }
 
-// Where an export to a named file goes.
-struct Output {
-  FileDescriptor stream;             // a pipe, device or socket, written into
-  std::optional<AtomicOutput> file;  // else a new file that replaces the target whole
-  int error = 0;                     // neither could be opened
-  bool streamFailed = false;         // the error came from opening a stream
-};
-
 // Opens a pipe, device or socket, or a symbolic link to one (a FIFO,
 // /dev/null), for writing: there is no file to replace, so the text goes
-// into it as a shell's redirection would send it. Not open when it is
-// anything else (a regular file is replaced whole, a missing one made), or
-// when it cannot be opened (`error` set). A pipe that no program reads from
-// fails at once (ENXIO) instead of waiting for a reader.
-FileDescriptor OpenStream(const std::string& path, int& error) {
+// into it as a shell's redirection would send it. A descriptor not open
+// when it is anything else (a regular file is replaced whole, a missing one
+// made); the Error when it cannot be opened. A pipe that no program reads
+// from fails at once (ENXIO) instead of waiting for a reader.
+Result<FileDescriptor> OpenStream(const std::string& path) {
   const Result<struct stat> named = StatusOfPath(path);
   if (!named || S_ISREG(named->st_mode) || S_ISDIR(named->st_mode)) return FileDescriptor();
   // Neither created nor cut: a regular file swapped in meanwhile is left
   // as it is and replaced whole below.
   FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!stream.ok()) {
-    error = errno;
-    return stream;
-  }
+  if (!stream.ok()) return Error::FromErrno();
   const Result<struct stat> opened = StatusOfOpen(stream.get());
   if (!opened || S_ISREG(opened->st_mode)) return FileDescriptor();
   // Written as a shell's redirection writes: waiting for a slow reader.
-  const Result<void> waiting = WaitOnWrites(stream.get());
-  if (!waiting) {
-    error = waiting.code();
-    return FileDescriptor();
-  }
+  if (Result<void> waiting = WaitOnWrites(stream.get()); !waiting) return waiting.error();
   return stream;
-}
-
-// The one place an export opens its output file `path`: a stream to write
-// into, or a new file with no permission bit that `allowed` lacks (the
-// forum data file's), as the board's data is no more public in an export.
-Output OpenOutput(const std::string& path, mode_t allowed) {
-  Output output;
-  output.stream = OpenStream(path, output.error);
-  if (output.stream.ok() || output.error != 0) {
-    output.streamFailed = output.error != 0;
-    return output;
-  }
-  Result<AtomicOutput> file = AtomicOutput::Create(path, allowed);
-  if (!file) return Output{FileDescriptor(), std::nullopt, file.code(), false};
-  return Output{FileDescriptor(), std::move(*file), 0, false};
 }
 
 // A name that stands for one of the process's own descriptors, as a shell
@@ -299,8 +269,8 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   bool written = false;
   const auto writeRows = [&](const auto& send) {
     written = WriteRows(records, board->forumCount(), format, send);
-    if (records.error() == 0) return true;
-    board->CannotRead(records.error());
+    if (records.status()) return true;
+    board->CannotRead(records.status().error());
     return false;
   };
 
@@ -341,15 +311,19 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
       return ToolCannotRead;
     }
   }
-  Output output = descriptor ? Output() : OpenOutput(path, board->dataInfo().st_mode & 0777);
-  if (output.streamFailed) {
-    context.err.Write("quorbis export: cannot write " + shown + ": " +
-                      (output.error == ENXIO ? std::string("no program reads from the pipe")
-                                             : SystemErrorText(output.error)) +
-                      "; nothing was written\n");
-    return ToolCannotRead;
+  FileDescriptor stream;  // a pipe, device or socket to write into
+  if (!descriptor) {
+    Result<FileDescriptor> opened = OpenStream(path);
+    if (!opened) {
+      context.err.Write("quorbis export: cannot write " + shown + ": " +
+                        (opened.code() == ENXIO ? std::string("no program reads from the pipe")
+                                                : SystemErrorText(opened.code())) +
+                        "; nothing was written\n");
+      return ToolCannotRead;
+    }
+    stream = std::move(*opened);
   }
-  const int target = descriptor ? *descriptor : output.stream.get();
+  const int target = descriptor ? *descriptor : stream.get();
   if (target >= 0) {
     if (!writeRows([&](std::string_view text) {
           error = WriteAll(target, text);
@@ -364,19 +338,24 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
     return ToolCannotRead;
   }
 
-  error = output.error;
-  if (output.file) {
+  // Else a new file that replaces the target whole, with no permission bit
+  // that the forum data file lacks: the board's data is no more public in an
+  // export.
+  Result<AtomicOutput> output = AtomicOutput::Create(path, board->dataInfo().st_mode & 0777);
+  if (!output) {
+    error = output.code();
+  } else {
     // A board that could not be read whole is no export: the new file goes.
     if (!writeRows([&](std::string_view text) {
-          error = output.file->Write(text).code();
+          error = output->Write(text).code();
           return error == 0;
         })) {
       return ToolCannotRead;
     }
-    if (written) error = output.file->Commit().code();
+    if (written) error = output->Commit().code();
     NoteRecords(*board, records, context.err);
   }
-  if (!output.file || error != 0) {
+  if (!output || error != 0) {
     context.err.Write("quorbis export: cannot write " + shown + ": " + SystemErrorText(error) +
                       "; it is unchanged\n");
     return ToolCannotRead;

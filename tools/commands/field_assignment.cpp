@@ -8,27 +8,26 @@
 
 namespace quorbis {
 
-Parsed<FieldAssignment> ParseAssignment(std::string_view argument,
+Result<FieldAssignment> ParseAssignment(std::string_view argument,
                                         std::span<const std::string_view> fieldNames) {
-  using Result = Parsed<FieldAssignment>;
   const size_t equals = argument.find('=');
   if (equals == std::string_view::npos) {
-    return Result::Fail(Quoted(argument) + " is not an assignment; write FIELD=VALUE");
+    return Error::Because(Quoted(argument) + " is not an assignment; write FIELD=VALUE");
   }
   // Blanks around the name and the value are none of them, as for import.
   const std::string_view name = TrimBlanks(argument.substr(0, equals));
-  if (name.empty()) return Result::Fail(Quoted(argument) + " names no field; write FIELD=VALUE");
+  if (name.empty()) return Error::Because(Quoted(argument) + " names no field; write FIELD=VALUE");
   for (size_t field = 0; field < fieldNames.size(); ++field) {
     if (!EqualsIgnoringCase(name, fieldNames[field])) continue;
     const std::string_view value = TrimBlanks(argument.substr(equals + 1));
     if (const auto bad = FindInvalidUtf8(value)) {
-      return Result::Fail("the value given for " + std::string(fieldNames[field]) +
-                          " is not UTF-8 text (at its byte " + std::to_string(*bad + 1) + ")");
+      return Error::Because("the value given for " + std::string(fieldNames[field]) +
+                            " is not UTF-8 text (at its byte " + std::to_string(*bad + 1) + ")");
     }
-    return Result::Ok({field, std::string(value)});
+    return FieldAssignment{field, std::string(value)};
   }
-  return Result::Fail("there is no field named " + Quoted(name) +
-                      DidYouMean(NearestNames(name, fieldNames)));
+  return Error::Because("there is no field named " + Quoted(name) +
+                        DidYouMean(NearestNames(name, fieldNames)));
 }
 
 Assignments ParseAssignments(std::span<const std::string_view> arguments,
@@ -38,13 +37,12 @@ Assignments ParseAssignments(std::span<const std::string_view> arguments,
   for (const std::string_view argument : arguments) {
     auto parsed = ParseAssignment(argument, fieldNames);
     if (!parsed) {
-      result.errors.push_back(std::move(parsed.error));
-    } else if (assigned[parsed.value->field]) {
-      result.errors.push_back(std::string(fieldNames[parsed.value->field]) +
-                              " is given more than once");
+      result.errors.push_back(parsed.error().what);
+    } else if (assigned[parsed->field]) {
+      result.errors.push_back(std::string(fieldNames[parsed->field]) + " is given more than once");
     } else {
-      assigned[parsed.value->field] = true;
-      result.assignments.push_back(std::move(*parsed.value));
+      assigned[parsed->field] = true;
+      result.assignments.push_back(std::move(*parsed));
     }
   }
   return result;

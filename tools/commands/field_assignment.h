@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/formats/parsed.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -20,7 +20,7 @@ struct FieldAssignment {
 
 // One argument. Refused: no '=', no name before it, a name not in the list, a
 // value that is not UTF-8.
-Parsed<FieldAssignment> ParseAssignment(std::string_view argument,
+Result<FieldAssignment> ParseAssignment(std::string_view argument,
                                         std::span<const std::string_view> fieldNames);
 
 struct Assignments {

@@ -39,8 +39,6 @@ std::vector<int32_t> ForumSelection::Numbers() const {
 
 namespace {
 
-using Result = Parsed<ForumSelection>;
-
 // Why a selection is refused; `notANumber` when a number is not written in
 // digits alone.
 struct Fault {
@@ -129,20 +127,20 @@ MaybeFault AddRange(std::string_view text, ForumSelection& selection) {
 
 }  // namespace
 
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount) {
+Result<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount) {
   bool notANumber = false;
   return ParseSelection(text, forumCount, notANumber);
 }
 
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber) {
+Result<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber) {
   notANumber = false;
   ForumSelection selection(forumCount);
   if (EqualsIgnoringCase(text, "all")) {
     if (forumCount > 0) selection.AddRange(1, forumCount);
-    return Result::Ok(std::move(selection));
+    return selection;
   }
   if (OnlySkipped(text)) {
-    return Result::Fail(
+    return Error::Because(
         "the selection is empty; give a forum number (7), a list (1,5,9), a "
         "range (3-12) or all");
   }
@@ -160,9 +158,9 @@ Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount,
   }
   if (error) {
     notANumber = error->notANumber;
-    return Result::Fail(std::move(error->message));
+    return Error::Because(std::move(error->message));
   }
-  return Result::Ok(std::move(selection));
+  return selection;
 }
 
 }  // namespace quorbis

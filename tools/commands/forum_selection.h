@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/formats/parsed.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -36,9 +36,9 @@ class ForumSelection {
 // exponent or a blank, which the command line would read: 2.5, +3, 1e1, " 4"),
 // an empty list item, a range empty at either end, reversed or with two
 // dashes, and a list and a range in one. `all` (in any case) is every forum.
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount);
+Result<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount);
 // The same; `notANumber` tells a refused number not written in digits, which
 // makes the command line itself faulty, from the other refusals.
-Parsed<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber);
+Result<ForumSelection> ParseSelection(std::string_view text, int32_t forumCount, bool& notANumber);
 
 }  // namespace quorbis

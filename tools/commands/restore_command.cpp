@@ -107,7 +107,7 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
   const std::string dataName = board.ForumDataName();
   const Result<OpenedFile> current = board.target().OpenForReading();
   if (!current && current.code() != ENOENT) {
-    board.CannotRead(current.code());
+    board.CannotRead(current.error());
     return ToolCannotRead;
   }
   if (backups.empty()) {
@@ -133,14 +133,14 @@ int ListBackupsOf(ToolBoard& board, ToolContext& context) {
     }
     DiscardingSink discard;
     ChangeOutput changes(discard, false);
-    const FileChanges found = WriteFileChanges(current->file.get(), dataName, file->file.get(),
-                                               Printable(backup.name), changes);
-    if (found.error != 0) {
-      lines += "  cannot be read: " + SystemErrorText(found.error) + "\n";
+    const Result<FileChanges> found = WriteFileChanges(
+        current->file.get(), dataName, file->file.get(), Printable(backup.name), changes);
+    if (!found) {
+      lines += "  cannot be read: " + SystemErrorText(found.error().code) + "\n";
       status = ToolCannotRead;
-    } else if (found.forums > 0) {
-      lines += "  " + Counted(found.forums, "forum differs", "forums differ") + "\n";
-    } else if (found.differ) {
+    } else if (found->forums > 0) {
+      lines += "  " + Counted(found->forums, "forum differs", "forums differ") + "\n";
+    } else if (found->differ) {
       lines += "  only the bytes after the last whole record differ\n";
     } else {
       lines += "  the same as " + dataName + "\n";
@@ -243,19 +243,20 @@ int RunRestore(const ToolArguments& arguments, ToolContext& context) {
   }
   if (arguments.dryRun) {
     if (!current) {
-      board->CannotRead(current.code());
+      board->CannotRead(current.error());
       return ToolCannotRead;
     }
     ChangeOutput shown(context.out, false);
-    const FileChanges changes = WriteFileChanges(current->file.get(), board->ForumDataName(),
-                                                 source.file.get(), name, shown);
+    const Result<FileChanges> changes = WriteFileChanges(
+        current->file.get(), board->ForumDataName(), source.file.get(), name, shown);
     shown.Finish();
-    if (changes.error != 0) {
-      if (changes.failedSide == 0) {
-        board->CannotRead(changes.error);
+    if (!changes) {
+      // The Error names the file that could not be read.
+      if (changes.error().what == board->ForumDataName()) {
+        board->CannotRead(changes.error());
       } else {
         context.err.Write("quorbis restore: cannot read " + name + ": " +
-                          SystemErrorText(changes.error) + "\n");
+                          SystemErrorText(changes.error().code) + "\n");
       }
       return ToolCannotRead;
     }

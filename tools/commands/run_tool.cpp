@@ -1,6 +1,5 @@
 #include "tools/commands/run_tool.h"
 
-#include <cerrno>
 #include <string>
 
 #include "support/error_text.h"
@@ -15,13 +14,13 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
             ToolContext& context) {
   const CommandSyntax& syntax = SyntaxOf(command);
   const std::string name(syntax.name);
-  const Parsed<ToolArguments> parsed = ParseToolArguments(command, arguments);
+  const Result<ToolArguments> parsed = ParseToolArguments(command, arguments);
   if (!parsed) {
-    context.err.Write("quorbis " + name + ": " + parsed.error + "\nUsage: " + UsageLine(syntax) +
-                      "\nTry 'quorbis " + name + " --help'.\n");
+    context.err.Write("quorbis " + name + ": " + parsed.error().what +
+                      "\nUsage: " + UsageLine(syntax) + "\nTry 'quorbis " + name + " --help'.\n");
     return ToolCannotRead;
   }
-  const ToolArguments& given = *parsed.value;
+  const ToolArguments& given = *parsed;
   int status = ToolSuccess;
   if (given.help) {
     context.out.Write(HelpText(command));
@@ -41,12 +40,13 @@ int RunTool(ToolCommand command, std::span<const std::string_view> arguments,
   // Output that never arrived is no success, nor a finding or a difference:
   // a full disk behind a redirection, or a reader that went away, must not
   // pass for an export or a report.
-  if (!context.out.Flush()) {
-    context.err.Write("quorbis " + name +
-                      ": cannot write to standard output: " + SystemErrorText(errno) + "\n");
+  if (const Result<void> flushed = context.out.Flush(); !flushed) {
+    context.err.Write("quorbis " + name + ": cannot write to standard output: " +
+                      SystemErrorText(flushed.code()) + "\n");
     status = ToolCannotRead;
   }
-  context.err.Flush();
+  // An error stream that cannot be written has nowhere to say so.
+  static_cast<void>(context.err.Flush());
   return status;
 }
 

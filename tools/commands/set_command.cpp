@@ -42,9 +42,9 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   // before the board is locked or read.
   std::vector<std::string> faults;
   bool notANumber = false;
-  const Parsed<ForumSelection> selection =
+  const Result<ForumSelection> selection =
       ParseSelection(arguments.operands.at(0), board->location().config.forumCount, notANumber);
-  if (!selection) faults.push_back(selection.error);
+  if (!selection) faults.push_back(selection.error().what);
   const std::vector<std::string_view> names = FieldNames();
   const std::vector<std::string_view> given(arguments.operands.begin() + 1,
                                             arguments.operands.end());
@@ -60,10 +60,10 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
     }
     // Two forums given one message file in one directory would share one
     // message base: the editor, too, sets it one forum at a time.
-    if (!field.massEditable && selection && selection.value->Count() > 1) {
+    if (!field.massEditable && selection && selection->Count() > 1) {
       faults.push_back(name + " is set one forum at a time, as in the editor; " +
                        Quoted(arguments.operands[0]) + " selects " +
-                       std::to_string(selection.value->Count()) + " forums");
+                       std::to_string(selection->Count()) + " forums");
       continue;
     }
     const Result<std::string> result = EncodeToolValue(field, assignment.value, board->files());
@@ -93,7 +93,7 @@ int RunSet(const ToolArguments& arguments, ToolContext& context) {
   int64_t forums = 0;
   std::string scratch;
   ChangeOutput shown(context.out, arguments.json);
-  for (const int32_t forum : selection.value->Numbers()) {
+  for (const int32_t forum : selection->Numbers()) {
     const std::string before(data.Record(forum, scratch));
     bool changed = false;
     for (const Edit& edit : edits) {

@@ -63,16 +63,13 @@ const OptionInfo* FindOption(std::string_view name) {
 // The options every command takes besides its own.
 constexpr unsigned EveryCommand = Bit(ToolOption::Help) | Bit(ToolOption::Version);
 
-using ParsedArguments = Parsed<ToolArguments>;
-
 // A day: longer than any edit, short enough to show a mistyped value.
 constexpr int MaxWait = 86400;
 
 // Stores a value option's value in `arguments`, or says what is wrong with it.
-std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view value,
-                                     ToolArguments& arguments) {
-  if (value.empty()) return std::string(option.missing);
-  const std::string twice = std::string(option.name) + " is given twice";
+Result<void> TakeValue(const OptionInfo& option, std::string_view value, ToolArguments& arguments) {
+  if (value.empty()) return Error::Because(std::string(option.missing));
+  const Error twice = Error::Because(std::string(option.name) + " is given twice");
   switch (option.option) {
     case ToolOption::Board:
       if (arguments.board) return twice;
@@ -93,7 +90,7 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
       } else if (EqualsIgnoringCase(value, "json")) {
         arguments.format = ExportFormat::Json;
       } else {
-        return std::string(option.missing) + ", not " + Quoted(value);
+        return Error::Because(std::string(option.missing) + ", not " + Quoted(value));
       }
       break;
     case ToolOption::Wait: {
@@ -102,8 +99,8 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
       int seconds = 0;
       for (const char c : value) {
         if (c < '0' || c > '9' || seconds > (MaxWait - (c - '0')) / 10) {
-          return "--wait takes a whole number of seconds from 0 to " + std::to_string(MaxWait) +
-                 ", not " + Quoted(value);
+          return Error::Because("--wait takes a whole number of seconds from 0 to " +
+                                std::to_string(MaxWait) + ", not " + Quoted(value));
         }
         seconds = seconds * 10 + (c - '0');
       }
@@ -112,7 +109,7 @@ std::optional<std::string> TakeValue(const OptionInfo& option, std::string_view 
     }
     default: break;
   }
-  return std::nullopt;
+  return {};
 }
 
 void SetFlag(ToolOption option, ToolArguments& arguments) {
@@ -190,7 +187,7 @@ std::vector<OptionSpelling> OptionsOf(const CommandSyntax& syntax) {
   return spellings;
 }
 
-Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
+Result<ToolArguments> ParseToolArguments(ToolCommand command,
                                          std::span<const std::string_view> arguments) {
   const CommandSyntax& syntax = SyntaxOf(command);
   const std::string commandName(syntax.name);
@@ -212,13 +209,13 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionInfo* option = FindOption(name);
-    if (option == nullptr) return ParsedArguments::Fail("unknown option " + Printable(name));
+    if (option == nullptr) return Error::Because("unknown option " + Printable(name));
     if (!(accepted & Bit(option->option))) {
-      return ParsedArguments::Fail(commandName + " does not take " + std::string(option->name));
+      return Error::Because(commandName + " does not take " + std::string(option->name));
     }
     if (option->value.empty()) {
       if (equals != std::string_view::npos) {
-        return ParsedArguments::Fail(std::string(option->name) + " takes no value");
+        return Error::Because(std::string(option->name) + " takes no value");
       }
       SetFlag(option->option, result);
       continue;
@@ -229,30 +226,29 @@ Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     }
-    if (auto error = TakeValue(*option, value, result))
-      return ParsedArguments::Fail(std::move(*error));
+    if (Result<void> taken = TakeValue(*option, value, result); !taken) return taken.error();
   }
   if (result.quiet && result.json) {
-    return ParsedArguments::Fail(commandName + " takes --quiet or --json, not both");
+    return Error::Because(commandName + " takes --quiet or --json, not both");
   }
-  if (result.help || result.version) return ParsedArguments::Ok(std::move(result));
+  if (result.help || result.version) return result;
   // The JSON of set and import is the changes a dry run lists.
   if (result.json && !result.dryRun && (syntax.options & Bit(ToolOption::DryRun))) {
-    return ParsedArguments::Fail("--json lists the changes of a dry run: give --dry-run too");
+    return Error::Because("--json lists the changes of a dry run: give --dry-run too");
   }
 
   const auto count = static_cast<int>(result.operands.size());
   const std::string operands(syntax.operands);
-  if (count < syntax.minOperands) return ParsedArguments::Fail(commandName + " needs " + operands);
+  if (count < syntax.minOperands) return Error::Because(commandName + " needs " + operands);
   if (syntax.maxOperands >= 0 && count > syntax.maxOperands) {
     const std::string extra = Quoted(result.operands[static_cast<size_t>(syntax.maxOperands)]);
     if (syntax.maxOperands == 0) {
-      return ParsedArguments::Fail(commandName + " takes no arguments, but was given " + extra);
+      return Error::Because(commandName + " takes no arguments, but was given " + extra);
     }
-    return ParsedArguments::Fail(commandName + " takes " + operands + ", and " + extra +
-                                 " is one argument too many");
+    return Error::Because(commandName + " takes " + operands + ", and " + extra +
+                          " is one argument too many");
   }
-  return ParsedArguments::Ok(std::move(result));
+  return result;
 }
 
 }  // namespace quorbis

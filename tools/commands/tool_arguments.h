@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
 #include "tools/board/tool_context.h"
-#include "tools/formats/parsed.h"
 
 namespace quorbis {
 
@@ -98,7 +98,7 @@ BoardRequest BoardRequestOf(const ToolArguments& arguments);
 
 // Reads the arguments after the command's name. With --help the count of
 // arguments is not checked; a faulty option still is.
-Parsed<ToolArguments> ParseToolArguments(ToolCommand command,
+Result<ToolArguments> ParseToolArguments(ToolCommand command,
                                          std::span<const std::string_view> arguments);
 
 }  // namespace quorbis

@@ -8,8 +8,7 @@
 
 namespace quorbis {
 
-Parsed<std::string> PcBytesFromUtf8(std::string_view text) {
-  using Result = Parsed<std::string>;
+Result<std::string> PcBytesFromUtf8(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
@@ -20,18 +19,18 @@ Parsed<std::string> PcBytesFromUtf8(std::string_view text) {
     }
     char32_t code = 0;
     const size_t length = DecodeUtf8(text, at, code);
-    if (length == 0) return Result::Fail(Quoted(text) + " is not UTF-8 text");
+    if (length == 0) return Error::Because(Quoted(text) + " is not UTF-8 text");
     const std::optional<uint8_t> byte = cp437::FromUnicode(code);
     if (!byte) {
       char number[16];
       std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
-      return Result::Fail(Quoted(text) + " holds " + Quoted(text.substr(at, length)) + " (" +
-                          number + "), which has no glyph in code page 437");
+      return Error::Because(Quoted(text) + " holds " + Quoted(text.substr(at, length)) + " (" +
+                            number + "), which has no glyph in code page 437");
     }
     bytes += static_cast<char>(*byte);
     at += length;
   }
-  return Result::Ok(std::move(bytes));
+  return bytes;
 }
 
 }  // namespace quorbis

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "tools/formats/parsed.h"
+#include "support/result.h"
 
 namespace quorbis {
 
 // The code page 437 bytes whose glyphs the UTF-8 text spells. Refused, with
 // the character named, when a character has no glyph there; the text must
 // be valid UTF-8.
-Parsed<std::string> PcBytesFromUtf8(std::string_view text);
+Result<std::string> PcBytesFromUtf8(std::string_view text);
 
 }  // namespace quorbis

@@ -2,20 +2,22 @@
 // program, a string for the tests.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "support/result.h"
 
 namespace quorbis {
 
 class TextSink {
  public:
   virtual ~TextSink() = default;
-  // False once the text could not be written (the errno then says why).
+  // False once the text could not be written (Flush then says why).
   virtual bool Write(std::string_view text) = 0;
-  // Everything written reaches its destination; false when it could not.
-  virtual bool Flush() { return true; }
+  // Everything written reaches its destination, or the Error (its errno)
+  // of the first write that failed.
+  virtual Result<void> Flush() { return {}; }
 };
 
 class StringSink : public TextSink {
@@ -42,20 +44,18 @@ class StreamSink : public TextSink {
     Fail();
     return false;
   }
-  bool Flush() override {
+  Result<void> Flush() override {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) Fail();
-    if (error_ == 0) return true;
-    errno = error_;
-    return false;
+    return status_;
   }
 
  private:
   void Fail() {
-    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (status_) status_ = Error::FromErrno();
   }
 
   std::FILE* stream_;
-  int error_ = 0;
+  Result<void> status_;  // the first failure
 };
 
 // Exit statuses of the commands.
