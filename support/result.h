@@ -11,9 +11,10 @@
 
 namespace quorbis {
 
-// Why something failed. `code` is the operating system's error number, or 0
-// when the failure is not the system's (a value a user gave, a file whose
-// content is wrong). `what` says what was being done ("open C:\ORV\FORUM.DAT")
+// Why something failed. `code` is the operating system's error number (or
+// the one that names a refusal of ours, as EPERM for a rule that does not
+// permit it), or 0 when the input is at fault (a value a user gave, a file
+// whose content is wrong). `what` says what was being done ("open C:\ORV\FORUM.DAT")
 // or, where the failure is the input's, the whole sentence for the user; it
 // may be empty where the caller words the failure itself.
 struct Error {
