@@ -161,13 +161,16 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // goes now, its blocks once the list is shown.
   const Result<struct stat> leftover = StatusOfEntry(boardDirectory, workName);
   if (leftover && !S_ISDIR(leftover->st_mode)) {
+    const std::vector<std::string> cannotDelete{"Cannot Delete " + Shown(workPath) +
+                                                " (Temporary Forum Data) File!"};
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
-    if (board_.files().IsSameFile(workPath, forumDataPath) ||
-        !WorkFile::RemoveLeftover(boardDirectory, workName, oldWorkingCopy_)) {
-      return Refuse(ExitStartupRefused,
-                    {"Cannot Delete " + Shown(workPath) + " (Temporary Forum Data) File!"});
+    if (board_.files().IsSameFile(workPath, forumDataPath)) {
+      return Refuse(ExitStartupRefused, cannotDelete);
     }
+    Result<FileDescriptor> old = WorkFile::TakeLeftover(boardDirectory, workName);
+    if (!old) return Refuse(ExitStartupRefused, cannotDelete);
+    oldWorkingCopy_ = std::move(*old);
   }
   console_.EndIfSignalled();
 

@@ -117,28 +117,28 @@ WorkFile& WorkFile::operator=(WorkFile&& other) noexcept = default;
 WorkFile::~WorkFile() { background_.reset(); }
 
 Result<void> WorkFile::RemoveLeftover(int directory, const std::string& name) {
-  FileDescriptor freedAtOnce;
-  return RemoveLeftover(directory, name, freedAtOnce);
+  // The reference given back is closed at once: the blocks are freed now.
+  if (const Result<FileDescriptor> taken = TakeLeftover(directory, name); !taken) {
+    return taken.error();
+  }
+  return {};
 }
 
-Result<void> WorkFile::RemoveLeftover(int directory, const std::string& name,
-                                      FileDescriptor& held) {
+Result<FileDescriptor> WorkFile::TakeLeftover(int directory, const std::string& name) {
   struct stat info {};
   if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return {};
+    if (errno == ENOENT) return FileDescriptor();
     return Error::FromErrno("status " + name);
   }
   if (S_ISDIR(info.st_mode)) return Error{EISDIR, "remove " + name};
-  if (S_ISREG(info.st_mode)) held = ReferenceTo(directory, name);
+  FileDescriptor held = S_ISREG(info.st_mode) ? ReferenceTo(directory, name) : FileDescriptor();
   // unlink removes a symbolic link itself, never what it points at. What
   // the name leads to by now goes, whatever `held` refers to: that is only
   // ever closed.
   if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
-    Error failed = Error::FromErrno("remove " + name);
-    held.Reset();
-    return failed;
+    return Error::FromErrno("remove " + name);
   }
-  return {};
+  return held;
 }
 
 Result<WorkFile> WorkFile::Create(int directory, const std::string& name, const struct stat& like,

@@ -51,11 +51,12 @@ class WorkFile {
   // fails with EISDIR for a directory, which is not removed.
   static Result<void> RemoveLeftover(int directory, const std::string& name);
   // The same, but a regular file found there is first taken as a mere
-  // reference into `held` (not opened for reading or writing, so nothing is
-  // ever read or written through it): the kernel frees its blocks, 14 MB on
-  // the largest board, only when `held` is closed, and the caller chooses
-  // when that is. A link or any other kind of file is removed at once.
-  static Result<void> RemoveLeftover(int directory, const std::string& name, FileDescriptor& held);
+  // reference, which is given back (not opened for reading or writing, so
+  // nothing is ever read or written through it): the kernel frees its
+  // blocks, 14 MB on the largest board, only when the reference is closed,
+  // and the caller chooses when that is. A link or any other kind of file is
+  // removed at once, and the reference given back is then not open.
+  static Result<FileDescriptor> TakeLeftover(int directory, const std::string& name);
 
   // Creates `name` in `directory` exclusively, never through a link, with
   // the permission bits of `like` whatever the umask, and as root its owner

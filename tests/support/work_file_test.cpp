@@ -164,10 +164,13 @@ TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
       ASSERT_GE(::inotify_add_watch(watch, secret.c_str(), IN_ALL_EVENTS), 0);
 
       FileDescriptor held;
-      EXPECT_EQ((holding ? WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT", held)
-                         : WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"))
-                    .code(),
-                c.removal);
+      if (holding) {
+        Result<FileDescriptor> taken = WorkFile::TakeLeftover(directory, "TMPFORUM.DAT");
+        EXPECT_EQ(taken.code(), c.removal);
+        if (taken) held = std::move(*taken);
+      } else {
+        EXPECT_EQ(WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT").code(), c.removal);
+      }
 
       char event[4096];
       EXPECT_LT(::read(watch, event, sizeof event), 0) << "the private file was opened";
