@@ -20,7 +20,7 @@ Result<OpenedFile> KeepIfRegular(Result<FileDescriptor> opened) {
   kept.file = std::move(*opened);
   if (::fstat(kept.file.get(), &kept.info) != 0) return Error::FromErrno("status");
   if (!S_ISREG(kept.info.st_mode)) {
-    return Error{S_ISDIR(kept.info.st_mode) ? EISDIR : ENODEV, "not a regular file"};
+    return Error{S_ISDIR(kept.info.st_mode) ? EISDIR : ENODEV, "open as a regular file"};
   }
   return kept;
 }
