@@ -41,27 +41,19 @@ bool StillNamed(int directory, const std::string& name, int fd) {
 }
 
 // A new file ".NAME.part-XXXXXX" in `directory`, made exclusively with
-// `mode` and locked; its name in `temporary`. One that a cleaner removed
-// between its making and its lock is made again. Not open, with errno set,
-// when none can be made.
-FileDescriptor CreateLockedPart(int directory, const std::string& name, mode_t mode,
-                                std::string& temporary) {
+// `mode` and locked, and its name. One that a cleaner removed between its
+// making and its lock is made again.
+Result<NamedFile> CreateLockedPart(int directory, const std::string& name, mode_t mode) {
+  const std::string prefix = "." + name + std::string(PartMark);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    Result<NamedFile> made =
-        CreateUniqueFile(directory, "." + name + std::string(PartMark), O_RDWR, mode);
-    if (!made) {
-      errno = made.code();
-      return FileDescriptor();
-    }
-    temporary = std::move(made->name);
-    FileDescriptor file = std::move(made->file);
-    const int locked = LockWithoutWaiting(file.get());
+    Result<NamedFile> made = CreateUniqueFile(directory, prefix, O_RDWR, mode);
+    if (!made) return made;
+    const int locked = LockWithoutWaiting(made->file.get());
     // A file system without locks: no cleaner can take it for dead either.
-    if (locked != 0 && locked != EWOULDBLOCK) return file;
-    if (locked == 0 && StillNamed(directory, temporary, file.get())) return file;
+    if (locked != 0 && locked != EWOULDBLOCK) return made;
+    if (locked == 0 && StillNamed(directory, made->name, made->file.get())) return made;
   }
-  errno = EEXIST;
-  return FileDescriptor();
+  return Error{EEXIST, "create " + prefix};
 }
 
 #ifdef O_TMPFILE
@@ -150,9 +142,11 @@ Result<AtomicOutput> AtomicOutput::Create(const std::string& target, mode_t allo
   if (output.file_.ok()) LockWithoutWaiting(output.file_.get());
 #endif
   if (!output.file_.ok()) {
-    output.file_ = CreateLockedPart(directory, output.name_, mode, output.temporary_);
+    Result<NamedFile> part = CreateLockedPart(directory, output.name_, mode);
+    if (!part) return Error{part.code(), what};
+    output.file_ = std::move(part->file);
+    output.temporary_ = std::move(part->name);
   }
-  if (!output.file_.ok()) return Error::FromErrno(what);
   output.done_ = false;
   // An existing file's owner, group and bits whatever the umask.
   if (replacesFile) TakeOwnerAndMode(output.file_.get(), info);
@@ -192,10 +186,10 @@ Result<void> AtomicOutput::Name() {
 #endif
   struct stat info {};
   if (::fstat(file_.get(), &info) != 0) return Error::FromErrno("name the new file");
-  std::string name;
-  FileDescriptor copy = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777, name);
-  if (!copy.ok()) return Error::FromErrno("name the new file");
-  temporary_ = name;
+  Result<NamedFile> part = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777);
+  if (!part) return Error{part.code(), "name the new file"};
+  FileDescriptor copy = std::move(part->file);
+  temporary_ = std::move(part->name);
   if (existed_ && S_ISREG(targetInfo_.st_mode)) TakeOwnerAndMode(copy.get(), targetInfo_);
   std::vector<char> buffer(64 * 1024);
   Result<void> copied = CopyFrom(file_.get(), 0, copy.get(), buffer);
