@@ -182,11 +182,11 @@ void BM_EditorSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const Result<OpenedFile> file = resolved->OpenForReading();
-    uint64_t checksum = 0;
-    int64_t size = 0;
     struct stat info {};
+    uint64_t checksum = 0;
     if (file) {
-      ReadChecksum(file->file.get(), checksum, size);
+      const Result<FileChecksum> read = ReadChecksum(file->file.get());
+      if (read) checksum = read->checksum;
       info = file->info;
     }
     const FileFingerprint seen = FingerprintOf(info, checksum);

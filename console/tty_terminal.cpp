@@ -137,6 +137,10 @@ bool ColoursRefused() {
   return value != nullptr && *value != '\0';
 }
 
+// Writes to the terminal. A terminal that takes no more bytes leaves the
+// program nowhere to say so: the failure is not reported.
+void Send(int fd, std::string_view bytes) { static_cast<void>(WriteAll(fd, bytes)); }
+
 void DropColours(TerminalControls& controls) {
   controls.foreground = {};
   controls.background = {};
@@ -253,10 +257,11 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  state->fd = OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (state->fd < 0) {
-    throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + SystemErrorText(errno));
+  Result<FileDescriptor> tty = OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (!tty) {
+    throw TerminalUnavailable(std::string("no terminal: /dev/tty: ") + SystemErrorText(tty.code()));
   }
+  state->fd = tty->Release();
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw TerminalUnavailable(std::string("no terminal: pipe: ") + SystemErrorText(errno));
@@ -370,7 +375,7 @@ void TtyTerminal::State::Close() noexcept {
     } else {
       out += cursorAddress(screenRows - 1, 0) + "\r\n";
     }
-    WriteAll(fd, out);
+    Send(fd, out);
   } catch (...) {
     // Out of memory on the way out: the modes below still go back.
   }
@@ -394,9 +399,9 @@ void TtyTerminal::State::Resize() {
 
 void TtyTerminal::State::Render() {
   if (!tooSmall) {
-    WriteAll(fd, writer->Update(last));
+    Send(fd, writer->Update(last));
   } else if (!noticeShown) {
-    WriteAll(fd, writer->Notice(kTooSmallNotice));
+    Send(fd, writer->Notice(kTooSmallNotice));
     noticeShown = true;
   }
 }
@@ -408,7 +413,7 @@ void TtyTerminal::Show(const Screen& screen) {
 }
 
 void TtyTerminal::Bell() {
-  if (state_->active) WriteAll(state_->fd, state_->bellText);
+  if (state_->active) Send(state_->fd, state_->bellText);
 }
 
 int TtyTerminal::PendingSignal() const { return g_pendingSignal; }
@@ -435,7 +440,7 @@ PcKey TtyTerminal::WaitKey() {
       // The sysop cannot see what a key would do while the notice shows, so
       // no key typed then is ever acted on, Ctrl-C included: each is dropped
       // with a bell.
-      while (s.decoder.Next()) WriteAll(s.fd, s.bellText);
+      while (s.decoder.Next()) Send(s.fd, s.bellText);
     }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
     int ready = poll(watched, 2, s.decoder.Waiting() ? s.escapeDelay : -1);

@@ -42,8 +42,8 @@ bool BoardAccount::WritesAsCaller(const std::string& path) const {
   if (!acting_.acting()) return true;
   // Looked at with the caller's rights: the account may be unable to see
   // the way to a file of root's.
-  const ActingAs::CallerScope asCaller(acting_);
-  if (asCaller.error() != 0) return false;
+  const Result<ActingAs::CallerScope> asCaller = ActingAs::CallerScope::Enter(acting_);
+  if (!asCaller) return false;
   PathWriters writers;
   writers.Walk(path, PathWriters::Last::Entry);
   return writers.Decide().kind == PathVerdict::Kind::RootOnly;
@@ -61,9 +61,9 @@ Result<void> BoardAccount::Act() {
     return Refused("the board can be changed by " + AccountName(verdict.account) +
                    ", which has no group to act with");
   }
-  if (const int error = acting_.Become(*account)) {
+  if (const Result<void> became = acting_.Become(*account); !became) {
     return Refused("the board can be changed by " + account->name + ", and acting as " +
-                   account->name + " failed: " + SystemErrorText(error));
+                   account->name + " failed: " + SystemErrorText(became.code()));
   }
   return {};
 }

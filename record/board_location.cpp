@@ -34,10 +34,10 @@ Result<BoardLocation> OpenBoard(FileOperations& files, const std::string& direct
   if (!hostConfig) return noBoard;
   // A configuration that cannot be opened, or a directory in its place, is
   // none: the directory is no board.
-  FileDescriptor in(
-      OpenRetrying(hostConfig->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!in.ok()) return noBoard;
-  Result<ForumConfig> read = ReadConfig(in.get());
+  const Result<FileDescriptor> in =
+      OpenRetrying(hostConfig->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!in) return noBoard;
+  Result<ForumConfig> read = ReadConfig(in->get());
   if (read.code() == EISDIR) return noBoard;
   if (!read) return read.error();
   board.config = std::move(*read);
@@ -50,9 +50,7 @@ Result<BoardLocation> OpenBoard(FileOperations& files, const std::string& direct
 
 Result<FileDescriptor> OpenBoardDirectory(const FileOperations& files, const BoardLocation& board) {
   const std::string host = files.Resolve(board.directory).value_or(board.directory);
-  FileDescriptor directory(OpenRetrying(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.ok()) return Error::FromErrno("open " + host);
-  return directory;
+  return OpenRetrying(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 Result<ReplaceTarget> ResolveForumData(const FileOperations& files, const BoardLocation& board) {

@@ -37,9 +37,9 @@ Result<ForumConfig> ReadConfig(int fd) {
     return Error{S_ISDIR(info->st_mode) ? EISDIR : ENODEV, "read the configuration"};
   }
   std::string bytes(static_cast<size_t>(ConfigMinimumSize), '\0');
-  const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
-  if (got < 0) return Error::FromErrno("read the configuration");
-  bytes.resize(static_cast<size_t>(got));
+  const Result<size_t> got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
+  if (!got) return Error{got.code(), "read the configuration"};
+  bytes.resize(*got);
   return ParseConfig(bytes);
 }
 

@@ -161,13 +161,16 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
   // goes now, its blocks once the list is shown.
   const Result<struct stat> leftover = StatusOfEntry(boardDirectory, workName);
   if (leftover && !S_ISDIR(leftover->st_mode)) {
+    const std::vector<std::string> cannotDelete{"Cannot Delete " + Shown(workPath) +
+                                                " (Temporary Forum Data) File!"};
     // A configuration naming the working copy as the forum data file must
     // not have the forum data deleted as a left-over copy.
-    if (board_.files().IsSameFile(workPath, forumDataPath) ||
-        WorkFile::RemoveLeftover(boardDirectory, workName, oldWorkingCopy_) != 0) {
-      return Refuse(ExitStartupRefused,
-                    {"Cannot Delete " + Shown(workPath) + " (Temporary Forum Data) File!"});
+    if (board_.files().IsSameFile(workPath, forumDataPath)) {
+      return Refuse(ExitStartupRefused, cannotDelete);
     }
+    Result<FileDescriptor> old = WorkFile::TakeLeftover(boardDirectory, workName);
+    if (!old) return Refuse(ExitStartupRefused, cannotDelete);
+    oldWorkingCopy_ = std::move(*old);
   }
   console_.EndIfSignalled();
 
@@ -183,14 +186,12 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
 
   const std::vector<std::string> cannotCreate{"Cannot Create " + Shown(workPath) +
                                               " (Temporary Forum Data) File!"};
-  int error = 0;
-  std::optional<WorkFile> made =
-      WorkFile::Create(boardDirectory, workName, sourceInfo, RecordSize, error);
+  Result<WorkFile> made = WorkFile::Create(boardDirectory, workName, sourceInfo, RecordSize);
   if (!made) return Refuse(ExitStartupRefused, cannotCreate);
   workFile_ = std::move(*made);
-  error = workFile_.FillFrom(source.get(), sourceInfo, StopOnSignal());
+  const Result<void> filled = workFile_.FillFrom(source.get(), sourceInfo, StopOnSignal());
   console_.EndIfSignalled();
-  if (error != 0) {
+  if (!filled) {
     // A partial copy is nobody's edits: it does not stay behind.
     workFile_.Discard();
     return Refuse(ExitStartupRefused, cannotCreate);
@@ -201,11 +202,10 @@ std::optional<int> Program::MakeWorkingCopy(const std::string& forumDataPath) {
 void Program::FinishStart() { workFile_.FinishInBackground(std::move(oldWorkingCopy_)); }
 
 void Program::TakeCopiedFingerprint() {
-  FileFingerprint copied;
-  const int error = workFile_.CopiedFingerprint(copied, StopOnSignal());
+  const Result<FileFingerprint> copied = workFile_.CopiedFingerprint(StopOnSignal());
   console_.EndIfSignalled();
-  if (error != 0) throw FatalError(RuntimeErrorFromErrno(error));
-  board_.SetReadFingerprint(copied);
+  if (!copied) throw FatalError(RuntimeErrorFromErrno(copied.code()));
+  board_.SetReadFingerprint(*copied);
 }
 
 int Program::Shutdown(bool changed, const std::string& forumDataPath) {
@@ -310,12 +310,13 @@ void Program::ShowNotesAfterSave(const SaveOutcome& outcome, const std::string& 
 // afresh. When every kept name is taken, or the copy cannot be made, a line
 // says so and the working copy is named while its name still leads to it.
 void Program::ShowWhereChangesAreKept() {
-  int error = 0;
-  if (const std::optional<std::string> kept = workFile_.KeepCopy(error)) {
+  const Result<std::string> kept = workFile_.KeepCopy();
+  if (kept) {
     ShowMessage(console_,
                 "Your Changes Are Kept In " + Shown(board_.location().directory + "/" + *kept));
     return;
   }
+  const int error = kept.code();
   const std::string why = error == EEXIST ? std::string("TMPFORUM.SAV To TMPFORUM.S99 All Exist")
                                           : Shown(SystemErrorText(error));
   if (!workFile_.NameLeadsHere()) {

@@ -47,7 +47,7 @@ ActingAs::ActingAs(ActingAs&& other) noexcept
 
 ActingAs& ActingAs::operator=(ActingAs&& other) noexcept {
   if (this != &other) {
-    GiveUp();
+    static_cast<void>(GiveUp());
     account_ = std::move(other.account_);
     caller_ = std::move(other.caller_);
     other.account_.reset();
@@ -55,57 +55,68 @@ ActingAs& ActingAs::operator=(ActingAs&& other) noexcept {
   return *this;
 }
 
-ActingAs::~ActingAs() { GiveUp(); }
+ActingAs::~ActingAs() { static_cast<void>(GiveUp()); }
 
-int ActingAs::Become(const Account& account) {
-  if (account_) return account_->uid == account.uid ? 0 : EPERM;
+Result<void> ActingAs::Become(const Account& account) {
+  if (account_) {
+    if (account_->uid == account.uid) return {};
+    return Error{EPERM, "act as " + account.name};
+  }
   Ids ids;
   if (::getresuid(&ids.ruid, &ids.euid, &ids.suid) != 0 ||
       ::getresgid(&ids.rgid, &ids.egid, &ids.sgid) != 0) {
-    return errno;
+    return Error::FromErrno("read the IDs");
   }
   const int count = ::getgroups(0, nullptr);
-  if (count < 0) return errno;
+  if (count < 0) return Error::FromErrno("read the groups");
   ids.groups.resize(static_cast<size_t>(count));
-  if (::getgroups(count, ids.groups.data()) != count) return errno;
+  if (::getgroups(count, ids.groups.data()) != count) return Error::FromErrno("read the groups");
   // Groups first and the user last: only root may change the groups.
   if (::setgroups(account.groups.size(), account.groups.data()) != 0 ||
       ::setresgid(account.gid, account.gid, static_cast<gid_t>(-1)) != 0 ||
       ::setresuid(account.uid, account.uid, static_cast<uid_t>(-1)) != 0) {
-    const int error = errno;
-    Restore(ids);
-    return error;
+    Error failed = Error::FromErrno("act as " + account.name);
+    static_cast<void>(Restore(ids));
+    return failed;
   }
   caller_ = std::move(ids);
   account_ = account;
-  return 0;
+  return {};
 }
 
-int ActingAs::GiveUp() {
-  if (!account_) return 0;
+Result<void> ActingAs::GiveUp() {
+  if (!account_) return {};
   account_.reset();
   return Restore(caller_);
 }
 
-int ActingAs::Restore(const Ids& ids) {
+Result<void> ActingAs::Restore(const Ids& ids) {
   // The user first: with root's effective ID back the groups may change.
   if (::setresuid(ids.ruid, ids.euid, ids.suid) != 0 ||
       ::setgroups(ids.groups.size(), ids.groups.data()) != 0 ||
       ::setresgid(ids.rgid, ids.egid, ids.sgid) != 0) {
-    return errno;
+    return Error::FromErrno("restore the IDs");
   }
-  return 0;
+  return {};
 }
 
-ActingAs::CallerScope::CallerScope(const ActingAs& acting) : acting_(acting) {
-  if (!acting_.account_) return;
-  const Ids& caller = acting_.caller_;
-  switched_ = true;
+Result<ActingAs::CallerScope> ActingAs::CallerScope::Enter(const ActingAs& acting) {
+  CallerScope scope(acting);
+  if (!acting.account_) return scope;
+  const Ids& caller = acting.caller_;
+  // Marked first, so that a switch that fails half way is undone.
+  scope.switched_ = true;
   if (::setresuid(static_cast<uid_t>(-1), caller.euid, static_cast<uid_t>(-1)) != 0 ||
       ::setgroups(caller.groups.size(), caller.groups.data()) != 0 ||
       ::setresgid(static_cast<gid_t>(-1), caller.egid, static_cast<gid_t>(-1)) != 0) {
-    error_ = errno;
+    return Error::FromErrno("act as the caller");
   }
+  return scope;
+}
+
+ActingAs::CallerScope::CallerScope(CallerScope&& other) noexcept
+    : acting_(other.acting_), switched_(other.switched_) {
+  other.switched_ = false;
 }
 
 ActingAs::CallerScope::~CallerScope() {

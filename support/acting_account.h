@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/result.h"
+
 namespace quorbis {
 
 // Whether the process runs as root: its effective user ID is 0.
@@ -44,11 +46,11 @@ class ActingAs {
   ActingAs& operator=(ActingAs&& other) noexcept;
   ~ActingAs();  // the caller's IDs back
 
-  // Acts as `account` from now on; 0, or the errno of the switch that
-  // failed (the IDs are then as they were).
-  int Become(const Account& account);
-  // The caller's IDs back now; 0 or an errno.
-  int GiveUp();
+  // Acts as `account` from now on; when a switch fails, the IDs are as
+  // they were.
+  Result<void> Become(const Account& account);
+  // The caller's IDs back now.
+  Result<void> GiveUp();
 
   bool acting() const { return account_.has_value(); }
   const std::optional<Account>& account() const { return account_; }
@@ -57,17 +59,19 @@ class ActingAs {
   // the account's when it goes. Nothing changes when no account is acted as.
   class CallerScope {
    public:
-    explicit CallerScope(const ActingAs& acting);
+    // The caller's IDs back for the scope's life; fails when a switch back
+    // fails (the account's IDs are then in force again).
+    static Result<CallerScope> Enter(const ActingAs& acting);
+    CallerScope(CallerScope&& other) noexcept;
     CallerScope(const CallerScope&) = delete;
     CallerScope& operator=(const CallerScope&) = delete;
     ~CallerScope();
-    // 0, or the errno of a switch back that failed.
-    int error() const { return error_; }
 
    private:
+    explicit CallerScope(const ActingAs& acting) : acting_(acting) {}
+
     const ActingAs& acting_;
     bool switched_ = false;
-    int error_ = 0;
   };
 
  private:
@@ -76,7 +80,7 @@ class ActingAs {
     gid_t rgid = 0, egid = 0, sgid = 0;
     std::vector<gid_t> groups;
   };
-  static int Restore(const Ids& ids);
+  static Result<void> Restore(const Ids& ids);
 
   std::optional<Account> account_;
   Ids caller_;

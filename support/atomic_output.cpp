@@ -41,22 +41,19 @@ bool StillNamed(int directory, const std::string& name, int fd) {
 }
 
 // A new file ".NAME.part-XXXXXX" in `directory`, made exclusively with
-// `mode` and locked; its name in `temporary`. One that a cleaner removed
-// between its making and its lock is made again. Not open, with errno set,
-// when none can be made.
-FileDescriptor CreateLockedPart(int directory, const std::string& name, mode_t mode,
-                                std::string& temporary) {
+// `mode` and locked, and its name. One that a cleaner removed between its
+// making and its lock is made again.
+Result<NamedFile> CreateLockedPart(int directory, const std::string& name, mode_t mode) {
+  const std::string prefix = "." + name + std::string(PartMark);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    FileDescriptor file =
-        CreateUniqueFile(directory, "." + name + std::string(PartMark), O_RDWR, mode, temporary);
-    if (!file.ok()) return file;
-    const int locked = LockWithoutWaiting(file.get());
+    Result<NamedFile> made = CreateUniqueFile(directory, prefix, O_RDWR, mode);
+    if (!made) return made;
+    const int locked = LockWithoutWaiting(made->file.get());
     // A file system without locks: no cleaner can take it for dead either.
-    if (locked != 0 && locked != EWOULDBLOCK) return file;
-    if (locked == 0 && StillNamed(directory, temporary, file.get())) return file;
+    if (locked != 0 && locked != EWOULDBLOCK) return made;
+    if (locked == 0 && StillNamed(directory, made->name, made->file.get())) return made;
   }
-  errno = EEXIST;
-  return FileDescriptor();
+  return Error{EEXIST, "create " + prefix};
 }
 
 #ifdef O_TMPFILE
@@ -86,9 +83,10 @@ void TakeOwnerAndMode(int fd, const struct stat& like) {
 }  // namespace
 
 int RemoveDeadOutputs(int directory) {
-  const std::vector<std::string> names = EntryNames(directory, IsPartName);
+  const Result<std::vector<std::string>> names = EntryNames(directory, IsPartName);
+  if (!names) return 0;
   int removed = 0;
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     // Only a regular file is opened (a device is not, whatever its open
     // would do), and never through a link, nor waiting for a pipe, nor
     // taking a terminal, should the name be swapped meanwhile.
@@ -97,12 +95,12 @@ int RemoveDeadOutputs(int directory) {
         !S_ISREG(info.st_mode)) {
       continue;
     }
-    FileDescriptor file(OpenAtRetrying(directory, name.c_str(),
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.ok() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const Result<FileDescriptor> file = OpenAtRetrying(
+        directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!file || ::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     // Held by the lock from here on: no running output can be writing it.
-    if (LockWithoutWaiting(file.get()) != 0) continue;
-    if (StillNamed(directory, name, file.get()) && ::unlinkat(directory, name.c_str(), 0) == 0) {
+    if (LockWithoutWaiting(file->get()) != 0) continue;
+    if (StillNamed(directory, name, file->get()) && ::unlinkat(directory, name.c_str(), 0) == 0) {
       ++removed;
     }
   }
@@ -117,9 +115,10 @@ Result<AtomicOutput> AtomicOutput::Create(const std::string& target, mode_t allo
   if (output.name_.empty() || output.name_ == "." || output.name_ == "..") {
     return Error{EISDIR, what};
   }
-  output.directory_ =
-      FileDescriptor(OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!output.directory_.ok()) return Error::FromErrno(what);
+  Result<FileDescriptor> opened =
+      OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!opened) return Error{opened.code(), what};
+  output.directory_ = std::move(*opened);
   const int directory = output.directory_.get();
   struct stat& info = output.targetInfo_;
   if (::fstatat(directory, output.name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -134,16 +133,20 @@ Result<AtomicOutput> AtomicOutput::Create(const std::string& target, mode_t allo
   const bool replacesFile = output.existed_ && S_ISREG(info.st_mode);
   const mode_t mode = replacesFile ? info.st_mode & 0777 : 0666 & allowed;  // less the umask
 #ifdef O_TMPFILE
-  output.file_ = FileDescriptor(
-      OpenAtRetrying(directory, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, mode));
+  if (Result<FileDescriptor> unnamed =
+          OpenAtRetrying(directory, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, mode)) {
+    output.file_ = std::move(*unnamed);
+  }
   // Nobody else can reach it yet, so this lock is free; it holds once the
   // file has a name.
   if (output.file_.ok()) LockWithoutWaiting(output.file_.get());
 #endif
   if (!output.file_.ok()) {
-    output.file_ = CreateLockedPart(directory, output.name_, mode, output.temporary_);
+    Result<NamedFile> part = CreateLockedPart(directory, output.name_, mode);
+    if (!part) return Error{part.code(), what};
+    output.file_ = std::move(part->file);
+    output.temporary_ = std::move(part->name);
   }
-  if (!output.file_.ok()) return Error::FromErrno(what);
   output.done_ = false;
   // An existing file's owner, group and bits whatever the umask.
   if (replacesFile) TakeOwnerAndMode(output.file_.get(), info);
@@ -156,15 +159,12 @@ void AtomicOutput::Discard() {
   if (done_) return;
   done_ = true;
   if (!temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
-  file_.Close();
+  file_.Reset();
 }
 
 Result<void> AtomicOutput::Write(std::string_view bytes) {
   if (done_) return Error{EBADF, "write"};
-  if (const int error = WriteAll(file_.get(), bytes.data(), bytes.size())) {
-    return Error{error, "write"};
-  }
-  return {};
+  return WriteAll(file_.get(), bytes.data(), bytes.size());
 }
 
 // Gives the complete new file its temporary name, unless it has one: by a
@@ -186,24 +186,24 @@ Result<void> AtomicOutput::Name() {
 #endif
   struct stat info {};
   if (::fstat(file_.get(), &info) != 0) return Error::FromErrno("name the new file");
-  std::string name;
-  FileDescriptor copy = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777, name);
-  if (!copy.ok()) return Error::FromErrno("name the new file");
-  temporary_ = name;
+  Result<NamedFile> part = CreateLockedPart(directory_.get(), name_, info.st_mode & 0777);
+  if (!part) return Error{part.code(), "name the new file"};
+  FileDescriptor copy = std::move(part->file);
+  temporary_ = std::move(part->name);
   if (existed_ && S_ISREG(targetInfo_.st_mode)) TakeOwnerAndMode(copy.get(), targetInfo_);
   std::vector<char> buffer(64 * 1024);
-  int error = CopyFrom(file_.get(), 0, copy.get(), buffer);
-  if (error == 0) error = FlushToDisk(copy.get());
+  Result<void> copied = CopyFrom(file_.get(), 0, copy.get(), buffer);
+  if (copied) copied = FlushToDisk(copy.get());
   file_ = std::move(copy);
-  if (error != 0) return Error{error, "name the new file"};
+  if (!copied) return Error{copied.code(), "name the new file"};
   return {};
 }
 
 Result<void> AtomicOutput::Commit() {
   if (done_) return Error{EBADF, "commit"};
-  if (const int error = FlushToDisk(file_.get())) {
+  if (const Result<void> flushed = FlushToDisk(file_.get()); !flushed) {
     Discard();
-    return Error{error, "flush the new file"};
+    return Error{flushed.code(), "flush the new file"};
   }
   const int directory = directory_.get();
 #ifdef O_TMPFILE
@@ -215,7 +215,7 @@ Result<void> AtomicOutput::Commit() {
   // content.
   if (!existed_ && temporary_.empty() && LinkUnnamed(file_.get(), directory, name_) == 0) {
     done_ = true;
-    file_.Close();
+    file_.Reset();
     ::fsync(directory);
     return {};
   }
@@ -230,7 +230,7 @@ Result<void> AtomicOutput::Commit() {
   }
   done_ = true;
   // Closed, and so unlocked, only once it has the target's name.
-  file_.Close();
+  file_.Reset();
   ::fsync(directory);
   return {};
 }

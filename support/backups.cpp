@@ -68,14 +68,16 @@ void GiveOwnerModeAndTimes(int out, const struct stat& old) {
 // that it is no regular file.
 int CopyToTemporary(int directory, const std::string& dataName, std::string& made, bool& unreadable,
                     bool& notRegular) {
-  FileDescriptor in(OpenAtRetrying(directory, dataName.c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Result<FileDescriptor> opened = OpenAtRetrying(
+      directory, dataName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat old {};
-  if (!in.ok() || ::fstat(in.get(), &old) != 0) {
+  if (!opened || ::fstat(opened->get(), &old) != 0) {
+    const int error = opened ? errno : opened.code();
     unreadable = true;
-    notRegular = errno == ELOOP;  // a link under the data file's name
-    return errno;
+    notRegular = error == ELOOP;  // a link under the data file's name
+    return error;
   }
+  const FileDescriptor in = std::move(*opened);
   if (!S_ISREG(old.st_mode)) {
     notRegular = true;
     return ENODEV;
@@ -84,14 +86,14 @@ int CopyToTemporary(int directory, const std::string& dataName, std::string& mad
   FileDescriptor out = CreateTemporaryBeside(directory, dataName, O_WRONLY, 0600, made);
   if (!out.ok()) return errno;
   std::vector<char> buffer(64 * 1024);
-  int error = CopyFrom(in.get(), 0, out.get(), buffer);
+  int error = CopyFrom(in.get(), 0, out.get(), buffer).code();
   if (error == 0) {
     GiveOwnerModeAndTimes(out.get(), old);
     // A copy that is to stand for the file must be on the disk before it
     // gets a backup's name; a file system that cannot flush is no failure.
-    error = FlushToDisk(out.get());
+    error = FlushToDisk(out.get()).code();
   }
-  if (const int closed = out.Close(); error == 0) error = closed;
+  if (const int closed = out.Close().code(); error == 0) error = closed;
   if (error != 0) ::unlinkat(directory, made.c_str(), 0);
   return error;
 }
@@ -327,20 +329,19 @@ bool FinishKeptFile(int directory, const std::string& dataName, const std::strin
                     int count) {
   struct stat keptInfo {
   }, dataInfo{};
-  FileDescriptor keptFile(OpenAtRetrying(
-      directory, kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!keptFile.ok() || ::fstat(keptFile.get(), &keptInfo) != 0 || !S_ISREG(keptInfo.st_mode)) {
+  const Result<FileDescriptor> keptFile = OpenAtRetrying(
+      directory, kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!keptFile || ::fstat(keptFile->get(), &keptInfo) != 0 || !S_ISREG(keptInfo.st_mode)) {
     return false;
   }
-  FileDescriptor data(OpenAtRetrying(directory, dataName.c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  const bool haveData =
-      data.ok() && ::fstat(data.get(), &dataInfo) == 0 && S_ISREG(dataInfo.st_mode);
+  const Result<FileDescriptor> data = OpenAtRetrying(
+      directory, dataName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const bool haveData = data && ::fstat(data->get(), &dataInfo) == 0 && S_ISREG(dataInfo.st_mode);
   // The save never renamed: the kept name is a second name of the data
   // file, or a copy of its content where the file system cannot link.
   const bool neverRenamed =
-      haveData &&
-      (SameFile(keptInfo, dataInfo) || SameContent(keptFile.get(), keptInfo, data.get(), dataInfo));
+      haveData && (SameFile(keptInfo, dataInfo) ||
+                   SameContent(keptFile->get(), keptInfo, data->get(), dataInfo));
   if (neverRenamed || count <= 0) return ::unlinkat(directory, kept.c_str(), 0) == 0;
   BackupResult result;
   result.name = BackupName(dataName, 1);

@@ -22,27 +22,25 @@ namespace {
 // opened only for reading: only the board's owner and group may open it.
 constexpr mode_t LockMode = 0660;
 
-// Why a lock file that opened is still refused; errno-free causes.
-constexpr int NotRegular = -1;
-constexpr int OtherNames = -2;
-
-int OpenLockFile(int directory, bool& writable) {
+Result<FileDescriptor> OpenLockFile(int directory, bool& writable) {
   const char* name = BoardLock::FileName.data();
   constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   writable = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = OpenAtRetrying(directory, name, O_RDWR | Flags);
-    if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0 && errno == EACCES) {
+    Result<FileDescriptor> opened = OpenAtRetrying(directory, name, O_RDWR | Flags);
+    if (opened.code() != ENOENT) {
+      if (opened.code() == EACCES) {
         // Made by another account and not ours to write: it locks all the
         // same, without our process id in it.
         writable = false;
-        fd = OpenAtRetrying(directory, name, O_RDONLY | Flags);
+        return OpenAtRetrying(directory, name, O_RDONLY | Flags);
       }
-      return fd;
+      return opened;
     }
-    fd = OpenAtRetrying(directory, name, O_RDWR | O_CREAT | O_EXCL | Flags, LockMode);
-    if (fd >= 0) {
+    Result<FileDescriptor> made =
+        OpenAtRetrying(directory, name, O_RDWR | O_CREAT | O_EXCL | Flags, LockMode);
+    if (made) {
+      const int fd = made->get();
       // Made by root in a board that belongs to the board's account: the
       // file is the board's, so that a later run as that account can use it.
       struct stat board {};
@@ -55,12 +53,23 @@ int OpenLockFile(int directory, bool& writable) {
       if (::fchmod(fd, LockMode) != 0) {
         // Made with the umask's narrower bits: narrower is still safe.
       }
-      return fd;
+      return made;
     }
-    if (errno != EEXIST) return -1;
+    if (made.code() != EEXIST) return made;
     // Made by another run in between: open that one.
   }
-  return -1;
+  return Error{EEXIST, std::string("open ") + name};
+}
+
+// The status of the lock file opened as `fd`, when it may be used: a
+// regular file of no other names.
+Result<struct stat> UsableLockFile(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Error::FromErrno("status");
+  if (!S_ISREG(info.st_mode)) return Error::Because("not a regular file");
+  // A hard link to a file elsewhere: never written.
+  if (info.st_nlink != 1) return Error::Because("a file with other names");
+  return info;
 }
 
 // A lock file that others may open (made by an earlier version, or by hand)
@@ -108,7 +117,8 @@ void WriteHolder(int fd) {
   }
 }
 
-// One attempt at the lock, without waiting: 0, or the errno.
+// One attempt at the lock, without waiting: 0, or the errno (EWOULDBLOCK
+// while another holds it, which is no failure but the answer).
 int LockNow(int fd) {
   int result;
   do {
@@ -178,24 +188,19 @@ int LockWithin(int fd, int seconds) {
 BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
   BoardLock lock;
   bool writable = true;
-  lock.file_ = FileDescriptor(OpenLockFile(boardDirectory, writable));
-  if (!lock.file_.ok()) {
-    lock.error_ = errno;
+  Result<FileDescriptor> opened = OpenLockFile(boardDirectory, writable);
+  if (!opened) {
+    lock.error_ = opened.error();
     return lock;
   }
-  struct stat info {};
-  if (::fstat(lock.file_.get(), &info) != 0) {
-    lock.error_ = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    lock.error_ = NotRegular;
-  } else if (info.st_nlink != 1) {
-    lock.error_ = OtherNames;  // a hard link to a file elsewhere: never written
-  }
-  if (lock.error_ != 0) {
-    lock.file_.Close();
+  lock.file_ = std::move(*opened);
+  const Result<struct stat> usable = UsableLockFile(lock.file_.get());
+  if (!usable) {
+    lock.error_ = usable.error();
+    lock.file_.Reset();
     return lock;
   }
-  NarrowForOthers(lock.file_.get(), info);
+  NarrowForOthers(lock.file_.get(), *usable);
 
   const int error =
       waitSeconds > 0 ? LockWithin(lock.file_.get(), waitSeconds) : LockNow(lock.file_.get());
@@ -204,9 +209,9 @@ BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
       lock.outcome_ = Outcome::HeldByAnother;
       lock.holder_ = ReadHolder(lock.file_.get());
     } else {
-      lock.error_ = error;
+      lock.error_ = {error, "lock"};
     }
-    lock.file_.Close();
+    lock.file_.Reset();
     return lock;
   }
   lock.outcome_ = Outcome::Held;
@@ -215,14 +220,14 @@ BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
 }
 
 BoardLock BoardLock::Take(const std::string& boardDirectory, int waitSeconds) {
-  FileDescriptor directory(
-      OpenRetrying(boardDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.ok()) {
+  const Result<FileDescriptor> directory =
+      OpenRetrying(boardDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!directory) {
     BoardLock lock;
-    lock.error_ = errno;
+    lock.error_ = directory.error();
     return lock;
   }
-  return Take(directory.get(), waitSeconds);
+  return Take(directory->get(), waitSeconds);
 }
 
 std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) const {
@@ -237,8 +242,8 @@ std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) cons
       break;
     case Outcome::Failed: {
       // The name is opened without following links: ELOOP is a link there.
-      const std::string cause = error_ == ELOOP ? " Is A Symbolic Link, Not A Lock File"
-                                                : FailureCause().substr(FileName.size());
+      const std::string cause = error_.code == ELOOP ? " Is A Symbolic Link, Not A Lock File"
+                                                     : FailureCause().substr(FileName.size());
       lines.push_back("Cannot Lock The Board (" + std::string(FileName) + cause + ").");
       break;
     }
@@ -247,15 +252,15 @@ std::vector<std::string> BoardLock::RefusalLines(std::string_view workPath) cons
 }
 
 std::string BoardLock::FailureCause() const {
-  const std::string cause = error_ == ELOOP        ? " is a symbolic link, not a lock file"
-                            : error_ == NotRegular ? ": not a regular file"
-                            : error_ == OtherNames ? ": a file with other names"
-                                                   : ": " + SystemErrorText(error_);
+  // A lock file that opened and is still refused has a cause without an errno.
+  const std::string cause = error_.code == ELOOP ? " is a symbolic link, not a lock file"
+                            : error_.code == 0   ? ": " + error_.what
+                                                 : ": " + SystemErrorText(error_.code);
   return std::string(FileName) + cause;
 }
 
 void BoardLock::Release() {
-  file_.Close();
+  file_.Reset();
   if (outcome_ == Outcome::Held) outcome_ = Outcome::Failed;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -43,8 +44,8 @@ class BoardLock {
 
   Outcome outcome() const { return outcome_; }
   bool held() const { return outcome_ == Outcome::Held; }
-  pid_t holder() const { return holder_; }  // HeldByAnother: 0 when the file names no live one
-  int error() const { return error_; }      // Failed: the errno
+  pid_t holder() const { return holder_; }       // HeldByAnother: 0 when the file names no live one
+  const Error& error() const { return error_; }  // Failed: why
 
   // The lines that refuse a run which could not take the lock: the message
   // of a working copy that cannot be deleted (`workPath` as it is to be
@@ -60,7 +61,7 @@ class BoardLock {
   Outcome outcome_ = Outcome::Failed;
   FileDescriptor file_;
   pid_t holder_ = 0;
-  int error_ = 0;
+  Error error_;
 };
 
 }  // namespace quorbis

@@ -52,26 +52,24 @@ uint64_t ContentChecksum::value() const {
   return value;
 }
 
-int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop) {
+Result<FileChecksum> ReadChecksum(int fd, const StopCheck& stop) {
   std::vector<char> buffer(64 * 1024);
-  return ReadChecksum(fd, buffer, checksum, size, stop);
+  return ReadChecksum(fd, buffer, stop);
 }
 
-int ReadChecksum(int fd, std::span<char> buffer, uint64_t& checksum, int64_t& size,
-                 const StopCheck& stop) {
+Result<FileChecksum> ReadChecksum(int fd, std::span<char> buffer, const StopCheck& stop) {
   ContentChecksum sum;
   int64_t total = 0;
-  const int error = ReadFrom(
+  const Result<void> read = ReadFrom(
       fd, 0, buffer,
-      [&](const char* data, size_t length) {
+      [&](const char* data, size_t length) -> Result<void> {
         sum.Add(data, length);
         total += static_cast<int64_t>(length);
-        return 0;
+        return {};
       },
       stop);
-  checksum = sum.value();
-  size = total;
-  return error;
+  if (!read) return read.error();
+  return FileChecksum{sum.value(), total};
 }
 
 FileFingerprint FingerprintOf(const struct stat& info, uint64_t checksum) {
@@ -100,29 +98,30 @@ FileComparison CompareWithFingerprint(int directory, const std::string& name,
   // or given a new inode number by its file system (a FUSE file system may
   // hand out new ones at any time): only the bytes tell. What is read is the
   // regular file now under the name, whichever it is.
-  FileDescriptor file(
-      OpenAtRetrying(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!file.ok()) {
-    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileComparison::Missing
+  const Result<FileDescriptor> file =
+      OpenAtRetrying(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) {
+    const int error = file.code();
+    return error == ENOENT || error == ENOTDIR || error == ELOOP ? FileComparison::Missing
                                                                  : FileComparison::Changed;
   }
   struct stat opened {};
-  if (::fstat(file.get(), &opened) != 0) return FileComparison::Changed;
+  if (::fstat(file->get(), &opened) != 0) return FileComparison::Changed;
   if (!S_ISREG(opened.st_mode)) return FileComparison::Missing;
-  uint64_t checksum = 0;
-  int64_t size = 0;
-  if (ReadChecksum(file.get(), checksum, size, stop) != 0) return FileComparison::Changed;
-  return size == earlier.size && checksum == earlier.checksum ? FileComparison::Same
-                                                              : FileComparison::Changed;
+  const Result<FileChecksum> read = ReadChecksum(file->get(), stop);
+  if (!read) return FileComparison::Changed;
+  return read->size == earlier.size && read->checksum == earlier.checksum ? FileComparison::Same
+                                                                          : FileComparison::Changed;
 }
 
 FileComparison CompareWithFingerprint(const std::string& hostPath, const FileFingerprint& earlier) {
-  FileDescriptor directory(
-      OpenRetrying(DirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.ok()) {
-    return errno == ENOENT || errno == ENOTDIR ? FileComparison::Missing : FileComparison::Changed;
+  const Result<FileDescriptor> directory =
+      OpenRetrying(DirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!directory) {
+    return directory.code() == ENOENT || directory.code() == ENOTDIR ? FileComparison::Missing
+                                                                     : FileComparison::Changed;
   }
-  return CompareWithFingerprint(directory.get(), NameOf(hostPath), earlier);
+  return CompareWithFingerprint(directory->get(), NameOf(hostPath), earlier);
 }
 
 }  // namespace quorbis

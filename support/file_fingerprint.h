@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -42,13 +43,17 @@ struct FileFingerprint {
   bool operator==(const FileFingerprint&) const = default;
 };
 
-// Reads the whole open file `fd` from its start and gives the checksum and
-// the number of its bytes. 0, the errno of the failure, or EINTR when `stop`
-// ended it.
-int ReadChecksum(int fd, uint64_t& checksum, int64_t& size, const StopCheck& stop = {});
+// The checksum of a whole file and the number of its bytes.
+struct FileChecksum {
+  uint64_t checksum = ContentChecksum().value();
+  int64_t size = 0;
+};
+
+// Reads the whole open file `fd` from its start for its checksum; fails
+// with EINTR when `stop` ended it.
+Result<FileChecksum> ReadChecksum(int fd, const StopCheck& stop = {});
 // The same through the caller's `buffer` (no memory allocated).
-int ReadChecksum(int fd, std::span<char> buffer, uint64_t& checksum, int64_t& size,
-                 const StopCheck& stop = {});
+Result<FileChecksum> ReadChecksum(int fd, std::span<char> buffer, const StopCheck& stop = {});
 
 // The fingerprint of a file whose status was `info` when its bytes, whose
 // checksum is `checksum`, were read.

@@ -20,10 +20,11 @@ bool FileOperations::FileExists(std::string_view name) const {
   const std::optional<std::string> path = Resolve(name);
   if (!path) return false;
   // Non-blocking, so that a named pipe without a writer does not hold us up.
-  FileDescriptor file(OpenRetrying(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.ok()) return false;
+  const Result<FileDescriptor> file =
+      OpenRetrying(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (!file) return false;
   struct stat info;
-  return fstat(file.get(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return fstat(file->get(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 namespace {

@@ -9,43 +9,31 @@
 
 namespace quorbis {
 
-FileDescriptor OpenRegularFile(const std::string& hostPath, struct stat& info, int& error) {
+Result<OpenedFile> OpenRegularFile(const std::string& hostPath) {
   return KeepIfRegular(
-      FileDescriptor(OpenRetrying(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)),
-      info, error);
+      OpenRetrying(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
-FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error) {
-  if (!file.ok()) {
-    error = errno;
-    return file;
+Result<OpenedFile> KeepIfRegular(Result<FileDescriptor> opened) {
+  if (!opened) return opened.error();
+  OpenedFile kept;
+  kept.file = std::move(*opened);
+  if (::fstat(kept.file.get(), &kept.info) != 0) return Error::FromErrno("status");
+  if (!S_ISREG(kept.info.st_mode)) {
+    return Error{S_ISDIR(kept.info.st_mode) ? EISDIR : ENODEV, "open as a regular file"};
   }
-  if (::fstat(file.get(), &info) != 0) {
-    error = errno;
-    return FileDescriptor();
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    return FileDescriptor();
-  }
-  return file;
+  return kept;
 }
 
-int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got) {
-  const ssize_t n = ReadAllAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-  got = n < 0 ? 0 : static_cast<size_t>(n);
-  return n < 0 ? errno : 0;
+Result<size_t> ReadAt(int fd, int64_t offset, std::span<char> buffer) {
+  return ReadAllAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
 }
 
-int ReadSome(int fd, std::span<char> buffer, size_t& got) {
-  got = 0;
+Result<size_t> ReadSome(int fd, std::span<char> buffer) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n >= 0) {
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno != EINTR) return errno;
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return Error::FromErrno("read");
   }
 }
 
@@ -54,12 +42,13 @@ bool SameContent(int a, const struct stat& aInfo, int b, const struct stat& bInf
   std::vector<char> left(64 * 1024);
   std::vector<char> right(left.size());
   for (off_t at = 0; at < aInfo.st_size;) {
-    const ssize_t got = ReadAllAt(a, left.data(), left.size(), at);
-    if (got <= 0 || ReadAllAt(b, right.data(), static_cast<size_t>(got), at) != got ||
-        std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) {
+    const Result<size_t> got = ReadAllAt(a, left.data(), left.size(), at);
+    if (!got || *got == 0) return false;
+    const Result<size_t> other = ReadAllAt(b, right.data(), *got, at);
+    if (!other || *other != *got || std::memcmp(left.data(), right.data(), *got) != 0) {
       return false;
     }
-    at += got;
+    at += static_cast<off_t>(*got);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -22,21 +23,19 @@ struct OpenedFile {
 
 // Opens a host path for reading. A pipe without a writer does not hold the
 // open up, and anything but a regular file (a directory, a pipe, a device, a
-// socket) is refused: EISDIR for a directory, ENODEV for the rest. `info` is
-// the file's status. Not open, with `error` set, when refused or failed.
-FileDescriptor OpenRegularFile(const std::string& hostPath, struct stat& info, int& error);
+// socket) is refused: EISDIR for a directory, ENODEV for the rest.
+Result<OpenedFile> OpenRegularFile(const std::string& hostPath);
 
-// `file` as it is when it opened (errno then set) and is a regular file,
-// with its status in `info`; else not open, with `error` set as above.
-FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& info, int& error);
+// The file `opened` gave, kept when it is a regular file; refused as above.
+Result<OpenedFile> KeepIfRegular(Result<FileDescriptor> opened);
 
-// Reads from byte `offset` until `buffer` is full or the file ends; `got` is
-// the number of bytes read. 0 or the errno of the failure.
-int ReadAt(int fd, int64_t offset, std::span<char> buffer, size_t& got);
+// Reads from byte `offset` until `buffer` is full or the file ends: the
+// number of bytes read.
+Result<size_t> ReadAt(int fd, int64_t offset, std::span<char> buffer);
 
 // Reads the next bytes of a file or a pipe from its offset, as many as
-// there are up to the buffer's size; `got` 0 at the end. 0 or the errno.
-int ReadSome(int fd, std::span<char> buffer, size_t& got);
+// there are up to the buffer's size: their number, 0 at the end.
+Result<size_t> ReadSome(int fd, std::span<char> buffer);
 
 // Whether the two open regular files, of status `aInfo` and `bInfo`, hold
 // the same bytes; false also when one cannot be read.

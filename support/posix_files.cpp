@@ -17,46 +17,49 @@ constexpr size_t KernelChunk = size_t{16} << 20;
 
 bool Stopped(const StopCheck& stop) { return stop && stop(); }
 
+// What a copy or read that `stop` ended gives.
+Error Stop() { return {EINTR, "stopped"}; }
+
 // Lets the kernel copy the rest of `in` from `offset` on to `out`, without a
 // trip through user space; `offset` follows what was copied. 0 when it is
 // done or cannot copy between these two files (the buffered loop then
-// carries on from `offset`), else an errno.
-int CopyInKernel(int in, off_t& offset, int out, const StopCheck& stop) {
+// carries on from `offset`).
+Result<void> CopyInKernel(int in, off_t& offset, int out, const StopCheck& stop) {
   while (true) {
-    if (Stopped(stop)) return EINTR;
+    if (Stopped(stop)) return Stop();
     const ssize_t copied = ::copy_file_range(in, &offset, out, nullptr, KernelChunk, 0);
     if (copied > 0) continue;
-    if (copied == 0) return 0;
+    if (copied == 0) return {};
     switch (errno) {
       case EINTR: continue;
       case EXDEV:
       case EINVAL:
       case ENOSYS:
       case EOPNOTSUPP:
-      case EBADF: return 0;
-      default: return errno;
+      case EBADF: return {};
+      default: return Error::FromErrno("copy");
     }
   }
 }
 
 // Writes all `size` bytes with `write(bytes, count, written so far)`, a
-// write(2) or pwrite(2) that may store fewer: 0, or the errno of the failure
-// (ENOSPC for a write that stores nothing).
+// write(2) or pwrite(2) that may store fewer (ENOSPC for a write that
+// stores nothing).
 template <typename Write>
-int WriteEvery(const char* data, size_t size, const Write& write) {
+Result<void> WriteEvery(const char* data, size_t size, const Write& write) {
   off_t written = 0;
   while (size > 0) {
     const ssize_t stored = write(data, size, written);
     if (stored < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Error::FromErrno("write");
     }
-    if (stored == 0) return ENOSPC;
+    if (stored == 0) return Error{ENOSPC, "write"};
     data += stored;
     size -= static_cast<size_t>(stored);
     written += stored;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -73,11 +76,15 @@ FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int FileDescriptor::Close() {
+Result<void> FileDescriptor::Close() {
   const int fd = Release();
-  if (fd < 0) return 0;
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+  if (fd < 0) return {};
+  if (::close(fd) != 0 && errno != EINTR) return Error::FromErrno("close");
+  return {};
+}
+
+void FileDescriptor::Reset() {
+  if (const int fd = Release(); fd >= 0) ::close(fd);
 }
 
 int FileDescriptor::Release() {
@@ -86,54 +93,57 @@ int FileDescriptor::Release() {
   return fd;
 }
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
+Result<FileDescriptor> OpenRetrying(const char* path, int flags, mode_t mode) {
   return OpenAtRetrying(AT_FDCWD, path, flags, mode);
 }
 
-int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
+Result<FileDescriptor> OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
   int fd;
   do {
     fd = ::openat(directory, name, flags, mode);
   } while (fd < 0 && errno == EINTR);
-  return fd;
+  if (fd < 0) return Error::FromErrno(std::string("open ") + name);
+  return FileDescriptor(fd);
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
+Result<void> WriteAll(int fd, const char* data, size_t size) {
   return WriteEvery(data, size, [fd](const char* bytes, size_t count, off_t) {
     return ::write(fd, bytes, count);
   });
 }
 
-int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
+Result<void> WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
   return WriteEvery(static_cast<const char*>(data), size,
                     [fd, offset](const char* bytes, size_t count, off_t written) {
                       return ::pwrite(fd, bytes, count, offset + written);
                     });
 }
 
-int FlushToDisk(int fd) {
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-  return 0;
+Result<void> FlushToDisk(int fd) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
+    return Error::FromErrno("flush");
+  }
+  return {};
 }
 
-ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
+Result<size_t> ReadAllAt(int fd, void* buffer, size_t size, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   size_t got = 0;
   while (got < size) {
     const ssize_t n = ::pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return Error::FromErrno("read");
     }
     if (n == 0) break;  // the end of the file
     got += static_cast<size_t>(n);
   }
-  return static_cast<ssize_t>(got);
+  return got;
 }
 
-int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop) {
+Result<void> CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop) {
   off_t offset = from;
-  if (const int error = CopyInKernel(in, offset, out, stop)) return error;
+  if (Result<void> copied = CopyInKernel(in, offset, out, stop); !copied) return copied;
   // The buffered loop also reads the source's end once more, should the
   // kernel have stopped early.
   return ReadFrom(
@@ -141,17 +151,18 @@ int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopChec
       [out](const char* data, size_t size) { return WriteAll(out, data, size); }, stop);
 }
 
-int ReadFrom(int in, off_t from, std::span<char> buffer,
-             const std::function<int(const char*, size_t)>& take, const StopCheck& stop) {
+Result<void> ReadFrom(int in, off_t from, std::span<char> buffer,
+                      const std::function<Result<void>(const char*, size_t)>& take,
+                      const StopCheck& stop) {
   for (off_t offset = from;;) {
-    if (Stopped(stop)) return EINTR;
+    if (Stopped(stop)) return Stop();
     const ssize_t got = ::pread(in, buffer.data(), buffer.size(), offset);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Error::FromErrno("read");
     }
-    if (got == 0) return 0;
-    if (const int error = take(buffer.data(), static_cast<size_t>(got))) return error;
+    if (got == 0) return {};
+    if (Result<void> taken = take(buffer.data(), static_cast<size_t>(got)); !taken) return taken;
     offset += got;
   }
 }
@@ -164,28 +175,29 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
-FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
-                                std::string& name) {
+Result<NamedFile> CreateUniqueFile(int directory, const std::string& prefix, int access,
+                                   mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = prefix + UniqueSuffix();
-    FileDescriptor file(OpenAtRetrying(directory, name.c_str(),
-                                       access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (file.ok() || errno != EEXIST) return file;
+    std::string name = prefix + UniqueSuffix();
+    Result<FileDescriptor> file = OpenAtRetrying(
+        directory, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (file) return NamedFile{std::move(*file), std::move(name)};
+    if (file.code() != EEXIST) return file.error();
   }
-  errno = EEXIST;
-  return FileDescriptor();
+  return Error{EEXIST, "create " + prefix};
 }
 
-std::vector<std::string> EntryNames(int directory,
-                                    const std::function<bool(std::string_view)>& keep) {
-  std::vector<std::string> names;
+Result<std::vector<std::string>> EntryNames(int directory,
+                                            const std::function<bool(std::string_view)>& keep) {
   const int fd = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return names;
+  if (fd < 0) return Error::FromErrno("list directory");
   DIR* entries = ::fdopendir(fd);
   if (entries == nullptr) {
+    Error failed = Error::FromErrno("list directory");
     ::close(fd);
-    return names;
+    return failed;
   }
+  std::vector<std::string> names;
   ::rewinddir(entries);
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view name = entry->d_name;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
+
 // File sizes and offsets, and time stamps, are 64 bits wide on 32-bit
 // systems too (the build defines _FILE_OFFSET_BITS=64 and _TIME_BITS=64).
 static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
@@ -35,8 +37,11 @@ class FileDescriptor {
 
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
-  // Closes now; the errno of a failed close (a deferred write error), else 0.
-  int Close();
+  // Closes now; fails with the errno of a failed close (a deferred write
+  // error). Closing what is not open does nothing.
+  Result<void> Close();
+  // Closes now where nothing was written that a failed close could lose.
+  void Reset();
   // Gives the descriptor up without closing it.
   int Release();
 
@@ -49,39 +54,41 @@ class FileDescriptor {
 using StopCheck = std::function<bool()>;
 
 // open(2) and openat(2), retried when a signal interrupts them.
-int OpenRetrying(const char* path, int flags, mode_t mode = 0);
-int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode = 0);
+Result<FileDescriptor> OpenRetrying(const char* path, int flags, mode_t mode = 0);
+Result<FileDescriptor> OpenAtRetrying(int directory, const char* name, int flags, mode_t mode = 0);
 
-// Writes all `size` bytes; 0, or the errno of the failure (ENOSPC when the
-// file system takes no more bytes without saying why).
-int WriteAll(int fd, const char* data, size_t size);
-inline int WriteAll(int fd, std::string_view bytes) {
+// Writes all `size` bytes; fails with ENOSPC too when the file system takes
+// no more bytes without saying why.
+Result<void> WriteAll(int fd, const char* data, size_t size);
+inline Result<void> WriteAll(int fd, std::string_view bytes) {
   return WriteAll(fd, bytes.data(), bytes.size());
 }
 
 // The same at `offset`, without using or moving the descriptor's offset.
-int WriteAllAt(int fd, const void* data, size_t size, off_t offset);
+Result<void> WriteAllAt(int fd, const void* data, size_t size, off_t offset);
 
-// fsync(2): 0, or the errno of a flush that failed. A file system that
-// cannot flush at all says so with EINVAL or ENOTSUP, which is no failure.
-int FlushToDisk(int fd);
+// fsync(2). A file system that cannot flush at all says so with EINVAL or
+// ENOTSUP, which is no failure.
+Result<void> FlushToDisk(int fd);
 
 // Reads `size` bytes at `offset` (the descriptor's offset is not used),
-// fewer only where the file ends: the count, or -1 with errno set.
-ssize_t ReadAllAt(int fd, void* buffer, size_t size, off_t offset);
+// fewer only where the file ends: the count.
+Result<size_t> ReadAllAt(int fd, void* buffer, size_t size, off_t offset);
 
 // Copies `in` from byte `from` to its end, to the current offset of `out`:
 // by the kernel where it can copy between the two files, through `buffer`
 // for the rest. The offset of `in` is neither used nor moved, so that a
-// descriptor shared with positioned reads and writes can be copied. 0, the
-// errno of the failure, or EINTR when `stop` ended the copy.
-int CopyFrom(int in, off_t from, int out, std::span<char> buffer, const StopCheck& stop = {});
+// descriptor shared with positioned reads and writes can be copied. Fails
+// with EINTR when `stop` ended the copy.
+Result<void> CopyFrom(int in, off_t from, int out, std::span<char> buffer,
+                      const StopCheck& stop = {});
 
 // Reads `in` from byte `from` to its end through `buffer` (its offset is
-// not used), giving each block to `take`, which answers 0 to go on or an
-// errno to end with. 0, the errno of the failure, or EINTR when `stop` ended it.
-int ReadFrom(int in, off_t from, std::span<char> buffer,
-             const std::function<int(const char*, size_t)>& take, const StopCheck& stop = {});
+// not used), giving each block to `take`, whose failure ends it with that
+// failure. Fails with EINTR when `stop` ended it.
+Result<void> ReadFrom(int in, off_t from, std::span<char> buffer,
+                      const std::function<Result<void>(const char*, size_t)>& take,
+                      const StopCheck& stop = {});
 
 // The end of a name made to be unique: six letters or digits drawn at random.
 inline constexpr std::string_view UniqueSuffixLetters =
@@ -89,18 +96,23 @@ inline constexpr std::string_view UniqueSuffixLetters =
 inline constexpr size_t UniqueSuffixLength = 6;
 std::string UniqueSuffix();
 
+// A file made under a name of its own, and that name.
+struct NamedFile {
+  FileDescriptor file;
+  std::string name;
+};
+
 // A new file `prefix` + UniqueSuffix() in the open directory `directory`,
 // made exclusively and never through a link, opened with `access` (O_RDWR
 // or O_WRONLY) and made with `mode`; a name that is taken is drawn again.
-// Its name in `name`; not open, with errno set, when none can be made.
-FileDescriptor CreateUniqueFile(int directory, const std::string& prefix, int access, mode_t mode,
-                                std::string& name);
+Result<NamedFile> CreateUniqueFile(int directory, const std::string& prefix, int access,
+                                   mode_t mode);
 
 // The names in the open directory `directory` ("." and ".." left out) that
 // `keep` accepts, read through a descriptor of its own (the directory's
-// offset is not moved). None when it cannot be read.
-std::vector<std::string> EntryNames(int directory,
-                                    const std::function<bool(std::string_view)>& keep);
+// offset is not moved).
+Result<std::vector<std::string>> EntryNames(int directory,
+                                            const std::function<bool(std::string_view)>& keep);
 
 // The directory part and the last component of a host path ("." and the
 // path itself when it has no slash; "/" for a name in the root).

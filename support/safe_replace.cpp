@@ -99,7 +99,9 @@ ContentWriter CopyOf(int source, const StopCheck& stop, TimeStamp stamp) {
     struct stat sourceInfo {};
     if (::fstat(source, &sourceInfo) != 0) return errno;
     std::vector<char> buffer(64 * 1024);
-    if (const int error = CopyFrom(source, 0, out, buffer, stop)) return error;
+    if (const Result<void> copied = CopyFrom(source, 0, out, buffer, stop); !copied) {
+      return copied.code();
+    }
     if (stamp == TimeStamp::OfSource) {
       const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
       ::futimens(out, times);
@@ -116,7 +118,7 @@ int WriteNewFile(int out, const struct stat* old, Replaced& result, const Conten
   if (const int error = content(out)) return error;
   // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
   // the save.
-  return FlushToDisk(out);
+  return FlushToDisk(out).code();
 }
 
 // The new file `temporary`, made exclusively beside the target with the
@@ -131,7 +133,7 @@ Result<void> WriteNamedTemporary(const ReplaceTarget& target, const struct stat*
                             like != nullptr ? like->st_mode & 0777 : 0666, temporary);
   if (!out.ok()) return Refused(errno);
   int error = WriteNewFile(out.get(), like, result, content);
-  if (error == 0) error = out.Close();
+  if (error == 0) error = out.Close().code();
   if (error == 0) return {};
   ::unlinkat(target.directory(), temporary.c_str(), 0);
   return CopyFailure(error);
@@ -152,10 +154,10 @@ Result<Replaced> RenameOver(const ReplaceTarget& target, const std::string& temp
   }
   // Make the rename itself durable. The target already holds the new content
   // whatever this gives, so a failure here is not a failure of the replace.
-  result.flushError = FlushToDisk(directory);
+  result.flushError = FlushToDisk(directory).code();
   if (!kept.empty()) {
     result.backup = NameNewestBackup(directory, target.name(), kept, backups, result.backup);
-    if (const int error = FlushToDisk(directory); result.flushError == 0) {
+    if (const int error = FlushToDisk(directory).code(); result.flushError == 0) {
       result.flushError = error;
     }
   }
@@ -202,9 +204,10 @@ Result<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, bool m
     target.path_ = (directory == "/" ? "" : directory) + "/" + NameOf(hostPath);
   }
   target.name_ = NameOf(target.path_);
-  target.directory_ = FileDescriptor(
-      OpenRetrying(DirectoryOf(target.path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!target.directory_.ok()) return Error::FromErrno(what);
+  Result<FileDescriptor> directory =
+      OpenRetrying(DirectoryOf(target.path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!directory) return Error{directory.code(), what};
+  target.directory_ = std::move(*directory);
   if (target.name_.empty()) return Error{EISDIR, what};
   return target;
 }
@@ -212,13 +215,9 @@ Result<ReplaceTarget> ReplaceTarget::Resolve(const std::string& hostPath, bool m
 Result<OpenedFile> ReplaceTarget::OpenForReading() const { return OpenBesideForReading(name_); }
 
 Result<OpenedFile> ReplaceTarget::OpenBesideForReading(const std::string& name) const {
-  OpenedFile opened;
-  int error = 0;
-  opened.file = KeepIfRegular(
-      FileDescriptor(OpenAtRetrying(directory(), name.c_str(),
-                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
-      opened.info, error);
-  if (!opened.file.ok()) return Error{error, "open " + name};
+  Result<OpenedFile> opened = KeepIfRegular(OpenAtRetrying(
+      directory(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!opened) return Error{opened.code(), "open " + name};
   return opened;
 }
 
@@ -285,14 +284,14 @@ Result<Replaced> ReplaceWith(const ContentWriter& content, const ReplaceTarget& 
   };
 #ifdef O_TMPFILE
   {
-    FileDescriptor unnamed(OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC,
-                                          old.st_mode & 0777));
-    if (unnamed.ok()) {
-      if (const int error = WriteNewFile(unnamed.get(), &old, result, content)) {
+    Result<FileDescriptor> unnamed =
+        OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, old.st_mode & 0777);
+    if (unnamed) {
+      if (const int error = WriteNewFile(unnamed->get(), &old, result, content)) {
         return CopyFailure(error);
       }
-      if (NameUnnamedFile(unnamed.get(), target, temporary)) {
-        if (const int error = unnamed.Close()) {
+      if (NameUnnamedFile(unnamed->get(), target, temporary)) {
+        if (const int error = unnamed->Close().code()) {
           ::unlinkat(target.directory(), temporary.c_str(), 0);
           return CopyFailure(error);
         }
@@ -319,16 +318,16 @@ Result<Replaced> ReplaceFromDescriptor(int source, const ReplaceTarget& target,
 
 Result<Replaced> ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
                                   int backups) {
-  return ReplaceWith([bytes](int out) { return WriteAll(out, bytes); }, target, backups);
+  return ReplaceWith([bytes](int out) { return WriteAll(out, bytes).code(); }, target, backups);
 }
 
 Result<Replaced> ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
                                          const ReplaceTarget& target, int backups) {
   return ReplaceWith(
       [bytes, source, from](int out) {
-        if (const int error = WriteAll(out, bytes)) return error;
+        if (const int error = WriteAll(out, bytes).code()) return error;
         std::vector<char> buffer(64 * 1024);
-        return CopyFrom(source, from, out, buffer);
+        return CopyFrom(source, from, out, buffer).code();
       },
       target, backups);
 }
@@ -361,7 +360,13 @@ std::string FreshTemporaryName(const std::string& name) {
 
 FileDescriptor CreateTemporaryBeside(int directory, const std::string& name, int access,
                                      mode_t mode, std::string& temporary) {
-  return CreateUniqueFile(directory, TemporaryPrefix(name), access, mode, temporary);
+  Result<NamedFile> made = CreateUniqueFile(directory, TemporaryPrefix(name), access, mode);
+  if (!made) {
+    errno = made.code();
+    return FileDescriptor();
+  }
+  temporary = std::move(made->name);
+  return std::move(made->file);
 }
 
 }  // namespace quorbis

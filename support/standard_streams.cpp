@@ -15,11 +15,11 @@ Result<void> HoldClosedStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // An open takes the lowest free number, which is this one.
-    const int held = OpenRetrying("/dev/null", O_RDONLY);
-    if (held < 0) {
-      if (result) result = Error::FromErrno("open /dev/null");
-    } else if (held != fd) {
-      ::close(held);
+    Result<FileDescriptor> held = OpenRetrying("/dev/null", O_RDONLY);
+    if (!held) {
+      if (result) result = held.error();
+    } else if (held->get() == fd) {
+      held->Release();  // kept open for good under the standard number
     }
   }
   return result;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <stop_token>
 #include <system_error>
 #include <vector>
@@ -57,26 +58,19 @@ std::string KeptName(const std::string& name, int number) {
 // the system has no such references, or when the name is no regular file.
 FileDescriptor ReferenceTo(int directory, const std::string& name) {
 #ifdef O_PATH
-  FileDescriptor reference(
-      OpenAtRetrying(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  Result<FileDescriptor> reference =
+      OpenAtRetrying(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
-  if (reference.ok() && (::fstat(reference.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
-    reference.Close();
+  if (!reference || ::fstat(reference->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return FileDescriptor();
   }
-  return reference;
+  return std::move(*reference);
 #else
   (void)directory;
   (void)name;
   return FileDescriptor();  // the file is freed when its name goes
 #endif
 }
-
-// What the background thread gives: the checksum of the copy, if it read one.
-struct ChecksumRead {
-  bool read = false;
-  int error = 0;
-  uint64_t checksum = 0;
-};
 
 // Every signal blocked on the calling thread while it lives, so that a
 // thread started meanwhile inherits the mask and never takes a signal.
@@ -108,8 +102,8 @@ void LowestPriorityForThisThread() {
 
 struct WorkFile::Background {
   std::stop_source stop;
-  std::vector<char> buffer;  // the thread's
-  std::future<ChecksumRead> done;
+  std::vector<char> buffer;                   // the thread's
+  std::future<std::optional<uint64_t>> done;  // the copy's checksum, if it read one
   ~Background() {
     stop.request_stop();
     if (done.valid()) done.wait();
@@ -122,79 +116,74 @@ WorkFile& WorkFile::operator=(WorkFile&& other) noexcept = default;
 // The thread first: it reads the file, which the members close.
 WorkFile::~WorkFile() { background_.reset(); }
 
-int WorkFile::RemoveLeftover(int directory, const std::string& name) {
-  FileDescriptor freedAtOnce;
-  return RemoveLeftover(directory, name, freedAtOnce);
+Result<void> WorkFile::RemoveLeftover(int directory, const std::string& name) {
+  // The reference given back is closed at once: the blocks are freed now.
+  if (const Result<FileDescriptor> taken = TakeLeftover(directory, name); !taken) {
+    return taken.error();
+  }
+  return {};
 }
 
-int WorkFile::RemoveLeftover(int directory, const std::string& name, FileDescriptor& held) {
+Result<FileDescriptor> WorkFile::TakeLeftover(int directory, const std::string& name) {
   struct stat info {};
   if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? 0 : errno;
+    if (errno == ENOENT) return FileDescriptor();
+    return Error::FromErrno("status " + name);
   }
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  if (S_ISREG(info.st_mode)) held = ReferenceTo(directory, name);
+  if (S_ISDIR(info.st_mode)) return Error{EISDIR, "remove " + name};
+  FileDescriptor held = S_ISREG(info.st_mode) ? ReferenceTo(directory, name) : FileDescriptor();
   // unlink removes a symbolic link itself, never what it points at. What
   // the name leads to by now goes, whatever `held` refers to: that is only
   // ever closed.
   if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
-    held.Close();
-    return errno;
+    return Error::FromErrno("remove " + name);
   }
-  return 0;
+  return held;
 }
 
-std::optional<WorkFile> WorkFile::Create(int directory, const std::string& name,
-                                         const struct stat& like, int64_t recordSize, int& error) {
+Result<WorkFile> WorkFile::Create(int directory, const std::string& name, const struct stat& like,
+                                  int64_t recordSize) {
   WorkFile work;
   work.directory_ = FileDescriptor(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
-  if (!work.directory_.ok()) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (!work.directory_.ok()) return Error::FromErrno("open the directory of " + name);
   // Private until it is given its owner and mode; an old file or a link of
   // that name makes the create fail instead of being written through.
-  work.file_ = FileDescriptor(
-      OpenAtRetrying(directory, name.c_str(),
-                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-  if (!work.file_.ok()) {
-    error = errno;
-    return std::nullopt;
-  }
+  Result<FileDescriptor> made = OpenAtRetrying(
+      directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (!made) return made.error();
+  work.file_ = std::move(*made);
   TakeOwnerAndMode(work.file_.get(), like);
   work.name_ = name;
   work.recordSize_ = recordSize > 0 ? recordSize : 1;
   return work;
 }
 
-int WorkFile::FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop) {
+Result<void> WorkFile::FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop) {
   std::vector<char> buffer(CopyBlock);
-  if (const int error = CopyFrom(source, 0, file_.get(), buffer, stop)) return error;
+  if (Result<void> copied = CopyFrom(source, 0, file_.get(), buffer, stop); !copied) return copied;
   struct stat copy {};
-  if (::fstat(file_.get(), &copy) != 0) return errno;
+  if (::fstat(file_.get(), &copy) != 0) return Error::FromErrno("status " + name_);
   // A failure to set the time is ignored: the copy keeps the time of its writing.
   const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
   ::futimens(file_.get(), times);
   size_ = copy.st_size;
   filled_ = checksumPending_ = true;
   copied_ = FingerprintOf(sourceInfo, ContentChecksum().value());
-  return 0;
+  return {};
 }
 
-int WorkFile::CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop) {
+Result<FileFingerprint> WorkFile::CopiedFingerprint(const StopCheck& stop) {
   TakeBackground();
-  if (!filled_) return EINVAL;
+  if (!filled_) return Error{EINVAL, "nothing copied"};
   if (checksumPending_) {
     // The checksum is of the copy itself, which holds exactly the bytes
     // read, even where the kernel did the copying.
-    uint64_t checksum = 0;
-    int64_t size = 0;
-    if (const int error = ReadChecksum(file_.get(), checksum, size, stop)) return error;
-    copied_.checksum = checksum;
+    const Result<FileChecksum> read = ReadChecksum(file_.get(), stop);
+    if (!read) return read.error();
+    copied_.checksum = read->checksum;
     checksumPending_ = false;
   }
-  copied = copied_;
-  return 0;
+  return copied_;
 }
 
 void WorkFile::FinishInBackground(FileDescriptor release) {
@@ -206,15 +195,14 @@ void WorkFile::FinishInBackground(FileDescriptor release) {
   background->buffer.resize(reading >= 0 ? ChecksumBlock : 0);
   auto finish = [reading](FileDescriptor old, std::span<char> blocks, std::stop_token stop) {
     LowestPriorityForThisThread();
-    old.Close();  // the kernel frees the last run's copy now
-    ChecksumRead got;
+    old.Reset();  // the kernel frees the last run's copy now
+    std::optional<uint64_t> checksum;
     if (reading >= 0) {
-      int64_t size = 0;
-      got.read = true;
-      got.error = ReadChecksum(reading, blocks, got.checksum, size,
-                               [&stop] { return stop.stop_requested(); });
+      const Result<FileChecksum> read =
+          ReadChecksum(reading, blocks, [&stop] { return stop.stop_requested(); });
+      if (read) checksum = read->checksum;
     }
-    return got;
+    return checksum;
   };
   try {
     const SignalsBlocked blocked;
@@ -230,26 +218,27 @@ void WorkFile::FinishInBackground(FileDescriptor release) {
 void WorkFile::TakeBackground() {
   if (!background_) return;
   const std::unique_ptr<Background> finished = std::move(background_);
-  const ChecksumRead got = finished->done.get();
+  const std::optional<uint64_t> checksum = finished->done.get();
   // A read that failed or was stopped is made again when the checksum is asked for.
-  if (got.read && got.error == 0 && checksumPending_) {
-    copied_.checksum = got.checksum;
+  if (checksum && checksumPending_) {
+    copied_.checksum = *checksum;
     checksumPending_ = false;
   }
 }
 
 void WorkFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
-  const ssize_t got = ReadAllAt(file_.get(), buffer, size, static_cast<off_t>(offset));
-  if (got < 0) ThrowForErrno(errno);
-  const auto read = static_cast<size_t>(got);
+  const Result<size_t> got = ReadAllAt(file_.get(), buffer, size, static_cast<off_t>(offset));
+  if (!got) ThrowForErrno(got.code());
+  const size_t read = *got;
   if (read < size) std::memset(static_cast<char*>(buffer) + read, 0, size - read);  // past the end
 }
 
 void WorkFile::TakeCopiedFingerprint() {
   TakeBackground();
   if (checksumPending_) {
-    FileFingerprint copied;
-    if (const int error = CopiedFingerprint(copied)) ThrowForErrno(error);
+    if (const Result<FileFingerprint> copied = CopiedFingerprint(); !copied) {
+      ThrowForErrno(copied.code());
+    }
   }
 }
 
@@ -257,8 +246,10 @@ void WorkFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   TakeCopiedFingerprint();
   const int64_t end = offset + static_cast<int64_t>(size);
   // ENOSPC also when the file system takes no more without saying why: disk full.
-  if (const int error = WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset))) {
-    ThrowForErrno(error);
+  if (const Result<void> written =
+          WriteAllAt(file_.get(), buffer, size, static_cast<off_t>(offset));
+      !written) {
+    ThrowForErrno(written.code());
   }
   if (end <= size_) return;
   // A field past the end of a short file: the record it belongs to, and
@@ -287,38 +278,33 @@ bool WorkFile::NameLeadsHere() const {
          ::fstat(file_.get(), &held) == 0 && SameFile(named, held);
 }
 
-std::optional<std::string> WorkFile::KeepCopy(int& error) const {
+Result<std::string> WorkFile::KeepCopy() const {
   struct stat held {};
-  if (::fstat(file_.get(), &held) != 0) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (::fstat(file_.get(), &held) != 0) return Error::FromErrno("status " + name_);
   for (int number = 0; number < KeptCopies; ++number) {
     const std::string kept = KeptName(name_, number);
-    FileDescriptor out(
+    Result<FileDescriptor> out =
         OpenAtRetrying(directory_.get(), kept.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!out.ok()) {
-      if (errno == EEXIST) continue;
-      error = errno;
-      return std::nullopt;
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (!out) {
+      if (out.code() == EEXIST) continue;
+      return out.error();
     }
-    TakeOwnerAndMode(out.get(), held);
+    TakeOwnerAndMode(out->get(), held);
     std::vector<char> buffer(CopyBlock);
-    error = CopyFrom(file_.get(), 0, out.get(), buffer);
-    if (error == 0) error = FlushToDisk(out.get());
-    if (error == 0) error = out.Close();
-    if (error == 0) {
+    Result<void> done = CopyFrom(file_.get(), 0, out->get(), buffer);
+    if (done) done = FlushToDisk(out->get());
+    if (done) done = out->Close();
+    if (done) {
       // The new name itself made durable; a directory that cannot flush is
       // no failure.
-      FlushToDisk(directory_.get());
+      static_cast<void>(FlushToDisk(directory_.get()));
       return kept;
     }
     ::unlinkat(directory_.get(), kept.c_str(), 0);
-    return std::nullopt;
+    return done.error();
   }
-  error = EEXIST;
-  return std::nullopt;
+  return Error{EEXIST, "keep a copy of " + name_};
 }
 
 std::vector<KeptCopyEntry> ListKeptCopies(int directory, const std::string& workName) {
@@ -346,9 +332,9 @@ void WorkFile::Close() {
     background_->stop.request_stop();
     TakeBackground();
   }
-  directory_.Close();
+  directory_.Reset();
   // A failed close can mean that written data never reached the file.
-  if (const int error = file_.Close()) ThrowForErrno(error);
+  if (const Result<void> closed = file_.Close(); !closed) ThrowForErrno(closed.code());
 }
 
 void WorkFile::Discard() noexcept {
@@ -358,8 +344,8 @@ void WorkFile::Discard() noexcept {
   }
   if (directory_.ok() && file_.ok() && NameLeadsHere())
     ::unlinkat(directory_.get(), name_.c_str(), 0);
-  directory_.Close();
-  file_.Close();
+  directory_.Reset();
+  file_.Reset();
 }
 
 }  // namespace quorbis

@@ -10,13 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/file_fingerprint.h"
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -47,37 +47,37 @@ class WorkFile {
 
   // Removes what is left under `name` in the open directory `directory` by an
   // earlier run: a file, or a symbolic link or pipe planted in its place
-  // (removed, never followed). 0 when it is gone or was never there, else
-  // the errno (EISDIR for a directory, which is not removed).
-  static int RemoveLeftover(int directory, const std::string& name);
+  // (removed, never followed). Done when it is gone or was never there;
+  // fails with EISDIR for a directory, which is not removed.
+  static Result<void> RemoveLeftover(int directory, const std::string& name);
   // The same, but a regular file found there is first taken as a mere
-  // reference into `held` (not opened for reading or writing, so nothing is
-  // ever read or written through it): the kernel frees its blocks, 14 MB on
-  // the largest board, only when `held` is closed, and the caller chooses
-  // when that is. A link or any other kind of file is removed at once.
-  static int RemoveLeftover(int directory, const std::string& name, FileDescriptor& held);
+  // reference, which is given back (not opened for reading or writing, so
+  // nothing is ever read or written through it): the kernel frees its
+  // blocks, 14 MB on the largest board, only when the reference is closed,
+  // and the caller chooses when that is. A link or any other kind of file is
+  // removed at once, and the reference given back is then not open.
+  static Result<FileDescriptor> TakeLeftover(int directory, const std::string& name);
 
   // Creates `name` in `directory` exclusively, never through a link, with
   // the permission bits of `like` whatever the umask, and as root its owner
   // and group (as another user the group where allowed). Writes past the end
-  // extend the file to a whole number of `recordSize` blocks. Nothing (and
-  // `error` set) when it cannot be made.
-  static std::optional<WorkFile> Create(int directory, const std::string& name,
-                                        const struct stat& like, int64_t recordSize, int& error);
+  // extend the file to a whole number of `recordSize` blocks.
+  static Result<WorkFile> Create(int directory, const std::string& name, const struct stat& like,
+                                 int64_t recordSize);
 
   // Copies the open file `source`, whose status was `sourceInfo`, into the
-  // new working copy and gives it the source's modification time. 0, the
-  // errno of the failure, or EINTR when `stop` ended it. The copy is not read
-  // back here for its checksum: CopiedFingerprint does that when asked.
-  int FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop = {});
+  // new working copy and gives it the source's modification time; fails with
+  // EINTR when `stop` ended it. The copy is not read back here for its
+  // checksum: CopiedFingerprint does that when asked.
+  Result<void> FillFrom(int source, const struct stat& sourceInfo, const StopCheck& stop = {});
 
   // The fingerprint of the source as FillFrom copied it: its status as given
   // then and the checksum of the bytes copied. The checksum is read from the
   // working copy the first time it is asked for, and before the first write
   // into the copy whatever comes first, so that it is always of the bytes
-  // copied. 0, EINVAL when nothing was filled, the errno of a failed read, or
-  // EINTR when `stop` ended it (the next call reads again).
-  int CopiedFingerprint(FileFingerprint& copied, const StopCheck& stop = {});
+  // copied. Fails with EINVAL when nothing was filled, with the errno of a
+  // failed read, or with EINTR when `stop` ended it (the next call reads again).
+  Result<FileFingerprint> CopiedFingerprint(const StopCheck& stop = {});
 
   // The rest of start-up, done on a thread of its own at the lowest priority
   // while the program waits for the sysop, so that the terminal (or the
@@ -113,9 +113,9 @@ class WorkFile {
   // of its name, made exclusively beside it under the first free kept name
   // (TMPFORUM.SAV, or TMPFORUM.S01 ... TMPFORUM.S99 when that is taken),
   // never through a link, with this file's owner, group and mode, flushed
-  // to disk. No start-up or command ever removes a kept copy. Its name, or
-  // nothing with `error` set: EEXIST when every kept name is taken.
-  std::optional<std::string> KeepCopy(int& error) const;
+  // to disk. No start-up or command ever removes a kept copy. Its name; fails
+  // with EEXIST when every kept name is taken.
+  Result<std::string> KeepCopy() const;
 
   // Releases the file; a failure the close reports (data that never reached
   // the file) throws FatalError. Closing twice does nothing.

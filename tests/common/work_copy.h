@@ -25,10 +25,10 @@ inline WorkFile WorkCopyHolding(const std::string& directory, const std::string&
     throw std::runtime_error("cannot open " + directory + ": " + std::strerror(errno));
   }
   like.st_mode = S_IFREG | 0644;
-  int error = WorkFile::RemoveLeftover(held.get(), name);
-  std::optional<WorkFile> work;
-  if (error == 0) work = WorkFile::Create(held.get(), name, like, recordSize, error);
-  if (!work) throw std::runtime_error("cannot make " + name + ": " + std::strerror(error));
+  const Result<void> removed = WorkFile::RemoveLeftover(held.get(), name);
+  Result<WorkFile> work =
+      removed ? WorkFile::Create(held.get(), name, like, recordSize) : removed.error();
+  if (!work) throw std::runtime_error("cannot make " + name + ": " + std::strerror(work.code()));
   if (!bytes.empty()) work->WriteAt(0, bytes.data(), bytes.size());
   return std::move(*work);
 }

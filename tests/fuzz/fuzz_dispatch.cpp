@@ -100,8 +100,7 @@ WorkFile& NamedWorkFile() {
     struct stat like {};
     if (held < 0 || fstat(held, &like) != 0) std::abort();
     like.st_mode = S_IFREG | 0600;
-    int error = 0;
-    std::optional<WorkFile> file = WorkFile::Create(held, "TMPFORUM.DAT", like, RecordSize, error);
+    Result<WorkFile> file = WorkFile::Create(held, "TMPFORUM.DAT", like, RecordSize);
     if (!file) std::abort();
     std::string data;
     for (int32_t n = 1; n <= NamedForums; ++n) {

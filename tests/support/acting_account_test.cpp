@@ -45,7 +45,7 @@ TEST(ActingAsTest, TheAccountsRightsWithTheCallersForAMomentAndBackAtTheEnd) {
 
   EXPECT_TRUE(InChild([&] {
     ActingAs acting;
-    if (acting.Become(*nobody) != 0 || !acting.acting()) return false;
+    if (!acting.Become(*nobody) || !acting.acting()) return false;
     uid_t real = 0, effective = 0, saved = 0;
     ::getresuid(&real, &effective, &saved);
     const bool switched = real == Nobody && effective == Nobody && saved == 0;
@@ -56,18 +56,18 @@ TEST(ActingAsTest, TheAccountsRightsWithTheCallersForAMomentAndBackAtTheEnd) {
     const bool outOfReach = !Opens(own);
     bool callerReaches = false;
     {
-      const ActingAs::CallerScope asCaller(acting);
-      callerReaches = asCaller.error() == 0 && Opens(own);
+      const Result<ActingAs::CallerScope> asCaller = ActingAs::CallerScope::Enter(acting);
+      callerReaches = asCaller.ok() && Opens(own);
     }
     const bool outOfReachAgain = !Opens(own);
-    const bool givenUp = acting.GiveUp() == 0 && ::geteuid() == 0 && ::getuid() == 0;
+    const bool givenUp = acting.GiveUp().ok() && ::geteuid() == 0 && ::getuid() == 0;
     return switched && madeAsNobody && outOfReach && callerReaches && outOfReachAgain && givenUp;
   }));
   EXPECT_TRUE(InChild([&] {
     // The object's end gives the IDs back, and a moved object acts on.
     {
       ActingAs acting;
-      if (acting.Become(*nobody) != 0) return false;
+      if (!acting.Become(*nobody)) return false;
       ActingAs moved = std::move(acting);
       if (!moved.acting() || acting.acting() || ::geteuid() != Nobody) return false;
     }

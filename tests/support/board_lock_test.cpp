@@ -39,7 +39,7 @@ class BoardLockTest : public ::testing::Test {
 TEST_F(BoardLockTest, OneHolderAtATimeAndTheFileStays) {
   {
     BoardLock first = BoardLock::Take(dir.path());
-    ASSERT_TRUE(first.held()) << first.error();
+    ASSERT_TRUE(first.held()) << first.FailureCause();
     EXPECT_EQ(ReadWholeFile(lockFile()), std::to_string(::getpid()) + "\n");
 
     // A second open of the file is another holder, even in this process.
@@ -83,7 +83,7 @@ TEST_F(BoardLockTest, AWaitEndsWhenTheHolderGivesUpOrTheTimeIsUpAndLeavesNoAlarm
   });
   const BoardLock waited = BoardLock::Take(dir.path(), 60);
   giver.join();
-  EXPECT_TRUE(waited.held()) << waited.error();
+  EXPECT_TRUE(waited.held()) << waited.FailureCause();
 
   // The signal's action and the thread's mask are as they were: an alarm
   // that came now would still do what it did before.
@@ -240,7 +240,7 @@ TEST_F(BoardLockTest, AnotherAccountCannotHoldTheLockOfARootsBoard) {
     errno = 0;
     const bool opened = ::open(lockFile().c_str(), O_RDONLY | O_CLOEXEC) >= 0;
     const BoardLock lock = BoardLock::Take(dir.path());
-    return !opened && lock.outcome() == BoardLock::Outcome::Failed && lock.error() == EACCES &&
+    return !opened && lock.outcome() == BoardLock::Outcome::Failed && lock.error().code == EACCES &&
            lock.RefusalLines("/b/TMPFORUM.DAT").back() ==
                "Cannot Lock The Board (.quorbis.lock: Access denied (file access conflict or 'read "
                "only')).";
@@ -313,7 +313,7 @@ TEST_F(BoardLockTest, ALockFileOfAnotherAccountStillLocks) {
 TEST_F(BoardLockTest, ABoardThatCannotBeLockedSaysWhy) {
   const BoardLock lock = BoardLock::Take(dir / "missing");
   EXPECT_EQ(lock.outcome(), BoardLock::Outcome::Failed);
-  EXPECT_EQ(lock.error(), ENOENT);
+  EXPECT_EQ(lock.error().code, ENOENT);
   EXPECT_EQ(lock.RefusalLines("/b/TMPFORUM.DAT").back(),
             "Cannot Lock The Board (.quorbis.lock: File not found).");
 }

@@ -82,7 +82,7 @@ TEST(FileInfo, OnlyADescriptorOpenForWritingMayBeWritten) {
   }
   FileDescriptor closed(::open((dir / "file").c_str(), O_WRONLY | O_CLOEXEC));
   const int number = closed.get();
-  ASSERT_EQ(closed.Close(), 0);
+  ASSERT_TRUE(closed.Close().ok());
   EXPECT_FALSE(OpenForWriting(number));
 }
 

@@ -211,21 +211,22 @@ TEST(FileReading, OnlyARegularFileIsOpenedAndNoneWaitsForAWriter) {
   WriteWholeFile(dir / "file", "abcdef");
   std::filesystem::create_directory(dir / "sub");
   ::mkfifo((dir / "pipe").c_str(), 0644);
-  struct stat info {};
-  int error = 0;
-  FileDescriptor file = OpenRegularFile(dir / "file", info, error);
+  const Result<OpenedFile> file = OpenRegularFile(dir / "file");
   ASSERT_TRUE(file.ok());
-  EXPECT_EQ(info.st_size, 6);
+  EXPECT_EQ(file->info.st_size, 6);
   char buffer[4];
-  size_t got = 0;
-  EXPECT_EQ(ReadAt(file.get(), 4, buffer, got), 0);
-  EXPECT_EQ(std::string(buffer, got), "ef");  // short at the end of the file
-  EXPECT_FALSE(OpenRegularFile(dir / "sub", info, error).ok());
-  EXPECT_EQ(error, EISDIR);
-  EXPECT_FALSE(OpenRegularFile(dir / "pipe", info, error).ok());
-  EXPECT_EQ(error, ENODEV);
-  EXPECT_FALSE(OpenRegularFile(dir / "none", info, error).ok());
-  EXPECT_EQ(error, ENOENT);
+  const Result<size_t> got = ReadAt(file->file.get(), 4, buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(buffer, *got), "ef");  // short at the end of the file
+  const Result<OpenedFile> directory = OpenRegularFile(dir / "sub");
+  EXPECT_FALSE(directory.ok());
+  EXPECT_EQ(directory.code(), EISDIR);
+  const Result<OpenedFile> pipe = OpenRegularFile(dir / "pipe");
+  EXPECT_FALSE(pipe.ok());
+  EXPECT_EQ(pipe.code(), ENODEV);
+  const Result<OpenedFile> none = OpenRegularFile(dir / "none");
+  EXPECT_FALSE(none.ok());
+  EXPECT_EQ(none.code(), ENOENT);
 }
 
 }  // namespace

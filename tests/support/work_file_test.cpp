@@ -107,14 +107,14 @@ class MadeWorkFileTest : public ::testing::Test {
     EXPECT_EQ(::stat((dir / "forum.dat").c_str(), &info), 0);
     return info;
   }
-  std::optional<WorkFile> Make(int& error, const struct stat& like) {
-    return WorkFile::Create(directory, "TMPFORUM.DAT", like, 213, error);
+  Result<WorkFile> Make(const struct stat& like) {
+    return WorkFile::Create(directory, "TMPFORUM.DAT", like, 213);
   }
   std::optional<WorkFile> Make() {
-    int error = 0;
-    std::optional<WorkFile> made = Make(error, ForumData());
-    EXPECT_TRUE(made) << std::strerror(error);
-    return made;
+    Result<WorkFile> made = Make(ForumData());
+    EXPECT_TRUE(made) << std::strerror(made.code());
+    if (!made) return std::nullopt;
+    return std::move(*made);
   }
   std::string work() const { return dir / "TMPFORUM.DAT"; }
 
@@ -128,7 +128,7 @@ class MadeWorkFileTest : public ::testing::Test {
     fs::remove_all(work());
     std::optional<WorkFile> made = Make();
     const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_EQ(made->FillFrom(source, ForumData()), 0);
+    EXPECT_TRUE(made->FillFrom(source, ForumData()).ok());
     ::close(source);
     return made;
   }
@@ -164,9 +164,13 @@ TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
       ASSERT_GE(::inotify_add_watch(watch, secret.c_str(), IN_ALL_EVENTS), 0);
 
       FileDescriptor held;
-      EXPECT_EQ(holding ? WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT", held)
-                        : WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT"),
-                c.removal);
+      if (holding) {
+        Result<FileDescriptor> taken = WorkFile::TakeLeftover(directory, "TMPFORUM.DAT");
+        EXPECT_EQ(taken.code(), c.removal);
+        if (taken) held = std::move(*taken);
+      } else {
+        EXPECT_EQ(WorkFile::RemoveLeftover(directory, "TMPFORUM.DAT").code(), c.removal);
+      }
 
       char event[4096];
       EXPECT_LT(::read(watch, event, sizeof event), 0) << "the private file was opened";
@@ -187,7 +191,7 @@ TEST_F(MadeWorkFileTest, WhatIsLeftUnderTheNameIsRemovedAndNeverFollowed) {
         char byte = 'x';
         EXPECT_LT(::read(held.get(), &byte, 1), 0);
         EXPECT_LT(::write(held.get(), &byte, 1), 0);
-        EXPECT_EQ(held.Close(), 0);
+        EXPECT_TRUE(held.Close().ok());
       }
     }
   }
@@ -209,9 +213,9 @@ TEST_F(MadeWorkFileTest, TheCreateIsExclusiveAndGoesThroughNoLink) {
     SCOPED_TRACE(c.what);
     fs::remove_all(work());
     c.plant();
-    int error = 0;
-    EXPECT_FALSE(Make(error, ForumData()));
-    EXPECT_EQ(error, EEXIST);
+    const Result<WorkFile> made = Make(ForumData());
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.code(), EEXIST);
     EXPECT_EQ(ReadWholeFile(secret), "private");
     EXPECT_FALSE(fs::exists(dir / "new-file"));
   }
@@ -245,9 +249,8 @@ TEST_F(MadeWorkFileTest, AsRootTheCopyBelongsToTheForumDataFilesOwner) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // a change of owner clears no bit we set
 
   // The edits kept from it are as private as it is, and as root's as it is.
-  int error = 0;
-  const std::optional<std::string> kept = made->KeepCopy(error);
-  ASSERT_TRUE(kept) << std::strerror(error);
+  const Result<std::string> kept = made->KeepCopy();
+  ASSERT_TRUE(kept) << std::strerror(kept.code());
   ASSERT_EQ(::stat((dir / *kept).c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
@@ -267,15 +270,15 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
   const struct stat info = ForumData();
 
-  ASSERT_EQ(made->FillFrom(source, info), 0);
+  ASSERT_TRUE(made->FillFrom(source, info).ok());
   ::close(source);
 
   EXPECT_EQ(ReadWholeFile(work()), content);
   ContentChecksum checksum;
   checksum.Add(content.data(), content.size());
-  FileFingerprint seen;
-  ASSERT_EQ(made->CopiedFingerprint(seen), 0);
-  EXPECT_EQ(seen, FingerprintOf(info, checksum.value()));
+  const Result<FileFingerprint> seen = made->CopiedFingerprint();
+  ASSERT_TRUE(seen.ok());
+  EXPECT_EQ(*seen, FingerprintOf(info, checksum.value()));
   struct stat copied {};
   ASSERT_EQ(::stat(work().c_str(), &copied), 0);
   EXPECT_EQ(copied.st_mtim.tv_sec, 900'000'000);
@@ -285,7 +288,7 @@ TEST_F(MadeWorkFileTest, TheFillCopiesTheBytesAndFingerprintsThem) {
   fs::remove(work());
   made = Make();
   const int again = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_EQ(made->FillFrom(again, info, [] { return true; }), EINTR);
+  EXPECT_EQ(made->FillFrom(again, info, [] { return true; }).code(), EINTR);
   ::close(again);
 }
 
@@ -303,8 +306,7 @@ TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit
        true},
       {"asked, then written",
        [](WorkFile& file) {
-         FileFingerprint first;
-         ASSERT_EQ(file.CopiedFingerprint(first), 0);
+         ASSERT_TRUE(file.CopiedFingerprint().ok());
          file.WriteAt(0, "X", 1);
        },
        true},
@@ -321,16 +323,15 @@ TEST_F(MadeWorkFileTest, TheFingerprintIsOfTheBytesCopiedWhenAskedForAfterAnEdit
 
       c.before(*made);
 
-      FileFingerprint seen;
-      ASSERT_EQ(made->CopiedFingerprint(seen), 0);
-      EXPECT_EQ(seen, expected);
+      const Result<FileFingerprint> seen = made->CopiedFingerprint();
+      ASSERT_TRUE(seen.ok());
+      EXPECT_EQ(*seen, expected);
       EXPECT_EQ(ReadWholeFile(work()) != content, c.edited);
     }
   }
   // Asked for before anything was copied.
   fs::remove_all(work());
-  FileFingerprint seen;
-  EXPECT_EQ(Make()->CopiedFingerprint(seen), EINVAL);
+  EXPECT_EQ(Make()->CopiedFingerprint().code(), EINVAL);
 }
 
 TEST_F(MadeWorkFileTest, TheBackgroundClosesTheLastRunsCopyAndStopsWhenTheCopyCloses) {
@@ -377,7 +378,7 @@ TEST_F(MadeWorkFileTest, AWritePastTheEndMakesTheRecordsWhole) {
     std::optional<WorkFile> made = Make();
     ASSERT_TRUE(made);
     const int source = ::open((dir / "forum.dat").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(made->FillFrom(source, ForumData()), 0);
+    ASSERT_TRUE(made->FillFrom(source, ForumData()).ok());
     ::close(source);
 
     made->WriteAt(c.offset, "Y", c.size);
@@ -438,10 +439,9 @@ TEST_F(MadeWorkFileTest, EditsAreKeptInANewCopyWhateverBecameOfTheWorkingCopysNa
     made->WriteAt(0, "edits", 5);
     c.meanwhile();
 
-    int error = 0;
-    const std::optional<std::string> kept = made->KeepCopy(error);
+    const Result<std::string> kept = made->KeepCopy();
 
-    ASSERT_TRUE(kept) << std::strerror(error);
+    ASSERT_TRUE(kept) << std::strerror(kept.code());
     EXPECT_EQ(*kept, c.kept);
     EXPECT_EQ(ReadWholeFile(dir / *kept), std::string("edits") + std::string(213 - 5, '\0'));
     EXPECT_FALSE(fs::is_symlink(dir / *kept));
@@ -459,9 +459,9 @@ TEST_F(MadeWorkFileTest, WhenEveryKeptNameIsTakenNoneIsReplacedAndListingShowsTh
     WriteWholeFile(dir / ((n < 10 ? "TMPFORUM.S0" : "TMPFORUM.S") + std::to_string(n)),
                    "rescue " + std::to_string(n));
   }
-  int error = 0;
-  EXPECT_FALSE(made->KeepCopy(error));
-  EXPECT_EQ(error, EEXIST);
+  const Result<std::string> kept = made->KeepCopy();
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(kept.code(), EEXIST);
   EXPECT_EQ(ReadWholeFile(dir / "TMPFORUM.S99"), "rescue 99");
 
   fs::remove(dir / "TMPFORUM.S07");

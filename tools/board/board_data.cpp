@@ -22,10 +22,10 @@ Result<void> BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChe
   size_t total = 0;
   for (;;) {
     bytes.resize(room);
-    const ssize_t got =
+    const Result<size_t> got =
         ReadAllAt(file.get(), bytes.data() + total, room - total, static_cast<off_t>(total));
-    if (got < 0) return Error::FromErrno();
-    total += static_cast<size_t>(got);
+    if (!got) return Error{got.code(), {}};
+    total += *got;
     if (total < room || room == used) break;
     room = std::min(room * 2, used);
   }
@@ -33,12 +33,12 @@ Result<void> BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChe
   if (checksum != nullptr) {
     checksum->Add(bytes.data(), bytes.size());
     std::vector<char> buffer(64 * 1024);
-    const int error =
-        ReadFrom(file.get(), static_cast<off_t>(total), buffer, [&](const char* data, size_t size) {
-          checksum->Add(data, size);
-          return 0;
-        });
-    if (error != 0) return Error{error, {}};
+    const Result<void> read = ReadFrom(file.get(), static_cast<off_t>(total), buffer,
+                                       [&](const char* data, size_t size) -> Result<void> {
+                                         checksum->Add(data, size);
+                                         return {};
+                                       });
+    if (!read) return Error{read.code(), {}};
   }
   bytes_ = std::move(bytes);
   forumCount_ = forumCount;

@@ -58,9 +58,11 @@ bool IsKeptName(std::string_view name, const std::vector<std::string>& kept,
 // a link not followed) is the file `target`.
 bool KeepsAs(int directory, const struct stat& target, const std::vector<std::string>& kept,
              const std::vector<std::string>& dataNames) {
-  const std::vector<std::string> names = EntryNames(
+  const Result<std::vector<std::string>> names = EntryNames(
       directory, [&](std::string_view name) { return IsKeptName(name, kept, dataNames); });
-  for (const std::string& name : names) {
+  // A directory that cannot be listed shows no such name.
+  if (!names) return false;
+  for (const std::string& name : *names) {
     const Result<struct stat> info = StatusOfEntry(directory, name);
     if (info && SameFile(*info, target)) return true;
   }

@@ -15,12 +15,14 @@ bool RecordReader::Fill() {
   if (ended_) return false;
   offset_ += static_cast<int64_t>(got_);
   next_ = 0;
-  if (const int error = ReadAt(fd_, offset_, block_, got_)) {
-    status_ = Error{error, {}};
+  const Result<size_t> got = ReadAt(fd_, offset_, block_);
+  if (!got) {
+    status_ = Error{got.code(), {}};
     ended_ = true;
     got_ = 0;
     return false;
   }
+  got_ = *got;
   if (got_ < block_.size()) {
     // A short block is the file's last: what follows its whole records is
     // no record.

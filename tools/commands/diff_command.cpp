@@ -319,8 +319,9 @@ Result<void> LoadTable(const Side& side, Table& table) {
   }
   std::vector<char> buffer(ReadSize);
   for (;;) {
-    size_t got = 0;
-    if (const int error = ReadSome(side.file.get(), buffer, got)) return Error{error, side.shown};
+    const Result<size_t> read = ReadSome(side.file.get(), buffer);
+    if (!read) return Error{read.code(), side.shown};
+    const size_t got = *read;
     const bool good =
         got == 0 ? loader.Finish() : loader.Feed(std::string_view(buffer.data(), got));
     if (!good) {
@@ -411,25 +412,23 @@ int RunDiff(const ToolArguments& arguments, ToolContext& context) {
       return refuse(side.shown +
                     " is the board's configuration; diff compares forum data files and exports");
     }
-    struct stat info {};
-    int error = 0;
-    side.file = OpenRegularFile(path, info, error);
-    if (!side.file.ok()) {
+    Result<OpenedFile> opened = OpenRegularFile(path);
+    if (!opened) {
+      const int error = opened.code();
       return refuse("cannot read " + side.shown + ": " +
                     (error == ENODEV ? std::string("not a regular file") : SystemErrorText(error)));
     }
+    side.file = std::move(opened->file);
+    const struct stat info = opened->info;
     if (EndsWithIgnoringCase(path, ".csv")) {
       side.kind = Kind::Csv;
     } else if (EndsWithIgnoringCase(path, ".json")) {
       side.kind = Kind::Json;
     } else {
       std::string start(SniffSize, '\0');
-      size_t got = 0;
-      const int readError = ReadAt(side.file.get(), 0, start, got);
-      if (readError != 0) {
-        return refuse("cannot read " + side.shown + ": " + SystemErrorText(readError));
-      }
-      start.resize(got);
+      const Result<size_t> got = ReadAt(side.file.get(), 0, start);
+      if (!got) return refuse("cannot read " + side.shown + ": " + SystemErrorText(got.code()));
+      start.resize(*got);
       side.kind = KindOfStart(start).value_or(Kind::Data);
       if (side.kind == Kind::Data && info.st_size < RecordSize) {
         return refuse(side.shown + " is shorter than one forum record (" +

@@ -226,10 +226,12 @@ Result<FileDescriptor> OpenStream(const std::string& path) {
   if (!named || S_ISREG(named->st_mode) || S_ISDIR(named->st_mode)) return FileDescriptor();
   // Neither created nor cut: a regular file swapped in meanwhile is left
   // as it is and replaced whole below.
-  FileDescriptor stream(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!stream.ok()) return Error::FromErrno();
-  const Result<struct stat> opened = StatusOfOpen(stream.get());
-  if (!opened || S_ISREG(opened->st_mode)) return FileDescriptor();
+  Result<FileDescriptor> opened =
+      OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!opened) return Error{opened.code(), {}};
+  FileDescriptor stream = std::move(*opened);
+  const Result<struct stat> status = StatusOfOpen(stream.get());
+  if (!status || S_ISREG(status->st_mode)) return FileDescriptor();
   // Written as a shell's redirection writes: waiting for a slow reader.
   if (Result<void> waiting = WaitOnWrites(stream.get()); !waiting) return waiting.error();
   return stream;
@@ -291,11 +293,13 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   // As the board's account, an output where another account could lead it
   // is written with that account's rights; one only root can reach (in
   // root's home) is the sysop's own file.
-  std::optional<ActingAs::CallerScope> asCaller;
-  if (board->account().WritesAsCaller(path)) asCaller.emplace(board->account().acting());
-  if (asCaller && asCaller->error() != 0) {
+  std::optional<Result<ActingAs::CallerScope>> asCaller;
+  if (board->account().WritesAsCaller(path)) {
+    asCaller.emplace(ActingAs::CallerScope::Enter(board->account().acting()));
+  }
+  if (asCaller && !*asCaller) {
     context.err.Write("quorbis export: cannot write " + shown + ": " +
-                      SystemErrorText(asCaller->error()) + "\n");
+                      SystemErrorText(asCaller->code()) + "\n");
     return ToolCannotRead;
   }
   if (IsBoardFile(path, *board)) {
@@ -326,7 +330,7 @@ int RunExport(const ToolArguments& arguments, ToolContext& context) {
   const int target = descriptor ? *descriptor : stream.get();
   if (target >= 0) {
     if (!writeRows([&](std::string_view text) {
-          error = WriteAll(target, text);
+          error = WriteAll(target, text).code();
           return error == 0;
         })) {
       return ToolCannotRead;

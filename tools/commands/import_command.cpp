@@ -402,11 +402,14 @@ class InputReader {
   }
 
   bool ReadInto(std::span<char> buffer, size_t& got) {
-    if (const int error = ReadSome(input_, buffer, got); error != 0) {
-      context_.err.Write("quorbis import: cannot read " + shown_ + ": " + SystemErrorText(error) +
-                         "; nothing was written\n");
+    const Result<size_t> read = ReadSome(input_, buffer);
+    if (!read) {
+      got = 0;
+      context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
+                         SystemErrorText(read.code()) + "; nothing was written\n");
       return false;
     }
+    got = *read;
     return true;
   }
 
@@ -473,20 +476,20 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   const bool standardInput = path == "-";
   const std::string shown = standardInput ? "standard input" : Printable(path);
   FileDescriptor opened;
-  int error = 0;
   if (!standardInput) {
-    struct stat info {};
     // The file the sysop named is read with the sysop's rights.
-    const ActingAs::CallerScope asCaller(board->account().acting());
-    opened = asCaller.error() != 0 ? FileDescriptor() : OpenRegularFile(path, info, error);
-    if (asCaller.error() != 0) error = asCaller.error();
-    if (!opened.ok()) {
+    const Result<ActingAs::CallerScope> asCaller =
+        ActingAs::CallerScope::Enter(board->account().acting());
+    Result<OpenedFile> file = asCaller ? OpenRegularFile(path) : asCaller.error();
+    if (!file) {
+      const int error = file.code();
       context.err.Write("quorbis import: cannot read " + shown + ": " +
                         (error == ENODEV ? std::string("not a regular file (give - to read a pipe)")
                                          : SystemErrorText(error)) +
                         "\n");
       return ToolRefused;
     }
+    opened = std::move(file->file);
   }
   const int input = standardInput ? context.input : opened.get();
 

@@ -77,9 +77,15 @@ Source OpenNamed(const ToolBoard& board, const std::string& path, ToolContext& c
   source.name = Printable(path);
   int error = 0;
   {
-    const ActingAs::CallerScope asCaller(board.account().acting());
-    error = asCaller.error();
-    if (error == 0) source.file = OpenRegularFile(path, source.info, error);
+    const Result<ActingAs::CallerScope> asCaller =
+        ActingAs::CallerScope::Enter(board.account().acting());
+    Result<OpenedFile> opened = asCaller ? OpenRegularFile(path) : asCaller.error();
+    if (opened) {
+      source.file = std::move(opened->file);
+      source.info = opened->info;
+    } else {
+      error = opened.code();
+    }
   }
   if (!source.file.ok()) {
     context.err.Write(

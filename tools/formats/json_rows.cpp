@@ -59,11 +59,14 @@ JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& te
       text.SetSize(used);
       text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
     }
-    size_t got = 0;
-    reading.error = ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used), got);
-    if (reading.error != 0) return reading;
-    ended = got == 0;
-    used += got;
+    const Result<size_t> got =
+        ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used));
+    if (!got) {
+      reading.error = got.code();
+      return reading;
+    }
+    ended = *got == 0;
+    used += *got;
   }
   if (used > MaxJsonBytes) {
     reading.tooLarge = std::to_string(used) + " bytes";
