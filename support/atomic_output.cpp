@@ -23,13 +23,14 @@ bool IsPartName(std::string_view entry) {
              std::string_view::npos;
 }
 
-// Takes the lock of an output's file without waiting: 0, EWOULDBLOCK while
-// another holds it, or the errno of a file system that has no such locks.
-int LockWithoutWaiting(int fd) {
+// Takes the lock of an output's file without waiting. Fails with
+// EWOULDBLOCK while another holds it, or with the errno of a file system
+// that has no such locks.
+Result<void> LockWithoutWaiting(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR) return Error::FromErrno("lock the new file");
   }
-  return 0;
+  return {};
 }
 
 // Whether `name` in `directory` is still the open file `fd`.
@@ -48,10 +49,10 @@ Result<NamedFile> CreateLockedPart(int directory, const std::string& name, mode_
   for (int attempt = 0; attempt < 100; ++attempt) {
     Result<NamedFile> made = CreateUniqueFile(directory, prefix, O_RDWR, mode);
     if (!made) return made;
-    const int locked = LockWithoutWaiting(made->file.get());
+    const Result<void> locked = LockWithoutWaiting(made->file.get());
     // A file system without locks: no cleaner can take it for dead either.
-    if (locked != 0 && locked != EWOULDBLOCK) return made;
-    if (locked == 0 && StillNamed(directory, made->name, made->file.get())) return made;
+    if (!locked && locked.code() != EWOULDBLOCK) return made;
+    if (locked && StillNamed(directory, made->name, made->file.get())) return made;
   }
   return Error{EEXIST, "create " + prefix};
 }
@@ -59,13 +60,14 @@ Result<NamedFile> CreateLockedPart(int directory, const std::string& name, mode_
 #ifdef O_TMPFILE
 // Gives the unnamed open file `fd` the name `name` in `directory`: through
 // /proc, which any user may, else by the descriptor itself, which needs a
-// privilege. 0 or the errno (EEXIST when the name is taken).
-int LinkUnnamed(int fd, int directory, const std::string& name) {
+// privilege. Fails with EEXIST when the name is taken.
+Result<void> LinkUnnamed(int fd, int directory, const std::string& name) {
+  const std::string what = "link " + name;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno == EEXIST) return EEXIST;
-  if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  return errno;
+  if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (errno == EEXIST) return Error{EEXIST, what};
+  if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+  return Error::FromErrno(what);
 }
 #endif
 
@@ -99,7 +101,7 @@ int RemoveDeadOutputs(int directory) {
         directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (!file || ::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     // Held by the lock from here on: no running output can be writing it.
-    if (LockWithoutWaiting(file->get()) != 0) continue;
+    if (!LockWithoutWaiting(file->get())) continue;
     if (StillNamed(directory, name, file->get()) && ::unlinkat(directory, name.c_str(), 0) == 0) {
       ++removed;
     }
@@ -139,7 +141,7 @@ Result<AtomicOutput> AtomicOutput::Create(const std::string& target, mode_t allo
   }
   // Nobody else can reach it yet, so this lock is free; it holds once the
   // file has a name.
-  if (output.file_.ok()) LockWithoutWaiting(output.file_.get());
+  if (output.file_.ok()) static_cast<void>(LockWithoutWaiting(output.file_.get()));
 #endif
   if (!output.file_.ok()) {
     Result<NamedFile> part = CreateLockedPart(directory, output.name_, mode);
@@ -176,12 +178,12 @@ Result<void> AtomicOutput::Name() {
   const std::string prefix = "." + name_ + std::string(PartMark);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = prefix + UniqueSuffix();
-    const int error = LinkUnnamed(file_.get(), directory_.get(), name);
-    if (error == 0) {
+    const Result<void> linked = LinkUnnamed(file_.get(), directory_.get(), name);
+    if (linked) {
       temporary_ = name;
       return {};
     }
-    if (error != EEXIST) break;
+    if (linked.code() != EEXIST) break;
   }
 #endif
   struct stat info {};
@@ -213,7 +215,7 @@ Result<void> AtomicOutput::Commit() {
   // file keeps its own bits. The rename takes over the name only: nothing
   // is written into what appeared, so a board file linked there keeps its
   // content.
-  if (!existed_ && temporary_.empty() && LinkUnnamed(file_.get(), directory, name_) == 0) {
+  if (!existed_ && temporary_.empty() && LinkUnnamed(file_.get(), directory, name_)) {
     done_ = true;
     file_.Reset();
     ::fsync(directory);

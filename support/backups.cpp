@@ -61,41 +61,39 @@ void GiveOwnerModeAndTimes(int out, const struct stat& old) {
   ::futimens(out, times);
 }
 
-// The file behind `dataName` copied to a new temporary file `made` beside
-// it, made exclusively and given the file's owner, mode and time stamp, and
-// flushed to disk; 0 or an errno, and nothing left behind on a failure.
-// `unreadable` tells a failure to open the data file itself, `notRegular`
-// that it is no regular file.
-int CopyToTemporary(int directory, const std::string& dataName, std::string& made, bool& unreadable,
-                    bool& notRegular) {
+// The data file `dataName` opened for a copy, never through a link (ELOOP
+// for a link under its name), with its status, whatever kind of file it is.
+Result<OpenedFile> OpenDataFile(int directory, const std::string& dataName) {
   Result<FileDescriptor> opened = OpenAtRetrying(
       directory, dataName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat old {};
-  if (!opened || ::fstat(opened->get(), &old) != 0) {
-    const int error = opened ? errno : opened.code();
-    unreadable = true;
-    notRegular = error == ELOOP;  // a link under the data file's name
-    return error;
-  }
-  const FileDescriptor in = std::move(*opened);
-  if (!S_ISREG(old.st_mode)) {
-    notRegular = true;
-    return ENODEV;
-  }
+  if (!opened) return opened.error();
+  const Result<struct stat> info = StatusOfOpen(opened->get());
+  if (!info) return info.error();
+  return OpenedFile{std::move(*opened), *info};
+}
+
+// The open data file `in` (a regular file of status `old`) copied to a new
+// temporary file beside `dataName`, made exclusively and given the file's
+// owner, mode and time stamp, and flushed to disk: the copy's name. Nothing
+// is left behind on a failure.
+Result<std::string> CopyToTemporary(int directory, const std::string& dataName, int in,
+                                    const struct stat& old) {
   // Private until it holds the whole copy and its owner.
-  FileDescriptor out = CreateTemporaryBeside(directory, dataName, O_WRONLY, 0600, made);
-  if (!out.ok()) return errno;
+  Result<NamedFile> made = CreateTemporaryBeside(directory, dataName, O_WRONLY, 0600);
+  if (!made) return made.error();
+  FileDescriptor& out = made->file;
   std::vector<char> buffer(64 * 1024);
-  int error = CopyFrom(in.get(), 0, out.get(), buffer).code();
-  if (error == 0) {
+  Result<void> copied = CopyFrom(in, 0, out.get(), buffer);
+  if (copied) {
     GiveOwnerModeAndTimes(out.get(), old);
     // A copy that is to stand for the file must be on the disk before it
     // gets a backup's name; a file system that cannot flush is no failure.
-    error = FlushToDisk(out.get()).code();
+    copied = FlushToDisk(out.get());
   }
-  if (const int closed = out.Close().code(); error == 0) error = closed;
-  if (error != 0) ::unlinkat(directory, made.c_str(), 0);
-  return error;
+  if (Result<void> closed = out.Close(); copied) copied = std::move(closed);
+  if (copied) return std::move(made->name);
+  ::unlinkat(directory, made->name.c_str(), 0);
+  return copied.error();
 }
 
 // Status of a name itself (a link not followed); none when there is no
@@ -251,19 +249,25 @@ KeptFile KeepReplacedFile(int directory, const std::string& dataName, int count)
     }
     result.outcome = BackupResult::Outcome::Linked;
   } else if (CannotLinkHere(error)) {
-    bool unreadable = false, notRegular = false;
-    std::string copy;
-    error = CopyToTemporary(directory, dataName, copy, unreadable, notRegular);
-    if (notRegular) {
-      return {Failed(result, dataName, error, BackupResult::Refusal::NotARegularFile), {}};
+    const Result<OpenedFile> in = OpenDataFile(directory, dataName);
+    if (!in) {
+      // ELOOP: a link under the data file's name.
+      return {Failed(result, dataName, in.code(),
+                     in.code() == ELOOP ? BackupResult::Refusal::NotARegularFile
+                                        : BackupResult::Refusal::None),
+              {}};
     }
-    if (error != 0) return {Failed(result, unreadable ? dataName : result.name, error), {}};
+    if (!S_ISREG(in->info.st_mode)) {
+      return {Failed(result, dataName, ENODEV, BackupResult::Refusal::NotARegularFile), {}};
+    }
+    const Result<std::string> copy = CopyToTemporary(directory, dataName, in->file.get(), in->info);
+    if (!copy) return {Failed(result, result.name, copy.code()), {}};
     // Complete and flushed: only now under the kept pattern, which the sweep
     // may make a backup of.
     name = FreshKeptName(dataName);
-    if (::renameat(directory, copy.c_str(), directory, name.c_str()) != 0) {
+    if (::renameat(directory, copy->c_str(), directory, name.c_str()) != 0) {
       error = errno;
-      ::unlinkat(directory, copy.c_str(), 0);
+      ::unlinkat(directory, copy->c_str(), 0);
       return {Failed(result, result.name, error), {}};
     }
     result.outcome = BackupResult::Outcome::Copied;

@@ -22,20 +22,27 @@ namespace {
 // opened only for reading: only the board's owner and group may open it.
 constexpr mode_t LockMode = 0660;
 
-Result<FileDescriptor> OpenLockFile(int directory, bool& writable) {
+// The lock file, opened, and whether it may be written.
+struct LockFile {
+  FileDescriptor file;
+  bool writable = true;
+};
+
+Result<LockFile> OpenLockFile(int directory) {
   const char* name = BoardLock::FileName.data();
   constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  writable = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
     Result<FileDescriptor> opened = OpenAtRetrying(directory, name, O_RDWR | Flags);
     if (opened.code() != ENOENT) {
       if (opened.code() == EACCES) {
         // Made by another account and not ours to write: it locks all the
         // same, without our process id in it.
-        writable = false;
-        return OpenAtRetrying(directory, name, O_RDONLY | Flags);
+        Result<FileDescriptor> readable = OpenAtRetrying(directory, name, O_RDONLY | Flags);
+        if (!readable) return readable.error();
+        return LockFile{std::move(*readable), false};
       }
-      return opened;
+      if (!opened) return opened.error();
+      return LockFile{std::move(*opened)};
     }
     Result<FileDescriptor> made =
         OpenAtRetrying(directory, name, O_RDWR | O_CREAT | O_EXCL | Flags, LockMode);
@@ -53,9 +60,9 @@ Result<FileDescriptor> OpenLockFile(int directory, bool& writable) {
       if (::fchmod(fd, LockMode) != 0) {
         // Made with the umask's narrower bits: narrower is still safe.
       }
-      return made;
+      return LockFile{std::move(*made)};
     }
-    if (made.code() != EEXIST) return made;
+    if (made.code() != EEXIST) return made.error();
     // Made by another run in between: open that one.
   }
   return Error{EEXIST, std::string("open ") + name};
@@ -117,14 +124,18 @@ void WriteHolder(int fd) {
   }
 }
 
-// One attempt at the lock, without waiting: 0, or the errno (EWOULDBLOCK
-// while another holds it, which is no failure but the answer).
-int LockNow(int fd) {
+// The `what` of a lock that could not be taken.
+constexpr const char* LockStep = "lock";
+
+// One attempt at the lock, without waiting. Fails with EWOULDBLOCK while
+// another holds it, which is no failure but the answer.
+Result<void> LockNow(int fd) {
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  if (result != 0) return Error::FromErrno(LockStep);
+  return {};
 }
 
 void IgnoreAlarm(int) {}
@@ -136,8 +147,8 @@ void IgnoreAlarm(int) {}
 // expiry the timer fires every 10 ms, so that one that comes just before
 // the flock starts to block is followed by one that interrupts it. The
 // signal's action and the thread's mask are put back before the return.
-// 0, or the errno (EWOULDBLOCK once the time is up).
-int LockWithin(int fd, int seconds) {
+// Fails with EWOULDBLOCK once the time is up.
+Result<void> LockWithin(int fd, int seconds) {
   struct sigaction interrupt {};
   struct sigaction previous {};
   interrupt.sa_handler = IgnoreAlarm;
@@ -153,25 +164,25 @@ int LockWithin(int fd, int seconds) {
   event.sigev_signo = SIGALRM;
   event._sigev_un._tid = ::gettid();
   timer_t timer{};
-  int error = 0;
+  Result<void> locked;
   if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-    error = LockNow(fd);  // no timer to be had: the lock as without a wait
+    locked = LockNow(fd);  // no timer to be had: the lock as without a wait
   } else {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     struct itimerspec times {};
     times.it_value.tv_sec = seconds;
     times.it_interval.tv_nsec = 10'000'000;
     if (::timer_settime(timer, 0, &times, nullptr) != 0) {
-      error = LockNow(fd);
+      locked = LockNow(fd);
     } else {
       while (::flock(fd, LOCK_EX) != 0) {
         // Another signal may interrupt it before the time is up.
         if (errno != EINTR) {
-          error = errno;
+          locked = Error::FromErrno(LockStep);
           break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-          error = EWOULDBLOCK;
+          locked = Error{EWOULDBLOCK, LockStep};
           break;
         }
       }
@@ -180,20 +191,20 @@ int LockWithin(int fd, int seconds) {
   }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   ::sigaction(SIGALRM, &previous, nullptr);
-  return error;
+  return locked;
 }
 
 }  // namespace
 
 BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
   BoardLock lock;
-  bool writable = true;
-  Result<FileDescriptor> opened = OpenLockFile(boardDirectory, writable);
+  Result<LockFile> opened = OpenLockFile(boardDirectory);
   if (!opened) {
     lock.error_ = opened.error();
     return lock;
   }
-  lock.file_ = std::move(*opened);
+  lock.file_ = std::move(opened->file);
+  const bool writable = opened->writable;
   const Result<struct stat> usable = UsableLockFile(lock.file_.get());
   if (!usable) {
     lock.error_ = usable.error();
@@ -202,14 +213,14 @@ BoardLock BoardLock::Take(int boardDirectory, int waitSeconds) {
   }
   NarrowForOthers(lock.file_.get(), *usable);
 
-  const int error =
+  const Result<void> locked =
       waitSeconds > 0 ? LockWithin(lock.file_.get(), waitSeconds) : LockNow(lock.file_.get());
-  if (error != 0) {
-    if (error == EWOULDBLOCK || error == EAGAIN) {
+  if (!locked) {
+    if (locked.code() == EWOULDBLOCK || locked.code() == EAGAIN) {
       lock.outcome_ = Outcome::HeldByAnother;
       lock.holder_ = ReadHolder(lock.file_.get());
     } else {
-      lock.error_ = {error, "lock"};
+      lock.error_ = locked.error();
     }
     lock.file_.Reset();
     return lock;

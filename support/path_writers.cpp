@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "support/posix_files.h"
+#include "support/result.h"
 
 namespace quorbis {
 
@@ -37,11 +38,12 @@ std::string Joined(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-// The text of the link `path`; nothing when it cannot be read.
-std::optional<std::string> LinkText(const std::string& path) {
+// The text of the link `path`; ENAMETOOLONG for one longer than a path may be.
+Result<std::string> LinkText(const std::string& path) {
   std::string text(PATH_MAX, '\0');
   const ssize_t size = ::readlink(path.c_str(), text.data(), text.size());
-  if (size < 0 || static_cast<size_t>(size) >= text.size()) return std::nullopt;
+  if (size < 0) return Error::FromErrno("read the link " + path);
+  if (static_cast<size_t>(size) >= text.size()) return Error{ENAMETOOLONG, "read the link " + path};
   text.resize(static_cast<size_t>(size));
   return text;
 }
@@ -129,7 +131,7 @@ void PathWriters::Walk(const std::string& path, Last last) {
     }
     if (S_ISLNK(entry.st_mode)) {
       NoteDirectory(at, here, true, entry);
-      const std::optional<std::string> text = LinkText(next);
+      const Result<std::string> text = LinkText(next);
       if (!text || ++links > MaxLinks) return;
       std::deque<std::string> target = Components(*text);
       rest.insert(rest.begin(), target.begin(), target.end());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/error_text.h"
+#include "support/file_info.h"
 #include "support/file_reading.h"
 
 namespace quorbis {
@@ -87,56 +88,57 @@ void TakeOwnerAndMode(int out, const struct stat& old, Replaced& result) {
 }
 
 // Writes the new content into the new file `out` (at its start) and gives
-// it its time stamp: 0 or an errno.
-using ContentWriter = std::function<int(int out)>;
+// it its time stamp.
+using ContentWriter = std::function<Result<void>(int out)>;
 
 // The content of the open file `source`, read from its start, with its time
 // stamp unless `stamp` says Now. As on DOS, a time stamp that cannot be set is no reason to fail a
 // save. The writer keeps its own copy of `stop`, as it may outlive the
 // argument.
 ContentWriter CopyOf(int source, const StopCheck& stop, TimeStamp stamp) {
-  return [source, stop, stamp](int out) {
-    struct stat sourceInfo {};
-    if (::fstat(source, &sourceInfo) != 0) return errno;
+  return [source, stop, stamp](int out) -> Result<void> {
+    const Result<struct stat> sourceInfo = StatusOfOpen(source);
+    if (!sourceInfo) return sourceInfo.error();
     std::vector<char> buffer(64 * 1024);
-    if (const Result<void> copied = CopyFrom(source, 0, out, buffer, stop); !copied) {
-      return copied.code();
-    }
+    if (Result<void> copied = CopyFrom(source, 0, out, buffer, stop); !copied) return copied;
     if (stamp == TimeStamp::OfSource) {
-      const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+      const struct timespec times[2] = {sourceInfo->st_atim, sourceInfo->st_mtim};
       ::futimens(out, times);
     }
-    return 0;
+    return {};
   };
 }
 
 // The new file `out` given the old file's owner, group and mode (none: it
-// stays as it was made), then its content, and flushed to disk; 0 or an
-// errno.
-int WriteNewFile(int out, const struct stat* old, Replaced& result, const ContentWriter& content) {
+// stays as it was made), then its content, and flushed to disk; a failure
+// is a CopyFailure.
+Result<void> WriteNewFile(int out, const struct stat* old, Replaced& result,
+                          const ContentWriter& content) {
   if (old != nullptr) TakeOwnerAndMode(out, *old, result);
-  if (const int error = content(out)) return error;
+  if (const Result<void> written = content(out); !written) return CopyFailure(written.code());
   // A flush that fails on a file system that can flush (EIO, ENOSPC) fails
   // the save.
-  return FlushToDisk(out).code();
+  if (const Result<void> flushed = FlushToDisk(out); !flushed) return CopyFailure(flushed.code());
+  return {};
 }
 
-// The new file `temporary`, made exclusively beside the target with the
-// owner, group and mode of `like` (none: the running user's, 0666 less the
-// umask), given its content, flushed and closed; on a failure the file is
-// removed again.
-Result<void> WriteNamedTemporary(const ReplaceTarget& target, const struct stat* like,
-                                 Replaced& result, const ContentWriter& content,
-                                 std::string& temporary) {
-  FileDescriptor out =
-      CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
-                            like != nullptr ? like->st_mode & 0777 : 0666, temporary);
-  if (!out.ok()) return Refused(errno);
-  int error = WriteNewFile(out.get(), like, result, content);
-  if (error == 0) error = out.Close().code();
-  if (error == 0) return {};
-  ::unlinkat(target.directory(), temporary.c_str(), 0);
-  return CopyFailure(error);
+// A new file made exclusively beside the target with the owner, group and
+// mode of `like` (none: the running user's, 0666 less the umask), given its
+// content, flushed and closed: its name. On a failure the file is removed
+// again.
+Result<std::string> WriteNamedTemporary(const ReplaceTarget& target, const struct stat* like,
+                                        Replaced& result, const ContentWriter& content) {
+  Result<NamedFile> made = CreateTemporaryBeside(target.directory(), target.name(), O_RDWR,
+                                                 like != nullptr ? like->st_mode & 0777 : 0666);
+  if (!made) return Refused(made.code());
+  Result<void> written = WriteNewFile(made->file.get(), like, result, content);
+  if (written) {
+    const Result<void> closed = made->file.Close();
+    if (closed) return std::move(made->name);
+    written = CopyFailure(closed.code());
+  }
+  ::unlinkat(target.directory(), made->name.c_str(), 0);
+  return written.error();
 }
 
 // Renames the complete copy over the target and flushes the directory; the
@@ -165,21 +167,20 @@ Result<Replaced> RenameOver(const ReplaceTarget& target, const std::string& temp
 }
 
 #ifdef O_TMPFILE
-// Gives the unnamed file `fd` a free temporary name beside the target.
-// False with errno set when it cannot (no /proc, or the file system refuses).
-bool NameUnnamedFile(int fd, const ReplaceTarget& target, std::string& temporary) {
+// Gives the unnamed file `fd` a free temporary name beside the target: the
+// name. Fails when it cannot (no /proc, or the file system refuses).
+Result<std::string> NameUnnamedFile(int fd, const ReplaceTarget& target) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const std::string prefix = TemporaryPrefix(target.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = prefix + UniqueSuffix();
+    std::string temporary = prefix + UniqueSuffix();
     if (::linkat(AT_FDCWD, self.c_str(), target.directory(), temporary.c_str(),
                  AT_SYMLINK_FOLLOW) == 0) {
-      return true;
+      return temporary;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return Error::FromErrno("name the new file");
   }
-  errno = EEXIST;
-  return false;
+  return Error{EEXIST, "name the new file"};
 }
 #endif
 
@@ -287,13 +288,14 @@ Result<Replaced> ReplaceWith(const ContentWriter& content, const ReplaceTarget& 
     Result<FileDescriptor> unnamed =
         OpenAtRetrying(target.directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, old.st_mode & 0777);
     if (unnamed) {
-      if (const int error = WriteNewFile(unnamed->get(), &old, result, content)) {
-        return CopyFailure(error);
+      if (Result<void> written = WriteNewFile(unnamed->get(), &old, result, content); !written) {
+        return written.error();
       }
-      if (NameUnnamedFile(unnamed->get(), target, temporary)) {
-        if (const int error = unnamed->Close().code()) {
+      if (Result<std::string> named = NameUnnamedFile(unnamed->get(), target)) {
+        temporary = std::move(*named);
+        if (const Result<void> closed = unnamed->Close(); !closed) {
           ::unlinkat(target.directory(), temporary.c_str(), 0);
-          return CopyFailure(error);
+          return CopyFailure(closed.code());
         }
         return keepAndRename();
       }
@@ -302,10 +304,9 @@ Result<Replaced> ReplaceWith(const ContentWriter& content, const ReplaceTarget& 
   }
 #endif
 
-  if (Result<void> written = WriteNamedTemporary(target, &old, result, content, temporary);
-      !written) {
-    return written.error();
-  }
+  Result<std::string> written = WriteNamedTemporary(target, &old, result, content);
+  if (!written) return written.error();
+  temporary = std::move(*written);
   return keepAndRename();
 }
 
@@ -318,16 +319,16 @@ Result<Replaced> ReplaceFromDescriptor(int source, const ReplaceTarget& target,
 
 Result<Replaced> ReplaceFromBytes(std::string_view bytes, const ReplaceTarget& target,
                                   int backups) {
-  return ReplaceWith([bytes](int out) { return WriteAll(out, bytes).code(); }, target, backups);
+  return ReplaceWith([bytes](int out) { return WriteAll(out, bytes); }, target, backups);
 }
 
 Result<Replaced> ReplaceFromBytesAndRest(std::string_view bytes, int source, off_t from,
                                          const ReplaceTarget& target, int backups) {
   return ReplaceWith(
       [bytes, source, from](int out) {
-        if (const int error = WriteAll(out, bytes).code()) return error;
+        if (Result<void> written = WriteAll(out, bytes); !written) return written;
         std::vector<char> buffer(64 * 1024);
-        return CopyFrom(source, from, out, buffer).code();
+        return CopyFrom(source, from, out, buffer);
       },
       target, backups);
 }
@@ -336,12 +337,10 @@ Result<Replaced> CreateFromDescriptor(int source, const ReplaceTarget& target,
                                       const struct stat* like, TimeStamp stamp) {
   const int directory = target.directory();
   Replaced result;
-  std::string temporary;
-  if (Result<void> written =
-          WriteNamedTemporary(target, like, result, CopyOf(source, {}, stamp), temporary);
-      !written) {
-    return written.error();
-  }
+  const Result<std::string> written =
+      WriteNamedTemporary(target, like, result, CopyOf(source, {}, stamp));
+  if (!written) return written.error();
+  const std::string& temporary = *written;
   // A link, unlike a rename, never replaces what another program may have
   // put under the name since it was found missing.
   if (::linkat(directory, temporary.c_str(), directory, target.name().c_str(), 0) != 0) {
@@ -358,15 +357,9 @@ std::string FreshTemporaryName(const std::string& name) {
   return TemporaryPrefix(name) + UniqueSuffix();
 }
 
-FileDescriptor CreateTemporaryBeside(int directory, const std::string& name, int access,
-                                     mode_t mode, std::string& temporary) {
-  Result<NamedFile> made = CreateUniqueFile(directory, TemporaryPrefix(name), access, mode);
-  if (!made) {
-    errno = made.code();
-    return FileDescriptor();
-  }
-  temporary = std::move(made->name);
-  return std::move(made->file);
+Result<NamedFile> CreateTemporaryBeside(int directory, const std::string& name, int access,
+                                        mode_t mode) {
+  return CreateUniqueFile(directory, TemporaryPrefix(name), access, mode);
 }
 
 }  // namespace quorbis

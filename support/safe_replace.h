@@ -136,10 +136,9 @@ Result<Replaced> CreateFromDescriptor(int source, const ReplaceTarget& target,
 // A new name beside the file `name` of the pattern that RemoveLeftovers
 // removes (".NAME.new-XXXXXX"), for a file that is to be renamed into place.
 std::string FreshTemporaryName(const std::string& name);
-// A new file of that name in `directory`, made exclusively with `access`
-// (O_RDWR or O_WRONLY) and `mode` as CreateUniqueFile makes it; its name in
-// `temporary`. Not open, with errno set, when none can be made.
-FileDescriptor CreateTemporaryBeside(int directory, const std::string& name, int access,
-                                     mode_t mode, std::string& temporary);
+// A new file of such a name in `directory`, made exclusively with `access`
+// (O_RDWR or O_WRONLY) and `mode` as CreateUniqueFile makes it, and its name.
+Result<NamedFile> CreateTemporaryBeside(int directory, const std::string& name, int access,
+                                        mode_t mode);
 
 }  // namespace quorbis

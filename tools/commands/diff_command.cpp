@@ -131,7 +131,7 @@ Result<void> AcceptNumber(const std::optional<int64_t>& number, std::string_view
 
 class ExportLoader {
  public:
-  ExportLoader(Kind kind, Table& table) : kind_(kind), table_(table) {}
+  explicit ExportLoader(Table& table) : table_(table) {}
 
   // A CSV export, read as it comes.
   bool Feed(std::string_view chunk) { return Report(csv_.Feed(chunk, OnRecord())); }
@@ -232,7 +232,6 @@ class ExportLoader {
     table_.rows.emplace(*number, std::move(row));
   }
 
-  Kind kind_;
   Table& table_;
   CsvReader csv_;
   bool headerTaken_ = false;
@@ -309,7 +308,7 @@ Result<void> LoadTable(const Side& side, Table& table) {
     table.tail = records.tail();
     return {};
   }
-  ExportLoader loader(side.kind, table);
+  ExportLoader loader(table);
   if (side.kind == Kind::Json) {
     JsonText text;
     if (Result<void> read = ReadWholeJson(side, text); !read) return read;
