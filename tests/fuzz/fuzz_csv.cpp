@@ -42,24 +42,22 @@ Table Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits
     for (const auto& field : record.fields) {
       fuzz::RequireInside(text, field.position);
       fuzz::Describe(table.trace, field.position);
-      table.trace += field.value + '\x1F';
-      values.push_back(field.value);
+      table.trace += std::string(field.value) + '\x1F';
+      values.emplace_back(field.value);
       FUZZ_REQUIRE(field.position.offset >= lastOffset);
       lastOffset = field.position.offset;
     }
     table.records.push_back(std::move(values));
   };
-  table.good = fuzz::ReadInPieces(reader, text, piece, onRecord);
-  FUZZ_REQUIRE(table.good == !reader.error());
-  if (reader.error()) {
-    fuzz::RequireInside(text, reader.error()->position);
-    FUZZ_REQUIRE(!reader.error()->message.empty());
-    fuzz::Describe(table.trace, reader.error()->position);
-    table.trace += reader.error()->message;
+  const quorbis::Result<void> read = fuzz::ReadInPieces(reader, text, piece, onRecord);
+  table.good = read.ok();
+  if (!read) {
+    fuzz::RequireFaultInside(text, read.error().what);
+    table.trace += read.error().what;
   }
   for (const auto& field : reader.header().fields) {
     fuzz::RequireInside(text, field.position);
-    table.header.push_back(field.value);
+    table.header.emplace_back(field.value);
   }
   return table;
 }

@@ -12,17 +12,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
 #include "tools/formats/text_input.h"
 
 namespace quorbis {
 
+// A field's value is valid while the record is handed on: it lies in the
+// piece read where the field is plain and whole in it, else in the reader.
 struct CsvField {
-  std::string value;
+  std::string_view value;
   TextPosition position;  // of its first character (the opening quote, if quoted)
 };
 
@@ -36,20 +38,18 @@ class CsvReader {
  public:
   using RecordHandler = std::function<void(const CsvRecord&)>;
 
-  explicit CsvReader(RowLimits limits = {}, char separator = ',')
-      : limits_(limits), separator_(separator) {}
+  explicit CsvReader(RowLimits limits = {}, char separator = ',');
 
   // Reads the next piece; each record it completes goes to `onRecord`. False
   // once the file is found bad: error() says where and why, and nothing
   // further is read or handed on.
-  bool Feed(std::string_view chunk, const RecordHandler& onRecord);
-  // The end of the file; a last record without a line end counts. False when
+  Result<void> Feed(std::string_view chunk, const RecordHandler& onRecord);
+  // The end of the file; a last record without a line end counts. Fails when
   // the file is bad, including a file without a header.
-  bool Finish(const RecordHandler& onRecord);
+  Result<void> Finish(const RecordHandler& onRecord);
 
   // The header once its line is read (no fields before).
   const CsvRecord& header() const { return header_; }
-  const std::optional<InputError>& error() const { return input_.error(); }
 
  private:
   enum class State { RecordStart, FieldStart, Unquoted, Quoted, QuoteInQuoted, CarriageReturn };
@@ -61,7 +61,9 @@ class CsvReader {
   size_t TakePlainLine(std::string_view ahead, const TextPosition& at);
   size_t TakePlainBytes(std::string_view ahead);
   CsvField& NextField(const TextPosition& at);
-  CsvField& CurrentField() { return record_.fields[fieldCount_ - 1]; }
+  std::string& CurrentText() { return texts_[fieldCount_ - 1]; }
+  void KeepFields();
+  bool End(const RecordHandler& onRecord);
   bool EndRecord(const TextPosition& at, const RecordHandler& onRecord);
   bool TakeHeader();
   // The fields a row has: the header's, and a last one without a name.
@@ -73,9 +75,15 @@ class CsvReader {
   TextInput input_;
   State state_ = State::RecordStart;
   CsvRecord header_;
-  CsvRecord record_;                 // its fields are kept from record to record, the first
-  size_t fieldCount_ = 0;            // of them the current record's
-  std::vector<size_t> fieldStarts_;  // of each field of a plain line
+  CsvRecord record_;       // its fields are kept from record to record, the first
+  size_t fieldCount_ = 0;  // of them the current record's
+  // The text of each field of the current record that the reader holds
+  // (owned_), kept from record to record so that it keeps its memory.
+  std::vector<std::string> texts_;
+  std::vector<char> owned_;
+  std::vector<std::string> headerNames_;  // the header's fields' values
+  unsigned char byteKinds_[256];          // of a plain line: Plain, Separator or Stop
+  std::vector<size_t> fieldStarts_;       // of each field of a plain line
   size_t recordBytes_ = 0;
   bool recordOpen_ = false;      // a byte of the current record other than a line end was read
   TextPosition carriageReturn_;  // the CR awaiting its LF

@@ -38,47 +38,42 @@ void JsonText::Reserve(size_t size) {
 
 size_t JsonText::paddedSize() const { return capacity_ + simdjson::SIMDJSON_PADDING; }
 
-JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
-  JsonReading reading;
+namespace {
+
+Error TooLarge(const std::string& size) {
+  return Error::Because(size + " of JSON; a JSON file is read whole, up to 256 MiB (" +
+                        std::to_string(MaxJsonBytes) + " bytes)");
+}
+
+}  // namespace
+
+Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
   const Result<struct stat> info = StatusOfOpen(fd);
   const uint64_t size = info && S_ISREG(info->st_mode) ? static_cast<uint64_t>(info->st_size) : 0;
-  if (size > MaxJsonBytes) {
-    reading.tooLarge = std::to_string(size) + " bytes";
-    return reading;
-  }
+  if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
   text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
   std::copy(held.begin(), held.end(), text.data());
   size_t used = held.size();
   while (!ended) {
     if (used == text.capacity()) {
-      if (used > MaxJsonBytes) {
-        reading.tooLarge = "more than " + std::to_string(MaxJsonBytes) + " bytes";
-        return reading;
-      }
+      if (used > MaxJsonBytes)
+        return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
       // The room grows with the text so far kept.
       text.SetSize(used);
       text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
     }
     const Result<size_t> got =
         ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used));
-    if (!got) {
-      reading.error = got.code();
-      return reading;
-    }
+    if (!got) return got.error();
     ended = *got == 0;
     used += *got;
   }
-  if (used > MaxJsonBytes) {
-    reading.tooLarge = std::to_string(used) + " bytes";
-    return reading;
-  }
+  if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
   text.SetSize(used);
-  return reading;
+  return {};
 }
 
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // -?(0|[1-9][0-9]*): an integer as JSON writes one.
 bool IsJsonInteger(std::string_view token) {
@@ -95,7 +90,8 @@ class RowReader {
   RowReader(const JsonText& input, const JsonRowHandler& onRow) : input_(input), onRow_(onRow) {}
 
   bool Read() {
-    const size_t start = input_.text().starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    const size_t start =
+        input_.text().starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
     const simdjson::padded_string_view padded(input_.padded() + start, input_.size() - start,
                                               input_.paddedSize() - start);
     ondemand::document document;
@@ -177,38 +173,14 @@ class RowReader {
 
 }  // namespace
 
-std::optional<InputError> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow) {
+Result<void> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow) {
   RowReader reader(text, onRow);
-  if (reader.Read()) return std::nullopt;
-  std::optional<JsonFault> fault = FindJsonFault(text.text());
+  if (reader.Read()) return {};
+  if (Result<void> shape = CheckJsonShape(text.text()); !shape) return shape;
   // The parser refused what the scan takes: said at the start, in its words.
-  if (!fault) fault = JsonFault{0, "the file is not JSON of the export's shape"};
-  return InputError{TextPositions(text.text()).At(fault->offset), std::move(fault->message)};
-}
-
-TextPositions::TextPositions(std::string_view text) : text_(text) {
-  start_ = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
-  counted_ = lineStart_ = start_;
-}
-
-TextPosition TextPositions::At(uint64_t offset) {
-  offset = std::min<uint64_t>(offset, text_.size());
-  if (offset < counted_) {
-    counted_ = lineStart_ = start_;
-    line_ = 1;
-  }
-  const std::string_view ahead = text_.substr(counted_, offset - counted_);
-  line_ += std::count(ahead.begin(), ahead.end(), '\n');
-  if (const size_t feed = ahead.rfind('\n'); feed != std::string_view::npos) {
-    lineStart_ = counted_ + feed + 1;
-  }
-  counted_ = offset;
-  // Every byte but a UTF-8 continuation byte begins a character.
-  const std::string_view before = text_.substr(lineStart_, offset - lineStart_);
-  const int64_t characters = std::count_if(before.begin(), before.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  return {offset, line_, characters + 1};
+  return Error::Because(
+      InputError{TextPositions(text.text()).At(0), "the file is not JSON of the export's shape"}
+          .Describe());
 }
 
 }  // namespace quorbis
