@@ -206,7 +206,13 @@ class Importer {
         numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, Trimmed(member.value), Unresolved(member.offset)});
+        // Made in its place, as JsonMember is (json_rows.cpp).
+        RowValue& value = values_.emplace_back();
+        value.column = column;
+        value.text = Trimmed(member.value);
+        value.position.offset = member.offset;
+        value.position.line = 0;  // Unresolved
+        value.position.column = 0;
       }
     }
     // Applied in the order of the record, in which an export names them.

@@ -104,9 +104,11 @@ class RowReader {
       row_.offset = Offset(element.value_unsafe().raw_json_token());
       row_.members.clear();
       for (auto field : object) {
-        JsonMember member;
         ondemand::value value;
         if (field.error()) return false;
+        // Made in its place: one made aside and copied whole would be read
+        // wide right after its narrower writes, a stall a member.
+        JsonMember& member = row_.members.emplace_back();
         // The raw key (just past its quote) is there only until it is unescaped.
         const char* key = field.value_unsafe().key().raw();
         member.nameOffset = Offset(key) - 1;
@@ -114,7 +116,6 @@ class RowReader {
         if (member.name.data() == nullptr && field.unescaped_key().get(member.name)) return false;
         if (field.value().get(value)) return false;
         if (!ReadValue(value, member)) return false;
-        row_.members.push_back(member);
       }
       onRow_(row_);
     }
