@@ -11,6 +11,7 @@
 
 #include "support/file_info.h"
 #include "support/file_reading.h"
+#include "support/memory_advice.h"
 #include "tools/formats/json_faults.h"
 
 namespace quorbis {
@@ -26,7 +27,7 @@ void JsonText::Reserve(size_t size) {
   const size_t mapped = size + simdjson::SIMDJSON_PADDING;
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) throw std::bad_alloc();
-  madvise(room, mapped, MADV_HUGEPAGE);  // a hint only: fewer faults where it is taken
+  AdviseHugePages(room, mapped);
   if (data_ != nullptr) {
     std::memcpy(room, data_, size_);
     munmap(data_, mapped_);
