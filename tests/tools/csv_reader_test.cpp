@@ -163,6 +163,47 @@ TEST(CsvReader, EveryFieldKnowsWhereItBegins) {
   EXPECT_EQ(InputError({{22, 5, 3}, "bad"}).Describe(), "line 5, column 3: bad");
 }
 
+// A line taker is offered the lines it could take as they are, whole in
+// the piece read; whichever reads a line, each record keeps its number and
+// place, and the record after a taken line is read as if it had been read.
+TEST(CsvReader, ALineTakerIsOfferedOnlyLinesReadAsTheyAre) {
+  const std::string_view text =
+      "a,b\r\ntake,1\r\ntake,\"q\"\r\ntake,\xC3\xA9\ntake,1\nkeep,2\ntake,3";
+  const std::vector<std::string> all = {"1:take|1", "2:take|q", "3:take|\xC3\xA9",
+                                        "4:take|1", "5:keep|2", "6:take|3"};
+  for (const size_t piece : PieceSizes) {
+    CsvReader reader;
+    std::vector<std::string> offered;
+    std::vector<std::string> read;  // by either, as "number:value|value"
+    int64_t taken = 0;
+    reader.SetLineTaker([&](std::string_view line, const TextPosition& at) {
+      offered.emplace_back(line);
+      if (!line.starts_with("take")) return false;
+      EXPECT_EQ(at.column, 1);
+      read.push_back(std::to_string(at.line - 1) + ":" + std::string(line).replace(4, 1, "|"));
+      ++taken;
+      return true;
+    });
+    const Result<void> fed = testing::FeedAll(reader, text, piece, [&](const CsvRecord& record) {
+      EXPECT_EQ(record.position.line, record.number + 1);
+      read.push_back(std::to_string(record.number) + ":" + std::string(record.fields[0].value) +
+                     "|" + std::string(record.fields[1].value));
+    });
+    ASSERT_TRUE(fed) << fed.error().what;
+    EXPECT_EQ(read, all) << "in pieces of " << piece;
+    if (piece == 0) {
+      EXPECT_EQ(offered, (std::vector<std::string>{"take,1", "take,1", "keep,2"}));
+      EXPECT_EQ(taken, 2);
+    }
+  }
+  // Under a header with an empty last column a row has one field more.
+  CsvReader reader;
+  reader.SetLineTaker([](std::string_view, const TextPosition&) { return true; });
+  const Result<void> fed = testing::FeedAll(reader, "a,b,\r\n1,2\r\n", 0, [](const CsvRecord&) {});
+  ASSERT_FALSE(fed);
+  EXPECT_EQ(fed.error().what, "line 2, column 4: this row has 2 fields, but the header has 3");
+}
+
 TEST(CsvReader, HandsOnEachRecordAsSoonAsItsLineEnds) {
   CsvReader reader;
   std::vector<std::string> seen;

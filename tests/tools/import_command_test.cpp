@@ -81,6 +81,56 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
   }
 }
 
+// A row just as the export wrote it is taken whole, yet everything about it
+// is checked as about any other: its forum, the header it stands under, the
+// rows around it; one value otherwise is a change.
+TEST_F(ImportTest, RowsAsTheExportWroteThemAreCheckedAsAnyRow) {
+  const std::string exported = Run({"export"}).out;
+  std::vector<std::string> lines;  // the header and the three rows, without line ends
+  for (size_t at = 0; at < exported.size();) {
+    const size_t end = exported.find("\r\n", at);
+    lines.push_back(exported.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  const auto joined = [](const std::vector<std::string>& parts, std::string_view end) {
+    std::string text;
+    for (const std::string& part : parts) text += part + std::string(end);
+    return text;
+  };
+  std::vector<std::string> changed = lines;
+  changed[3].replace(changed[3].find(",N,"), 3, ",Y,");
+  std::vector<std::string> numberFour = lines;
+  numberFour[3].replace(0, 1, "4");
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"line feeds alone", joined(lines, "\n"), 0, "0 changes\n", ""},
+      {"one value changed", joined(changed, "\r\n"), 0,
+       "forum 3 (Forum 3): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
+      {"a row given twice", joined({lines[0], lines[1], lines[2], lines[1]}, "\r\n"), 1, "",
+       "line 4, column 1: forum 1 is given twice, first on line 2\n"},
+      {"a forum the board does not have", joined(numberFour, "\r\n"), 1, "",
+       "line 4, column 1: there is no forum 4; the board's forums are 1 to 3\n"},
+      {"under a header with an empty last column",
+       joined({lines[0] + ",", lines[1], lines[2], lines[3]}, "\r\n"), 1, "",
+       "line 2, column " + std::to_string(lines[1].size() + 1) +
+           ": this row has 38 fields, but "
+           "the header has 39\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Import(c.text, {"--dry-run"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+  }
+}
+
 // Blanks around a header's name, a value and the forum number are none of
 // them, as for set; and a stored value with blanks before it, exported and
 // read back, is no change (the name cannot be changed, so it would be

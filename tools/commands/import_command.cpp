@@ -155,6 +155,29 @@ class Importer {
     }
     // Applied and shown in the order of the record.
     std::sort(csvColumns_.begin(), csvColumns_.end());
+    // The export's own header: Number, then every field in the record's order.
+    exportHeader_ = numberColumn_ == 0 && csvColumns_.size() == std::size(ForumFields);
+    for (size_t i = 0; exportHeader_ && i < csvColumns_.size(); ++i) {
+      exportHeader_ = csvColumns_[i].second == i + 1;
+    }
+    return true;
+  }
+
+  // A line of a file with the export's header that is, byte for byte, its
+  // forum's row as the export writes it (values needing no quotes) changes
+  // nothing: its values are the stored ones, and are not checked. Such a
+  // line is taken whole; any other (false) is read as a record.
+  bool TakeCsvLine(std::string_view line, const TextPosition& at) {
+    if (!exportHeader_ || stopped_) return false;
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return false;
+    const std::optional<int64_t> number = ForumNumberOf(line.substr(0, comma));
+    if (!number || *number < 1 || *number > board_.data().forumCount()) return false;
+    TextPosition& first = firstAt_[static_cast<size_t>(*number)];
+    if (first != NotGiven) return false;
+    ReadRecord(*number);
+    if (line.substr(comma + 1) != views_.Joined()) return false;
+    first = at;
     return true;
   }
 
@@ -365,6 +388,7 @@ class Importer {
   std::vector<int64_t> changedForums_;      // a dry run's changed forums, in the order given
   std::string changedBefore_;               // their records before the change, one after another
   int numberColumn_ = -1;
+  bool exportHeader_ = false;                       // the CSV header is the export's own
   std::vector<std::pair<int, size_t>> csvColumns_;  // field, then the CSV column
   std::vector<std::pair<std::string, int>> jsonNames_;
   std::vector<RowValue> values_;
@@ -400,6 +424,9 @@ class InputReader {
     if (*format == ExportFormat::Json) return ReadJson(held, ended);
 
     CsvReader csv(RowLimits{}, CsvSeparatorOf(held));
+    csv.SetLineTaker([this](std::string_view line, const TextPosition& at) {
+      return importer_.TakeCsvLine(line, at);
+    });
     const CsvReader::RecordHandler onRecord = [&](const CsvRecord& record) {
       if (importer_.stopped()) return;
       if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv.header())) return;

@@ -66,6 +66,9 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
   const void* feed = std::memchr(ahead.data(), '\n', ahead.size());
   if (feed == nullptr) return 0;
   const size_t line = static_cast<size_t>(static_cast<const char*>(feed) - ahead.data());
+  if (lineTaker_ && !unnamedLast_) {
+    if (const size_t taken = TakeWholeLine(ahead.substr(0, line), at); taken > 0) return taken;
+  }
   // Where each field begins: 0, then after each comma. Every byte is
   // looked at the same way, without a branch on its kind; the line's end
   // is where the first byte that stops a plain line stands.
@@ -112,6 +115,23 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
   state_ = lastBegun ? State::Unquoted : State::FieldStart;
   recordBytes_ = size - (fields - 1);
   return size;
+}
+
+// A line the line taker takes: the bytes before its line end, which Step
+// then reads as the end of a blank line. It is offered only where it would
+// be read as it is, with neither quotes nor columns of more than one byte.
+size_t CsvReader::TakeWholeLine(std::string_view line, const TextPosition& at) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.empty() || line.size() > limits_.maxRowBytes) return 0;
+  unsigned char bytes = 0;  // every byte or'ed: ASCII when below 0x80
+  for (const char byte : line) bytes |= static_cast<unsigned char>(byte);
+  if (bytes >= 0x80 || line.find('"') != std::string_view::npos ||
+      line.find('\r') != std::string_view::npos) {
+    return 0;
+  }
+  if (!lineTaker_(line, at)) return 0;
+  ++record_.number;
+  return line.size();
 }
 
 // Inside a field, the bytes up to the next that ends it or needs a look of

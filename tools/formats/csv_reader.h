@@ -40,8 +40,16 @@ class CsvReader {
 
   explicit CsvReader(RowLimits limits = {}, char separator = ',');
 
-  // Reads the next piece; each record it completes goes to `onRecord`. False
-  // once the file is found bad: error() says where and why, and nothing
+  // Asked first, with each line after the header that holds only ASCII
+  // bytes, no quote and no CR but the one before its LF (which `line` holds
+  // neither of): true when it takes the line whole as the record it is, which
+  // it may only where the line holds as many fields as the header. The line
+  // is then no record handed on, and the reading goes on after it.
+  using LineTaker = std::function<bool(std::string_view line, const TextPosition& at)>;
+  void SetLineTaker(LineTaker taker) { lineTaker_ = std::move(taker); }
+
+  // Reads the next piece; each record it completes goes to `onRecord`. Fails
+  // once the file is found bad, saying where and why, and then nothing
   // further is read or handed on.
   Result<void> Feed(std::string_view chunk, const RecordHandler& onRecord);
   // The end of the file; a last record without a line end counts. Fails when
@@ -66,9 +74,11 @@ class CsvReader {
   bool End(const RecordHandler& onRecord);
   bool EndRecord(const TextPosition& at, const RecordHandler& onRecord);
   bool TakeHeader();
+  size_t TakeWholeLine(std::string_view line, const TextPosition& at);
   // The fields a row has: the header's, and a last one without a name.
   size_t Columns() const { return header_.fields.size() + (unnamedLast_ ? 1 : 0); }
 
+  LineTaker lineTaker_;
   RowLimits limits_;
   char separator_;            // between fields: a comma, or a semicolon as spreadsheets write
   bool unnamedLast_ = false;  // the header's last column has no name
