@@ -131,6 +131,52 @@ TEST_F(ImportTest, RowsAsTheExportWroteThemAreCheckedAsAnyRow) {
   }
 }
 
+// A JSON text just as the export wrote it, or its rows in another order or
+// fewer of them, is no change; anything else about it is read and checked.
+TEST_F(ImportTest, AJsonTextAsTheExportWroteItIsNoChangeAndAnyOtherIsRead) {
+  const std::string exported = Run({"export", "--format", "json"}).out;
+  // The rows' texts, each from its '{' to its '}'.
+  std::vector<std::string> rows;
+  for (size_t at = exported.find("\n  {"); at != std::string::npos;
+       at = exported.find("\n  {", at + 1)) {
+    rows.push_back(exported.substr(at, exported.find("\n  }", at) + 4 - at));
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const auto array = [](const std::vector<std::string>& parts, std::string_view end) {
+    std::string text = "[";
+    for (const std::string& part : parts) text += (text.size() > 1 ? "," : "") + part;
+    return text + std::string(end);
+  };
+  ASSERT_EQ(array(rows, "\n]\n"), exported);
+  const std::string flag = "\"KeepUploadsPrivate\": \"N\"";
+  std::string changed = exported;
+  changed.replace(changed.find(flag), flag.size(), "\"KeepUploadsPrivate\": \"Y\"");
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"as exported", exported, 0, "0 changes\n", ""},
+      {"other rows in another order", array({rows[2], rows[0]}, "\n]\n"), 0, "0 changes\n", ""},
+      {"no line end after the array", array(rows, "\n]"), 0, "0 changes\n", ""},
+      {"one value changed", changed, 0,
+       "forum 1 (Forum 1): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
+      {"a row given twice", array({rows[0], rows[1], rows[0]}, "\n]\n"), 1, "",
+       "line " + std::to_string(2 * 40 + 3) +
+           ", column 15: forum 1 is given twice, first on "
+           "line 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = Import(c.text, {"--dry-run"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+  }
+}
+
 // Blanks around a header's name, a value and the forum number are none of
 // them, as for set; and a stored value with blanks before it, exported and
 // read back, is no change (the name cannot be changed, so it would be

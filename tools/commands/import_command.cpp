@@ -3,6 +3,7 @@
 // editor's safe save.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -25,6 +26,7 @@
 #include "tools/formats/change_output.h"
 #include "tools/formats/csv_reader.h"
 #include "tools/formats/export_columns.h"
+#include "tools/formats/export_rows.h"
 #include "tools/formats/json_rows.h"
 #include "tools/formats/message_text.h"
 
@@ -249,6 +251,38 @@ class Importer {
     ApplyRow(*forum);
   }
 
+  // A JSON text that is, byte for byte, the export's rows of forums of the
+  // board, each forum once, changes nothing: its values are the stored ones.
+  // True for such a text, which is then not parsed; any other is.
+  bool IsExportOfBoard(std::string_view text) {
+    JsonRows rows;
+    TextChunk row(4096);
+    std::vector<bool> given(static_cast<size_t>(board_.data().forumCount()) + 1, false);
+    if (!text.starts_with('[')) return false;
+    text.remove_prefix(1);
+    while (text != rows.EndText()) {
+      // The row's start, its forum's number, then all of it.
+      const size_t comma = rows.rows() > 0 ? 1 : 0;
+      if ((comma == 1 && !text.starts_with(',')) ||
+          !text.substr(comma).starts_with(rows.RowOpen())) {
+        return false;
+      }
+      const char* digits = text.data() + comma + rows.RowOpen().size();
+      int64_t forum = 0;
+      if (std::from_chars(digits, text.data() + text.size(), forum).ec != std::errc() ||
+          forum < 1 || forum >= static_cast<int64_t>(given.size()) ||
+          given[static_cast<size_t>(forum)]) {
+        return false;
+      }
+      given[static_cast<size_t>(forum)] = true;
+      row.Clear();
+      rows.Row(row, forum, board_.data().Record(forum, scratch_));
+      if (!text.starts_with(row.text())) return false;
+      text.remove_prefix(row.size());
+    }
+    return true;
+  }
+
   // The changes of a dry run, one line per field, in the order of the rows.
   void ShowChanges(bool json) {
     ChangeOutput shown(context_.out, json);
@@ -460,6 +494,7 @@ class InputReader {
   Result<void> ReadJson(std::string_view held, bool ended) {
     JsonText text;
     if (Result<void> read = ReadJsonText(input_, held, ended, text); !read) return read;
+    if (importer_.IsExportOfBoard(text.text())) return {};
     importer_.SetJsonText(text.text());
     Take(ReadJsonRows(text, [this](const JsonRow& row) {
       if (!importer_.stopped()) importer_.TakeJsonRow(row);
