@@ -170,11 +170,32 @@ TEST_F(ImportTest, AJsonTextAsTheExportWroteItIsNoChangeAndAnyOtherIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ToolRun run = Import(c.text, {"--dry-run"});
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
-    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    // A named file is compared as it is read, standard input once it is held.
+    for (const bool standardInput : {false, true}) {
+      const ToolRun run = standardInput ? Run({"import", "-", "--dry-run"}, true, c.text)
+                                        : Import(c.text, {"--dry-run"});
+      EXPECT_EQ(run.status, c.status) << run.err;
+      EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+      EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
   }
+}
+
+// A named file is compared a block at a time: rows that cross a block's
+// end, and a difference in the last block, read as in one piece.
+TEST_F(ImportTest, AJsonExportLargerThanABlockIsComparedAcrossBlocks) {
+  WriteBoard(MakeForumData(1500));
+  const std::string exported = Run({"export", "--format", "json"}).out;
+  ASSERT_GT(exported.size(), 2u * 512 * 1024);
+  EXPECT_EQ(Import(exported, {"--dry-run"}).out, "0 changes\n");
+  const std::string flag = "\"AllowHandles\": \"N\"";
+  std::string changed = exported;
+  changed.replace(changed.rfind(flag), flag.size(), "\"AllowHandles\": \"Y\"");
+  const ToolRun run = Import(changed, {"--dry-run"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "forum 1500 (Forum 1500): AllowHandles N -> Y\n"
+            "1 change in 1 forum (a dry run: nothing was written)\n");
 }
 
 // Blanks around a header's name, a value and the forum number are none of

@@ -177,7 +177,7 @@ class Importer {
     if (!number || *number < 1 || *number > board_.data().forumCount()) return false;
     TextPosition& first = firstAt_[static_cast<size_t>(*number)];
     if (first != NotGiven) return false;
-    ReadRecord(*number);
+    views_.Make(board_.data().Record(*number, scratch_));
     if (line.substr(comma + 1) != views_.Joined()) return false;
     first = at;
     return true;
@@ -249,38 +249,6 @@ class Importer {
     if (!forum) return;
     ReadRecord(*forum);
     ApplyRow(*forum);
-  }
-
-  // A JSON text that is, byte for byte, the export's rows of forums of the
-  // board, each forum once, changes nothing: its values are the stored ones.
-  // True for such a text, which is then not parsed; any other is.
-  bool IsExportOfBoard(std::string_view text) {
-    JsonRows rows;
-    TextChunk row(4096);
-    std::vector<bool> given(static_cast<size_t>(board_.data().forumCount()) + 1, false);
-    if (!text.starts_with('[')) return false;
-    text.remove_prefix(1);
-    while (text != rows.EndText()) {
-      // The row's start, its forum's number, then all of it.
-      const size_t comma = rows.rows() > 0 ? 1 : 0;
-      if ((comma == 1 && !text.starts_with(',')) ||
-          !text.substr(comma).starts_with(rows.RowOpen())) {
-        return false;
-      }
-      const char* digits = text.data() + comma + rows.RowOpen().size();
-      int64_t forum = 0;
-      if (std::from_chars(digits, text.data() + text.size(), forum).ec != std::errc() ||
-          forum < 1 || forum >= static_cast<int64_t>(given.size()) ||
-          given[static_cast<size_t>(forum)]) {
-        return false;
-      }
-      given[static_cast<size_t>(forum)] = true;
-      row.Clear();
-      rows.Row(row, forum, board_.data().Record(forum, scratch_));
-      if (!text.starts_with(row.text())) return false;
-      text.remove_prefix(row.size());
-    }
-    return true;
   }
 
   // The changes of a dry run, one line per field, in the order of the rows.
@@ -432,13 +400,79 @@ class Importer {
   RecordValueViews views_;
 };
 
+// Whether a JSON text is, byte for byte, the export's rows of forums of the
+// board (in any order, some or all), each forum once: such a text changes
+// nothing, as its values are the stored ones, and it is not parsed. Each row
+// is compared with the row the export writes for the forum it names; the
+// text may come in pieces.
+class JsonExportMatch {
+ public:
+  explicit JsonExportMatch(const BoardData& data)
+      : data_(data), given_(static_cast<size_t>(data.forumCount()) + 1, false), row_(8192) {}
+
+  // Compares the whole rows at the start of `text`: all of them where the
+  // text `ended`, else those followed by at least a row's room of it (the
+  // rest waits for more). The bytes compared, or nothing at the first
+  // difference.
+  std::optional<size_t> Take(std::string_view text, bool ended) {
+    size_t at = 0;
+    if (!begun_) {
+      if (text.empty()) return ended ? std::nullopt : std::optional<size_t>(0);
+      if (text[0] != '[') return std::nullopt;
+      begun_ = true;
+      at = 1;
+    }
+    while (ended ? text.size() - at > rows_.EndText().size()
+                 : text.size() - at >= 2 * rows_.rowRoom()) {
+      const std::optional<size_t> row = Row(text.substr(at));
+      if (!row) return std::nullopt;
+      at += *row;
+    }
+    return at;
+  }
+  // After the last row: what ends the array.
+  bool Ends(std::string_view rest) const { return begun_ && rest == rows_.EndText(); }
+
+ private:
+  // The size of the row at the start of `text`, when it is the export's row
+  // of a forum not given before.
+  std::optional<size_t> Row(std::string_view text) {
+    const size_t comma = rows_.rows() > 0 ? 1 : 0;
+    if ((comma == 1 && !text.starts_with(',')) ||
+        !text.substr(comma).starts_with(rows_.RowOpen())) {
+      return std::nullopt;
+    }
+    const char* digits = text.data() + comma + rows_.RowOpen().size();
+    int64_t forum = 0;
+    if (std::from_chars(digits, text.data() + text.size(), forum).ec != std::errc() || forum < 1 ||
+        forum >= static_cast<int64_t>(given_.size()) || given_[static_cast<size_t>(forum)]) {
+      return std::nullopt;
+    }
+    given_[static_cast<size_t>(forum)] = true;
+    row_.Clear();
+    rows_.Row(row_, forum, data_.Record(forum, scratch_));
+    if (!text.starts_with(row_.text())) return std::nullopt;
+    return row_.size();
+  }
+
+  const BoardData& data_;
+  JsonRows rows_;
+  std::vector<bool> given_;  // by forum
+  TextChunk row_;
+  std::string scratch_;
+  bool begun_ = false;  // the '[' was there
+};
+
 // Reads the input through the reader its first character calls for: '['
 // begins JSON, and so does '{', an object where the array should be, which
 // the JSON reader then refuses in its own words; anything else is CSV. CSV
 // is read as it comes, one record at a time; JSON whole, up to MaxJsonBytes.
 class InputReader {
  public:
-  InputReader(Importer& importer, int input) : importer_(importer), input_(input) {}
+  // `named`: the input is a regular file the command opened, read by
+  // position from its start where it is read again.
+  InputReader(Importer& importer, const BoardData& data, int input, bool named)
+      : importer_(importer), data_(data), input_(input), named_(named) {}
 
   // Fails when the input cannot be read (the errno) or is too large (code
   // 0, what says so after its name); the faults of its text are the
@@ -491,15 +525,49 @@ class InputReader {
     return json ? ExportFormat::Json : ExportFormat::Csv;
   }
 
+  // A named file is first compared with the export as it is read, a block
+  // at a time, so that the unchanged export is never held; where it is not
+  // the export, it is read whole from its start again and parsed. Any other
+  // input is read whole first.
   Result<void> ReadJson(std::string_view held, bool ended) {
     JsonText text;
-    if (Result<void> read = ReadJsonText(input_, held, ended, text); !read) return read;
-    if (importer_.IsExportOfBoard(text.text())) return {};
+    if (named_) {
+      const Result<bool> same = MatchesExport();
+      if (!same) return same.error();
+      if (*same) return {};
+      if (Result<void> read = ReadJsonFile(input_, text); !read) return read;
+    } else {
+      if (Result<void> read = ReadJsonText(input_, held, ended, text); !read) return read;
+      JsonExportMatch match(data_);
+      const std::optional<size_t> rows = match.Take(text.text(), true);
+      if (rows && match.Ends(text.text().substr(*rows))) return {};
+    }
     importer_.SetJsonText(text.text());
     Take(ReadJsonRows(text, [this](const JsonRow& row) {
       if (!importer_.stopped()) importer_.TakeJsonRow(row);
     }));
     return {};
+  }
+
+  // Whether the named file, read by position from its start, is the export.
+  Result<bool> MatchesExport() {
+    JsonExportMatch match(data_);
+    std::vector<char> buffer(JsonBlock);
+    size_t held = 0;  // bytes at the buffer's start not yet compared
+    for (int64_t offset = 0;;) {
+      const std::span<char> room(buffer.data() + held, buffer.size() - held);
+      const Result<size_t> got = ReadAt(input_, offset, room);
+      if (!got) return got.error();
+      offset += static_cast<int64_t>(*got);
+      held += *got;
+      const bool ended = *got < room.size();
+      const std::string_view text(buffer.data(), held);
+      const std::optional<size_t> taken = match.Take(text, ended);
+      if (!taken) return false;
+      if (ended) return match.Ends(text.substr(*taken));
+      std::memmove(buffer.data(), buffer.data() + *taken, held - *taken);
+      held -= *taken;
+    }
   }
 
   // A fault of the text, found by its reader, is the importer's; false when
@@ -509,8 +577,14 @@ class InputReader {
     return read && !importer_.stopped();
   }
 
+  // The block a named JSON file is compared in: many rows, and room for the
+  // rows that wait for the rest of them.
+  static constexpr size_t JsonBlock = 512 * 1024;
+
   Importer& importer_;
+  const BoardData& data_;
   int input_;
+  bool named_;
 };
 
 }  // namespace
@@ -543,7 +617,7 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   const int input = standardInput ? context.input : opened.get();
 
   Importer importer(*board, context, arguments.dryRun);
-  const Result<void> read = InputReader(importer, input).Read();
+  const Result<void> read = InputReader(importer, board->data(), input, !standardInput).Read();
   if (!read) {
     context.err.Write("quorbis import: " +
                       (read.code() != 0

@@ -33,6 +33,7 @@ class JsonRows {
   // The rows written so far; a row's start up to its forum's number, after
   // the comma before every row but the first; what ends the array now.
   int64_t rows() const { return rows_; }
+  size_t rowRoom() const { return rowRoom_; }  // the most a row takes
   std::string_view RowOpen() const { return open_; }
   std::string_view EndText() const { return rows_ > 0 ? "\n]\n" : "]\n"; }
 

@@ -48,7 +48,12 @@ Error TooLarge(const std::string& size) {
 
 }  // namespace
 
-Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
+namespace {
+
+// The input read whole into `text`: `held`, then what `next(room)` reads
+// (the bytes read into the room, 0 at the end).
+template <typename Next>
+Result<void> ReadWhole(int fd, std::string_view held, bool ended, JsonText& text, Next&& next) {
   const Result<struct stat> info = StatusOfOpen(fd);
   const uint64_t size = info && S_ISREG(info->st_mode) ? static_cast<uint64_t>(info->st_size) : 0;
   if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
@@ -63,8 +68,7 @@ Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& t
       text.SetSize(used);
       text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
     }
-    const Result<size_t> got =
-        ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used));
+    const Result<size_t> got = next(std::span<char>(text.data() + used, text.capacity() - used));
     if (!got) return got.error();
     ended = *got == 0;
     used += *got;
@@ -72,6 +76,22 @@ Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& t
   if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
   text.SetSize(used);
   return {};
+}
+
+}  // namespace
+
+Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
+  return ReadWhole(fd, held, ended, text,
+                   [fd](std::span<char> room) { return ReadSome(fd, room); });
+}
+
+Result<void> ReadJsonFile(int fd, JsonText& text) {
+  int64_t offset = 0;
+  return ReadWhole(fd, {}, false, text, [fd, &offset](std::span<char> room) {
+    Result<size_t> got = ReadAt(fd, offset, room);
+    if (got) offset += static_cast<int64_t>(*got);
+    return got;
+  });
 }
 
 namespace {

@@ -76,6 +76,9 @@ class JsonText {
 // an input above MaxJsonBytes, with what then says after the input's name
 // ("300000000 bytes of JSON; a JSON file is read whole, ...").
 Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text);
+// The same for the open regular file `fd`, read whole by position from its
+// start (its offset is not used).
+Result<void> ReadJsonFile(int fd, JsonText& text);
 
 // Reads the whole text; each object goes to `onRow` in order, its names and
 // values valid during the call. Fails with the first fault, said with its
