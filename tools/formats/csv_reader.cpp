@@ -177,7 +177,8 @@ Result<void> CsvReader::Finish(const RecordHandler& onRecord) {
       !finished) {
     return finished;
   }
-  return input_.Outcome(End(onRecord));
+  End(onRecord);
+  return input_.Outcome();
 }
 
 bool CsvReader::End(const RecordHandler& onRecord) {

@@ -15,8 +15,8 @@ bool TextInput::Fail(const TextPosition& at, std::string message) {
   return false;
 }
 
-Result<void> TextInput::Outcome(bool good) const {
-  if (good || !fault_) return {};
+Result<void> TextInput::Outcome() const {
+  if (!fault_) return {};
   return Error::Because(fault_->Describe());
 }
 

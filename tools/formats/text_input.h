@@ -68,25 +68,22 @@ struct RowLimits {
 // (through Fail), ends the reading.
 class TextInput {
  public:
-  // `step(char byte, const TextPosition& at)` returns false after calling Fail.
-  // Fails once the input is found bad, with the first fault, where it stands.
-  template <typename Step>
-  Result<void> Feed(std::string_view chunk, Step&& step) {
-    return Outcome(FeedBytes(chunk, step));
-  }
-  // The same for a reader that takes runs of plain bytes at once: before
-  // each character, `plain(std::string_view ahead, const TextPosition& at)`
-  // says how many of the bytes ahead (the first standing at `at`) it has
-  // taken as they are. They must be ASCII bytes other than a line feed, each
-  // a character of its own, that it would have taken one by one through
-  // `step` without a fault; they are counted as if it had.
+  // Hands the chunk's bytes to `step(char byte, const TextPosition& at)`,
+  // which returns false after calling Fail; but first, before each
+  // character, `plain(std::string_view ahead, const TextPosition& at)` says
+  // how many of the bytes ahead (the first standing at `at`) it has taken as
+  // they are. They must be ASCII bytes other than a line feed, each a
+  // character of its own, that it would have taken one by one through `step`
+  // without a fault; they are counted as if it had. Fails once the input is
+  // found bad, with the first fault, said with its line and column.
   template <typename Step, typename Plain>
   Result<void> Feed(std::string_view chunk, Step&& step, Plain&& plain);
   // The end of the text: a partial byte order mark is data after all, and a
   // character begun but not completed is a fault.
   template <typename Step>
   Result<void> Finish(Step&& step) {
-    return Outcome(FinishBytes(step));
+    FinishBytes(step);
+    return Outcome();
   }
 
   // Where the next character would stand; after the last byte, the end.
@@ -97,9 +94,8 @@ class TextInput {
 
   // Records the fault and returns false, for `return input.Fail(...)`.
   bool Fail(const TextPosition& at, std::string message);
-  bool failed() const { return fault_.has_value(); }
   // The first fault as a failure; done when there is none.
-  Result<void> Outcome(bool good) const;
+  Result<void> Outcome() const;
 
  private:
   template <typename Step>
@@ -144,11 +140,11 @@ bool TextInput::FeedBytes(std::string_view chunk, Step& step) {
 
 template <typename Step, typename Plain>
 Result<void> TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain) {
-  if (fault_) return Outcome(false);
+  if (fault_) return Outcome();
   if (!markDecided_) {
     // The first bytes, and those a byte order mark may still begin, one by one.
     const size_t take = std::min(chunk.size(), Utf8ByteOrderMark.size());
-    if (!FeedBytes(chunk.substr(0, take), step)) return Outcome(false);
+    if (!FeedBytes(chunk.substr(0, take), step)) return Outcome();
     chunk.remove_prefix(take);
   }
   for (size_t at = 0; at < chunk.size();) {
@@ -159,7 +155,7 @@ Result<void> TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain)
         continue;
       }
     }
-    if (!Pass(chunk[at], step)) return Outcome(false);
+    if (!Pass(chunk[at], step)) return Outcome();
     ++at;
   }
   return {};
