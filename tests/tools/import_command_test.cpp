@@ -46,6 +46,27 @@ class ImportTest : public ToolTest {
     return Run(options);
   }
   std::string importFile_ = root_ / "import.txt";
+
+  // A dry run of a text, from a named file and from standard input, and
+  // the start of what it says.
+  struct DryRun {
+    const char* what;
+    std::string text;
+    int status;
+    std::string out, err;
+  };
+  void ExpectDryRuns(const std::vector<DryRun>& cases) {
+    for (const DryRun& c : cases) {
+      SCOPED_TRACE(c.what);
+      for (const bool standardInput : {false, true}) {
+        const ToolRun run = standardInput ? Run({"import", "-", "--dry-run"}, true, c.text)
+                                          : Import(c.text, {"--dry-run"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+      }
+    }
+  }
 };
 
 TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
@@ -102,13 +123,7 @@ TEST_F(ImportTest, RowsAsTheExportWroteThemAreCheckedAsAnyRow) {
   changed[3].replace(changed[3].find(",N,"), 3, ",Y,");
   std::vector<std::string> numberFour = lines;
   numberFour[3].replace(0, 1, "4");
-  struct Case {
-    const char* what;
-    std::string text;
-    int status;
-    std::string out, err;
-  };
-  const Case cases[] = {
+  ExpectDryRuns({
       {"line feeds alone", joined(lines, "\n"), 0, "0 changes\n", ""},
       {"one value changed", joined(changed, "\r\n"), 0,
        "forum 3 (Forum 3): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
@@ -119,16 +134,8 @@ TEST_F(ImportTest, RowsAsTheExportWroteThemAreCheckedAsAnyRow) {
       {"under a header with an empty last column",
        joined({lines[0] + ",", lines[1], lines[2], lines[3]}, "\r\n"), 1, "",
        "line 2, column " + std::to_string(lines[1].size() + 1) +
-           ": this row has 38 fields, but "
-           "the header has 39\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ToolRun run = Import(c.text, {"--dry-run"});
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
-    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
-  }
+           ": this row has 38 fields, but the header has 39\n"},
+  });
 }
 
 // A JSON text just as the export wrote it, or its rows in another order or
@@ -151,34 +158,15 @@ TEST_F(ImportTest, AJsonTextAsTheExportWroteItIsNoChangeAndAnyOtherIsRead) {
   const std::string flag = "\"KeepUploadsPrivate\": \"N\"";
   std::string changed = exported;
   changed.replace(changed.find(flag), flag.size(), "\"KeepUploadsPrivate\": \"Y\"");
-  struct Case {
-    const char* what;
-    std::string text;
-    int status;
-    std::string out, err;
-  };
-  const Case cases[] = {
+  ExpectDryRuns({
       {"as exported", exported, 0, "0 changes\n", ""},
       {"other rows in another order", array({rows[2], rows[0]}, "\n]\n"), 0, "0 changes\n", ""},
       {"no line end after the array", array(rows, "\n]"), 0, "0 changes\n", ""},
       {"one value changed", changed, 0,
        "forum 1 (Forum 1): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
       {"a row given twice", array({rows[0], rows[1], rows[0]}, "\n]\n"), 1, "",
-       "line " + std::to_string(2 * 40 + 3) +
-           ", column 15: forum 1 is given twice, first on "
-           "line 3\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // A named file is compared as it is read, standard input once it is held.
-    for (const bool standardInput : {false, true}) {
-      const ToolRun run = standardInput ? Run({"import", "-", "--dry-run"}, true, c.text)
-                                        : Import(c.text, {"--dry-run"});
-      EXPECT_EQ(run.status, c.status) << run.err;
-      EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
-      EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
-    }
-  }
+       "line 83, column 15: forum 1 is given twice, first on line 3\n"},
+  });
 }
 
 // A named file is compared a block at a time: rows that cross a block's
