@@ -69,15 +69,15 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
   if (lineTaker_ && !unnamedLast_) {
     if (const size_t taken = TakeWholeLine(ahead.substr(0, line), at); taken > 0) return taken;
   }
-  // Where each field begins: 0, then after each comma. Every byte is
-  // looked at the same way, without a branch on its kind; the line's end
-  // is where the first byte that stops a plain line stands.
-  if (fieldStarts_.size() < line + 2) fieldStarts_.resize(line + 2);
+  // Where each field begins: 0, then after each comma. A byte's kind is
+  // looked up, and a comma counts a field without a branch of its own; the
+  // plain part ends at the first byte that stops a plain line.
+  fieldStarts_.resize(columns + 2);
   size_t* starts = fieldStarts_.data();
   starts[0] = 0;
   size_t fields = 1;
   size_t size = line;
-  for (size_t i = 0; i < line; ++i) {
+  for (size_t i = 0; i < line && fields <= columns; ++i) {
     const unsigned char kind = byteKinds_[static_cast<unsigned char>(ahead[i])];
     if (kind == Stop) {
       size = i;
@@ -118,8 +118,9 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
 }
 
 // A line the line taker takes: the bytes before its line end, which Step
-// then reads as the end of a blank line. It is offered only where it would
-// be read as it is, with neither quotes nor columns of more than one byte.
+// then reads as the end of a blank line. It is offered only where its
+// fields would be its bytes between commas: no quote, no CR but at its end,
+// no character of more than one byte, within the row's limit.
 size_t CsvReader::TakeWholeLine(std::string_view line, const TextPosition& at) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty() || line.size() > limits_.maxRowBytes) return 0;
@@ -177,7 +178,7 @@ Result<void> CsvReader::Finish(const RecordHandler& onRecord) {
       !finished) {
     return finished;
   }
-  End(onRecord);
+  End(onRecord);  // a fault is kept by input_
   return input_.Outcome();
 }
 
