@@ -235,9 +235,7 @@ class Importer {
         RowValue& value = values_.emplace_back();
         value.column = column;
         value.text = Trimmed(member.value);
-        value.position.offset = member.offset;
-        value.position.line = 0;  // Unresolved
-        value.position.column = 0;
+        value.position = Unresolved(member.offset);
       }
     }
     // Applied in the order of the record, in which an export names them.
