@@ -103,14 +103,20 @@ char* WriteValueViews(char* out, std::string_view record, Frame& frame) {
 
 // The value views of every field of a record, made in one pass and kept,
 // for a reader that compares many of them (an import): views[i] is the
-// view of the field at index i of ForumFields, until the next Make.
+// view of the field at index i of ForumFields, until the next Make. The
+// views are kept one after another with a comma between them, so that they
+// are also the rest of the record's row in a CSV export after its number
+// and comma, where none of them needs quotes.
 class RecordValueViews {
  public:
   // Throws std::out_of_range when `record` is not a whole record.
   void Make(std::string_view record) {
     struct Frame {
       RecordValueViews& views;
-      char* Before(size_t, char* out) { return out; }
+      char* Before(size_t field, char* out) {
+        if (field > 0) *out++ = ',';
+        return out;
+      }
       char* After(size_t field, char*, char* end) {
         views.ends_[field] = static_cast<uint16_t>(end - views.text_);
         return end;
@@ -119,18 +125,21 @@ class RecordValueViews {
     WriteValueViews(text_, record, frame);
   }
   std::string_view operator[](size_t field) const {
-    const size_t start = field == 0 ? 0 : ends_[field - 1];
+    const size_t start = field == 0 ? 0 : ends_[field - 1] + 1u;
     return std::string_view(text_ + start, ends_[field] - start);
   }
+  // All of them, each after a comma but the first.
+  std::string_view Joined() const { return std::string_view(text_, ends_[Count - 1]); }
 
  private:
+  static constexpr size_t Count = std::size(ForumFields);
   static constexpr size_t Room = [] {
-    size_t room = 0;
+    size_t room = Count - 1;  // the commas
     for (const ForumField& field : ForumFields) room += ValueViewRoom(field);
     return room;
   }();
   char text_[Room];
-  uint16_t ends_[std::size(ForumFields)] = {};
+  uint16_t ends_[Count] = {};
 };
 
 }  // namespace quorbis

@@ -28,11 +28,34 @@ struct Table {
   bool good = false;
 };
 
-Table Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits) {
+// With `take`, a line taker takes every line it is offered that has the
+// header's width, as the fields it splits into at its commas: the table
+// must be what the records make of the same lines.
+Table Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits,
+           bool take = false) {
   CsvReader reader(limits);
   Table table;
   int64_t number = 0;
   uint64_t lastOffset = 0;
+  if (take) {
+    reader.SetLineTaker([&](std::string_view line, const quorbis::TextPosition& at) {
+      const std::vector<std::string> values = fuzz::Cut(line, ',');
+      if (values.size() != reader.header().fields.size()) return false;
+      ++number;
+      quorbis::TextPosition position = at;
+      for (const std::string& value : values) {
+        FUZZ_REQUIRE(position.offset >= lastOffset);
+        fuzz::RequireInside(text, position);
+        fuzz::Describe(table.trace, position);
+        table.trace += value + '\x1F';
+        lastOffset = position.offset;
+        position.offset += value.size() + 1;
+        position.column += static_cast<int64_t>(value.size()) + 1;
+      }
+      table.records.push_back(values);
+      return true;
+    });
+  }
   const auto onRecord = [&](const CsvRecord& record) {
     FUZZ_REQUIRE(record.number == ++number);
     FUZZ_REQUIRE(record.fields.size() == reader.header().fields.size());
@@ -42,24 +65,22 @@ Table Read(std::string_view text, size_t piece, const quorbis::RowLimits& limits
     for (const auto& field : record.fields) {
       fuzz::RequireInside(text, field.position);
       fuzz::Describe(table.trace, field.position);
-      table.trace += field.value + '\x1F';
-      values.push_back(field.value);
+      table.trace += std::string(field.value) + '\x1F';
+      values.emplace_back(field.value);
       FUZZ_REQUIRE(field.position.offset >= lastOffset);
       lastOffset = field.position.offset;
     }
     table.records.push_back(std::move(values));
   };
-  table.good = fuzz::ReadInPieces(reader, text, piece, onRecord);
-  FUZZ_REQUIRE(table.good == !reader.error());
-  if (reader.error()) {
-    fuzz::RequireInside(text, reader.error()->position);
-    FUZZ_REQUIRE(!reader.error()->message.empty());
-    fuzz::Describe(table.trace, reader.error()->position);
-    table.trace += reader.error()->message;
+  const quorbis::Result<void> read = fuzz::ReadInPieces(reader, text, piece, onRecord);
+  table.good = read.ok();
+  if (!read) {
+    fuzz::RequireFaultInside(text, read.error().what);
+    table.trace += read.error().what;
   }
   for (const auto& field : reader.header().fields) {
     fuzz::RequireInside(text, field.position);
-    table.header.push_back(field.value);
+    table.header.emplace_back(field.value);
   }
   return table;
 }
@@ -86,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Table pieces = Read(input.text, input.piece, input.limits);
   FUZZ_REQUIRE(whole.trace == pieces.trace);
   FUZZ_REQUIRE(whole.good == pieces.good);
+  const Table taken = Read(input.text, input.piece, input.limits, true);
+  FUZZ_REQUIRE(whole.trace == taken.trace);
+  FUZZ_REQUIRE(whole.records == taken.records);
 
   if (whole.good) {
     const Table again = Read(Write(whole.header, whole.records), 7, input.limits);

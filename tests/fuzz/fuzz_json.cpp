@@ -63,12 +63,9 @@ Rows Read(std::string_view text) {
     }
     result.rows.push_back(std::move(members));
   };
-  const std::optional<quorbis::InputError> error = quorbis::ReadJsonRows(input, onRow);
-  result.good = !error;
-  if (error) {
-    fuzz::RequireInside(text, error->position);
-    FUZZ_REQUIRE(!error->message.empty());
-  }
+  const quorbis::Result<void> read = quorbis::ReadJsonRows(input, onRow);
+  result.good = read.ok();
+  if (!read) fuzz::RequireFaultInside(text, read.error().what);
   return result;
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "invariant.h"
+#include "support/result.h"
 #include "tools/formats/text_input.h"
 
 namespace fuzz {
@@ -57,14 +59,42 @@ inline void RequireInside(std::string_view text, const quorbis::TextPosition& po
   FUZZ_REQUIRE(PositionAt(text, position.offset) == position);
 }
 
-// Feeds the text to the reader `piece` bytes at a time, then ends it.
-template <typename Reader, typename Handler>
-bool ReadInPieces(Reader& reader, std::string_view text, size_t piece, const Handler& handler) {
-  bool good = true;
-  for (size_t at = 0; good && at < text.size(); at += piece) {
-    good = reader.Feed(text.substr(at, piece), handler);
+// A reader's fault, which begins with its place ("line 3, column 7: "),
+// names a place in the text (or its end), and says something after it.
+inline void RequireFaultInside(std::string_view text, const std::string& fault) {
+  long long line = 0;
+  long long column = 0;
+  int used = 0;
+  FUZZ_REQUIRE(std::sscanf(fault.c_str(), "line %lld, column %lld: %n", &line, &column, &used) ==
+                   2 &&
+               used > 0 && static_cast<size_t>(used) < fault.size());
+  FUZZ_REQUIRE(line >= 1 && column >= 1);
+  // The line's start, then the byte that begins its column-th character
+  // (or the end of the line or text, which stands one column after its last).
+  size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (long long feeds = 1; feeds < line; ++feeds) {
+    at = text.find('\n', at);
+    FUZZ_REQUIRE(at != std::string_view::npos);
+    ++at;
   }
-  return good && reader.Finish(handler);
+  const size_t end = std::min(text.find('\n', at), text.size());
+  for (long long characters = 1; characters < column; ++characters) {
+    FUZZ_REQUIRE(at < end);
+    ++at;
+    while (at < end && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  FUZZ_REQUIRE(PositionAt(text, at).line == line && PositionAt(text, at).column == column);
+}
+
+// Feeds the text to the reader `piece` bytes at a time, then ends it; the
+// first failure.
+template <typename Reader, typename Handler>
+quorbis::Result<void> ReadInPieces(Reader& reader, std::string_view text, size_t piece,
+                                   const Handler& handler) {
+  for (size_t at = 0; at < text.size(); at += piece) {
+    if (quorbis::Result<void> fed = reader.Feed(text.substr(at, piece), handler); !fed) return fed;
+  }
+  return reader.Finish(handler);
 }
 
 // The text cut at every separator (one part more than separators).

@@ -219,6 +219,9 @@ TEST(FieldViews, TheFastWaysGiveTheDefinedViewOfEveryFieldForAnyBytes) {
     const std::vector<std::string> views = ViewsInOnePass(record);
     kept.Make(record);
     ASSERT_EQ(views.size(), std::size(ForumFields));
+    std::string joined = views[0];
+    for (size_t i = 1; i < views.size(); ++i) joined += "," + views[i];
+    ASSERT_EQ(kept.Joined(), joined);
     for (size_t i = 0; i < views.size(); ++i) {
       const ForumField& field = ForumFields[i];
       const std::string defined = DefinedView(field, record);

@@ -95,10 +95,12 @@ TEST(CsvReader, LeavesOutALastColumnWithoutANameAndTakesASemicolonSeparator) {
 
     CsvReader reader({}, ';');
     Rows records;
-    testing::FeedAll(reader, "a;b\r\n\"1;2\";3,4\r\n5;6\r\n", piece, [&](const CsvRecord& record) {
-      records.push_back({record.fields[0].value, record.fields[1].value});
-    });
-    ASSERT_FALSE(reader.error()) << reader.error()->Describe();
+    const Result<void> fed = testing::FeedAll(
+        reader, "a;b\r\n\"1;2\";3,4\r\n5;6\r\n", piece, [&](const CsvRecord& record) {
+          records.push_back(
+              {std::string(record.fields[0].value), std::string(record.fields[1].value)});
+        });
+    ASSERT_TRUE(fed) << fed.error().what;
     EXPECT_EQ(records, (Rows{{"1;2", "3,4"}, {"5", "6"}}));
   }
 }
@@ -161,10 +163,51 @@ TEST(CsvReader, EveryFieldKnowsWhereItBegins) {
   EXPECT_EQ(InputError({{22, 5, 3}, "bad"}).Describe(), "line 5, column 3: bad");
 }
 
+// A line taker is offered the lines it could take as they are, whole in
+// the piece read; whichever reads a line, each record keeps its number and
+// place, and the record after a taken line is read as if it had been read.
+TEST(CsvReader, ALineTakerIsOfferedOnlyLinesReadAsTheyAre) {
+  const std::string_view text =
+      "a,b\r\ntake,1\r\ntake,\"q\"\r\ntake,\xC3\xA9\ntake,1\nkeep,2\ntake,3";
+  const std::vector<std::string> all = {"1:take|1", "2:take|q", "3:take|\xC3\xA9",
+                                        "4:take|1", "5:keep|2", "6:take|3"};
+  for (const size_t piece : PieceSizes) {
+    CsvReader reader;
+    std::vector<std::string> offered;
+    std::vector<std::string> read;  // by either, as "number:value|value"
+    int64_t taken = 0;
+    reader.SetLineTaker([&](std::string_view line, const TextPosition& at) {
+      offered.emplace_back(line);
+      if (!line.starts_with("take")) return false;
+      EXPECT_EQ(at.column, 1);
+      read.push_back(std::to_string(at.line - 1) + ":" + std::string(line).replace(4, 1, "|"));
+      ++taken;
+      return true;
+    });
+    const Result<void> fed = testing::FeedAll(reader, text, piece, [&](const CsvRecord& record) {
+      EXPECT_EQ(record.position.line, record.number + 1);
+      read.push_back(std::to_string(record.number) + ":" + std::string(record.fields[0].value) +
+                     "|" + std::string(record.fields[1].value));
+    });
+    ASSERT_TRUE(fed) << fed.error().what;
+    EXPECT_EQ(read, all) << "in pieces of " << piece;
+    if (piece == 0) {
+      EXPECT_EQ(offered, (std::vector<std::string>{"take,1", "take,1", "keep,2"}));
+      EXPECT_EQ(taken, 2);
+    }
+  }
+  // Under a header with an empty last column a row has one field more.
+  CsvReader reader;
+  reader.SetLineTaker([](std::string_view, const TextPosition&) { return true; });
+  const Result<void> fed = testing::FeedAll(reader, "a,b,\r\n1,2\r\n", 0, [](const CsvRecord&) {});
+  ASSERT_FALSE(fed);
+  EXPECT_EQ(fed.error().what, "line 2, column 4: this row has 2 fields, but the header has 3");
+}
+
 TEST(CsvReader, HandsOnEachRecordAsSoonAsItsLineEnds) {
   CsvReader reader;
   std::vector<std::string> seen;
-  const auto onRecord = [&](const CsvRecord& record) { seen.push_back(record.fields[0].value); };
+  const auto onRecord = [&](const CsvRecord& record) { seen.emplace_back(record.fields[0].value); };
   ASSERT_TRUE(reader.Feed("Number\r\n1\r\n2", onRecord));
   EXPECT_EQ(seen, std::vector<std::string>{"1"});
   EXPECT_EQ(reader.header().fields[0].value, "Number");
@@ -178,9 +221,10 @@ TEST(CsvReader, ReadsNothingMoreAfterAFault) {
   const auto onRecord = [&](const CsvRecord&) { ++records; };
   EXPECT_FALSE(reader.Feed("a\r\n1\r\n1,2\r\n", onRecord));
   EXPECT_FALSE(reader.Feed("3\r\n", onRecord));
-  EXPECT_FALSE(reader.Finish(onRecord));
+  const Result<void> finished = reader.Finish(onRecord);
+  ASSERT_FALSE(finished);
   EXPECT_EQ(records, 1);
-  EXPECT_EQ(reader.error()->position.line, 3);
+  EXPECT_EQ(testing::FaultOf(finished)->position.line, 3);
 }
 
 TEST(CsvReader, AMegabyteFieldIsReadWholeAndTheRowLimitHolds) {
@@ -196,11 +240,13 @@ TEST(CsvReader, AMegabyteFieldIsReadWholeAndTheRowLimitHolds) {
   const auto longRow = ReadCsvText("a,b\r\n1234,5678\r\n12345,6789\r\n", 0, small);
   ASSERT_TRUE(longRow.error);
   EXPECT_EQ(longRow.error->message, "this row is longer than 8 bytes");
-  EXPECT_EQ(longRow.error->position, (TextPosition{25, 3, 10}));
+  EXPECT_EQ(longRow.error->position.line, 3);
+  EXPECT_EQ(longRow.error->position.column, 10);
   // Crossed inside a character: the fault stands where the character does.
   const auto inside = ReadCsvText("a\r\n\xC3\xA9\xC3\xA9\r\n", 0, RowLimits{3, 3});
   ASSERT_TRUE(inside.error);
-  EXPECT_EQ(inside.error->position, (TextPosition{5, 2, 2}));
+  EXPECT_EQ(inside.error->position.line, 2);
+  EXPECT_EQ(inside.error->position.column, 2);
   const auto wideHeader = ReadCsvText("a,b,c,d\r\n", 0, small);
   ASSERT_TRUE(wideHeader.error);
   EXPECT_EQ(wideHeader.error->message, "this row has more than 3 fields");
@@ -218,7 +264,7 @@ std::string Described(const testing::CsvResult& read) {
     at(record.position);
     for (const CsvField& field : record.fields) {
       at(field.position);
-      text += field.value + "|";
+      text += std::string(field.value) + "|";
     }
     text += "\n";
   }

@@ -46,6 +46,27 @@ class ImportTest : public ToolTest {
     return Run(options);
   }
   std::string importFile_ = root_ / "import.txt";
+
+  // A dry run of a text, from a named file and from standard input, and
+  // the start of what it says.
+  struct DryRun {
+    const char* what;
+    std::string text;
+    int status;
+    std::string out, err;
+  };
+  void ExpectDryRuns(const std::vector<DryRun>& cases) {
+    for (const DryRun& c : cases) {
+      SCOPED_TRACE(c.what);
+      for (const bool standardInput : {false, true}) {
+        const ToolRun run = standardInput ? Run({"import", "-", "--dry-run"}, true, c.text)
+                                          : Import(c.text, {"--dry-run"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+      }
+    }
+  }
 };
 
 TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
@@ -79,6 +100,90 @@ TEST_F(ImportTest, TheUnchangedExportIsZeroChangesAndTheFileStaysByteForByte) {
       EXPECT_EQ(Stamp(), before);
     }
   }
+}
+
+// A row just as the export wrote it is taken whole, yet everything about it
+// is checked as about any other: its forum, the header it stands under, the
+// rows around it; one value otherwise is a change.
+TEST_F(ImportTest, RowsAsTheExportWroteThemAreCheckedAsAnyRow) {
+  const std::string exported = Run({"export"}).out;
+  std::vector<std::string> lines;  // the header and the three rows, without line ends
+  for (size_t at = 0; at < exported.size();) {
+    const size_t end = exported.find("\r\n", at);
+    lines.push_back(exported.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  const auto joined = [](const std::vector<std::string>& parts, std::string_view end) {
+    std::string text;
+    for (const std::string& part : parts) text += part + std::string(end);
+    return text;
+  };
+  std::vector<std::string> changed = lines;
+  changed[3].replace(changed[3].find(",N,"), 3, ",Y,");
+  std::vector<std::string> numberFour = lines;
+  numberFour[3].replace(0, 1, "4");
+  ExpectDryRuns({
+      {"line feeds alone", joined(lines, "\n"), 0, "0 changes\n", ""},
+      {"one value changed", joined(changed, "\r\n"), 0,
+       "forum 3 (Forum 3): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
+      {"a row given twice", joined({lines[0], lines[1], lines[2], lines[1]}, "\r\n"), 1, "",
+       "line 4, column 1: forum 1 is given twice, first on line 2\n"},
+      {"a forum the board does not have", joined(numberFour, "\r\n"), 1, "",
+       "line 4, column 1: there is no forum 4; the board's forums are 1 to 3\n"},
+      {"under a header with an empty last column",
+       joined({lines[0] + ",", lines[1], lines[2], lines[3]}, "\r\n"), 1, "",
+       "line 2, column " + std::to_string(lines[1].size() + 1) +
+           ": this row has 38 fields, but the header has 39\n"},
+  });
+}
+
+// A JSON text just as the export wrote it, or its rows in another order or
+// fewer of them, is no change; anything else about it is read and checked.
+TEST_F(ImportTest, AJsonTextAsTheExportWroteItIsNoChangeAndAnyOtherIsRead) {
+  const std::string exported = Run({"export", "--format", "json"}).out;
+  // The rows' texts, each from its '{' to its '}'.
+  std::vector<std::string> rows;
+  for (size_t at = exported.find("\n  {"); at != std::string::npos;
+       at = exported.find("\n  {", at + 1)) {
+    rows.push_back(exported.substr(at, exported.find("\n  }", at) + 4 - at));
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  const auto array = [](const std::vector<std::string>& parts, std::string_view end) {
+    std::string text = "[";
+    for (const std::string& part : parts) text += (text.size() > 1 ? "," : "") + part;
+    return text + std::string(end);
+  };
+  ASSERT_EQ(array(rows, "\n]\n"), exported);
+  const std::string flag = "\"KeepUploadsPrivate\": \"N\"";
+  std::string changed = exported;
+  changed.replace(changed.find(flag), flag.size(), "\"KeepUploadsPrivate\": \"Y\"");
+  ExpectDryRuns({
+      {"as exported", exported, 0, "0 changes\n", ""},
+      {"other rows in another order", array({rows[2], rows[0]}, "\n]\n"), 0, "0 changes\n", ""},
+      {"no line end after the array", array(rows, "\n]"), 0, "0 changes\n", ""},
+      {"one value changed", changed, 0,
+       "forum 1 (Forum 1): KeepUploadsPrivate N -> Y\n1 change in 1 forum (a dry run", ""},
+      {"a row given twice", array({rows[0], rows[1], rows[0]}, "\n]\n"), 1, "",
+       "line 83, column 15: forum 1 is given twice, first on line 3\n"},
+  });
+}
+
+// A named file is compared a block at a time: rows that cross a block's
+// end, and a difference in the last block, read as in one piece.
+TEST_F(ImportTest, AJsonExportLargerThanABlockIsComparedAcrossBlocks) {
+  WriteBoard(MakeForumData(1500));
+  const std::string exported = Run({"export", "--format", "json"}).out;
+  ASSERT_GT(exported.size(), 2u * 512 * 1024);
+  EXPECT_EQ(Import(exported, {"--dry-run"}).out, "0 changes\n");
+  const std::string flag = "\"AllowHandles\": \"N\"";
+  std::string changed = exported;
+  changed.replace(changed.rfind(flag), flag.size(), "\"AllowHandles\": \"Y\"");
+  const ToolRun run = Import(changed, {"--dry-run"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "forum 1500 (Forum 1500): AllowHandles N -> Y\n"
+            "1 change in 1 forum (a dry run: nothing was written)\n");
 }
 
 // Blanks around a header's name, a value and the forum number are none of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/file_info.h"
+#include "support/memory_advice.h"
 
 namespace quorbis {
 
@@ -19,6 +20,8 @@ Result<void> BoardData::Read(FileDescriptor file, int32_t forumCount, ContentChe
   if (info && info->st_size > 0) room = static_cast<size_t>(info->st_size);
   room = std::min(room, used);
   std::string bytes;
+  bytes.reserve(room);
+  AdviseHugePages(bytes.data(), room);
   size_t total = 0;
   for (;;) {
     bytes.resize(room);

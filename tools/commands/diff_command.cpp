@@ -139,20 +139,19 @@ class ExportLoader {
   // A JSON export, held whole.
   bool ReadJson(const JsonText& text) {
     TextPositions positions(text.text());
-    const std::optional<InputError> error =
-        ReadJsonRows(text, [this, &positions](const JsonRow& row) { TakeJsonRow(row, positions); });
-    if (error) Fault(error->position, error->message);
-    return !fault_;
+    return Report(ReadJsonRows(
+        text, [this, &positions](const JsonRow& row) { TakeJsonRow(row, positions); }));
   }
-  const std::optional<InputError>& fault() const { return fault_; }
+  // The first fault, with its line and column.
+  const std::optional<std::string>& fault() const { return fault_; }
 
  private:
   void Fault(const TextPosition& at, std::string message) {
-    if (!fault_) fault_ = InputError{at, std::move(message)};
+    if (!fault_) fault_ = InputError{at, std::move(message)}.Describe();
   }
-  bool Report(bool good) {
-    if (!good && csv_.error()) Fault(csv_.error()->position, csv_.error()->message);
-    return good && !fault_;
+  bool Report(const Result<void>& read) {
+    if (!read && !fault_) fault_ = read.error().what;
+    return read && !fault_;
   }
 
   bool TakeHeader(const CsvRecord& header) {
@@ -237,7 +236,7 @@ class ExportLoader {
   bool headerTaken_ = false;
   std::optional<size_t> numberColumn_;
   std::vector<std::pair<size_t, size_t>> columns_;  // field, then the CSV column
-  std::optional<InputError> fault_;
+  std::optional<std::string> fault_;
 };
 
 // Why a side could not be read or compared, as the message says it: a read
@@ -251,14 +250,10 @@ std::string Why(const Error& error) {
 // The whole of a JSON export, up to MaxJsonBytes, or why it cannot be read
 // (for Why).
 Result<void> ReadWholeJson(const Side& side, JsonText& text) {
-  const JsonReading reading = ReadJsonText(side.file.get(), {}, false, text);
-  if (reading.error != 0) return Error{reading.error, side.shown};
-  if (!reading.tooLarge.empty()) {
-    return Error::Because(side.shown + " holds " + reading.tooLarge +
-                          " of JSON; a JSON file is read whole, up to 256 MiB (" +
-                          std::to_string(MaxJsonBytes) + " bytes)");
-  }
-  return {};
+  const Result<void> read = ReadJsonText(side.file.get(), {}, false, text);
+  if (read) return {};
+  if (read.code() != 0) return Error{read.code(), side.shown};
+  return Error::Because(side.shown + " holds " + read.error().what);
 }
 
 // "forum 3 (New Users)" from the name as the export writes it.
@@ -312,8 +307,7 @@ Result<void> LoadTable(const Side& side, Table& table) {
   if (side.kind == Kind::Json) {
     JsonText text;
     if (Result<void> read = ReadWholeJson(side, text); !read) return read;
-    if (!loader.ReadJson(text))
-      return Error::Because(side.shown + ": " + loader.fault()->Describe());
+    if (!loader.ReadJson(text)) return Error::Because(side.shown + ": " + *loader.fault());
     return {};
   }
   std::vector<char> buffer(ReadSize);
@@ -324,8 +318,7 @@ Result<void> LoadTable(const Side& side, Table& table) {
     const bool good =
         got == 0 ? loader.Finish() : loader.Feed(std::string_view(buffer.data(), got));
     if (!good) {
-      return Error::Because(side.shown + ": " +
-                            (loader.fault() ? loader.fault()->Describe() : "not an export"));
+      return Error::Because(side.shown + ": " + loader.fault().value_or("not an export"));
     }
     if (got == 0) return {};
   }

@@ -20,6 +20,7 @@
 #include "tools/board/tool_board.h"
 #include "tools/commands/commands.h"
 #include "tools/formats/csv_writer.h"
+#include "tools/formats/export_rows.h"
 #include "tools/formats/json_writer.h"
 #include "tools/formats/message_text.h"
 #include "tools/formats/text_chunk.h"
@@ -63,9 +64,6 @@ void NoteRecords(const ToolBoard& board, const RecordReader& records, TextSink& 
   }
 }
 
-// The room a forum's number takes.
-constexpr size_t NumberRoom = 20;
-
 // The most a CSV row takes: the number, then each field after its comma,
 // quoted.
 constexpr size_t CsvRowRoom = [] {
@@ -73,10 +71,6 @@ constexpr size_t CsvRowRoom = [] {
   for (const ForumField& field : ForumFields) room += 1 + CsvQuotedRoom(ValueViewRoom(field));
   return room;
 }();
-
-char* WriteNumber(char* out, int64_t number) {
-  return std::to_chars(out, out + NumberRoom, number).ptr;
-}
 
 // One row as CsvWriter writes it, each value view made straight into the
 // text and quoted there where it must be (an integer never must).
@@ -96,79 +90,6 @@ void WriteCsvRow(TextChunk& text, int64_t forum, std::string_view record) {
   *out++ = '\n';
   text.Commit(out);
 }
-
-// The rows of the JSON export as JsonWriter writes them (one array of
-// objects, one member per line), with the text before each value (the line's
-// start and the key) made once.
-class JsonRows {
- public:
-  JsonRows() {
-    JsonWriter json(open_);
-    json.BeginArray();
-    json.BeginObject();
-    json.Key("Number");
-    open_.erase(0, 1);  // the array's '[', written once
-    rowRoom_ = 1 + open_.size() + NumberRoom;
-    for (const ForumField& field : ForumFields) {
-      std::string before = ",\n    ";
-      AppendJsonString(before, field.name);
-      before += ": ";
-      if (field.kind != FieldKind::Integer) before += '"';
-      Lead& slot = before_[static_cast<size_t>(&field - ForumFields)];
-      before.copy(slot.text, before.size());
-      slot.size = before.size();
-      rowRoom_ += Slot + JsonEscapedRoom(ValueViewRoom(field)) + 1;
-    }
-    rowRoom_ += RowEnd.size();
-  }
-
-  void Begin(TextChunk& text) const { text.Append("["); }
-
-  void Row(TextChunk& text, int64_t forum, std::string_view record) {
-    char* out = text.Room(rowRoom_);
-    if (rows_++ > 0) *out++ = ',';
-    out = WriteNumber(Copy(out, open_), forum);
-    text.Commit(Copy(WriteValueViews(out, record, *this), RowEnd));
-  }
-
-  void End(TextChunk& text) const { text.Append(rows_ > 0 ? "\n]\n" : "]\n"); }
-
-  // The frame of each value for WriteValueViews: the slot is copied whole,
-  // a copy of one size for every field, and the view written after its text.
-  char* Before(size_t field, char* out) const {
-    std::memcpy(out, before_[field].text, Slot);
-    return out + before_[field].size;
-  }
-  static char* After(size_t field, char* view, char* end) {
-    if (ForumFields[field].kind == FieldKind::Integer) return end;
-    end = EscapeJsonInPlace(view, end);
-    *end = '"';
-    return end + 1;
-  }
-
- private:
-  static constexpr std::string_view RowEnd = "\n  }";
-  // Room for the text before any value: the longest name, its quotes, the
-  // line's start and ": \"".
-  static constexpr size_t Slot = 48;
-  static_assert(std::ranges::all_of(ForumFields, [](const ForumField& field) {
-    return field.name.size() + 11 <= Slot;
-  }));
-
-  static char* Copy(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-  }
-
-  struct Lead {
-    char text[Slot] = {};
-    size_t size = 0;
-  };
-  std::string open_;  // a row's start up to its number's value
-  Lead before_[std::size(ForumFields)];
-  size_t rowRoom_ = 0;
-  int64_t rows_ = 0;
-};
 
 // Writes the rows of forums 1..count, a chunk at a time, through `send`;
 // false when a chunk could not be sent. `records` is read to the end of the

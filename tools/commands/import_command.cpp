@@ -3,6 +3,8 @@
 // editor's safe save.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +26,7 @@
 #include "tools/formats/change_output.h"
 #include "tools/formats/csv_reader.h"
 #include "tools/formats/export_columns.h"
+#include "tools/formats/export_rows.h"
 #include "tools/formats/json_rows.h"
 #include "tools/formats/message_text.h"
 
@@ -32,9 +35,6 @@ namespace quorbis {
 namespace {
 
 constexpr size_t ReadSize = 64 * 1024;
-// Values in a row from which on they are compared with the views of the
-// whole record, made in one pass.
-constexpr size_t ManyValues = 4;
 
 // A value without the blanks around it; inline, as the values of a row are
 // many and almost none has a blank at either end.
@@ -65,7 +65,7 @@ std::optional<std::string_view> NameNotAColumn(std::string_view line) {
 // one, names only the export's columns (any of them); else a comma. `held`
 // is the file's first bytes.
 char CsvSeparatorOf(std::string_view held) {
-  if (held.starts_with("\xEF\xBB\xBF")) held.remove_prefix(3);
+  if (held.starts_with(Utf8ByteOrderMark)) held.remove_prefix(Utf8ByteOrderMark.size());
   std::string_view line = held.substr(0, held.find('\n'));
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.find(';') == std::string_view::npos || NameNotAColumn(line)) return ',';
@@ -118,8 +118,12 @@ class Importer {
 
   // A fault of the file itself, at a place.
   void Fault(const TextPosition& at, const std::string& message) {
+    Fault(InputError{Where(at), message}.Describe());
+  }
+  // The same said already with its line and column; it ends the reading.
+  void Fault(const std::string& described) {
     ++faults_;
-    context_.err.Write(InputError{Where(at), message}.Describe() + "\n");
+    context_.err.Write(described + "\n");
   }
 
   // The header of a CSV file; false, with the fault said, when it names no
@@ -153,6 +157,29 @@ class Importer {
     }
     // Applied and shown in the order of the record.
     std::sort(csvColumns_.begin(), csvColumns_.end());
+    // The export's own header: Number, then every field in the record's order.
+    exportHeader_ = numberColumn_ == 0 && csvColumns_.size() == std::size(ForumFields);
+    for (size_t i = 0; exportHeader_ && i < csvColumns_.size(); ++i) {
+      exportHeader_ = csvColumns_[i].second == i + 1;
+    }
+    return true;
+  }
+
+  // A line of a file with the export's header that is, byte for byte, its
+  // forum's row as the export writes it (values needing no quotes) changes
+  // nothing: its values are the stored ones, and are not checked. Such a
+  // line is taken whole; any other (false) is read as a record.
+  bool TakeCsvLine(std::string_view line, const TextPosition& at) {
+    if (!exportHeader_ || stopped_) return false;
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return false;
+    const std::optional<int64_t> number = ForumNumberOf(line.substr(0, comma));
+    if (!number || *number < 1 || *number > board_.data().forumCount()) return false;
+    TextPosition& first = firstAt_[static_cast<size_t>(*number)];
+    if (first != NotGiven) return false;
+    views_.Make(board_.data().Record(*number, scratch_));
+    if (line.substr(comma + 1) != views_.Joined()) return false;
+    first = at;
     return true;
   }
 
@@ -164,13 +191,20 @@ class Importer {
         std::all_of(record.fields.begin(), record.fields.end(), empty)) {
       return;
     }
+    const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
+    const std::optional<int64_t> forum = ForumOf(number.value, number.position, record.position);
+    if (!forum) return;
+    ReadRecord(*forum);
+    // Only the values that differ from the stored ones are kept: an
+    // export's rows are many, and most of their values are the stored ones.
     values_.clear();
     for (const auto& [column, index] : csvColumns_) {
       const CsvField& field = record.fields[index];
-      values_.push_back({column, Trimmed(field.value), field.position});
+      const std::string_view text = Trimmed(field.value);
+      if (SameAsStored(views_[static_cast<size_t>(column)], text)) continue;
+      values_.push_back({column, text, field.position});
     }
-    const CsvField& number = record.fields[static_cast<size_t>(numberColumn_)];
-    TakeRow(number.value, number.position, record.position);
+    ApplyRow(*forum);
   }
   bool headerTaken() const { return headerTaken_; }
 
@@ -197,7 +231,11 @@ class Importer {
         numberPosition = Unresolved(member.offset);
       } else {
         named[static_cast<size_t>(column)] = true;
-        values_.push_back({column, Trimmed(member.value), Unresolved(member.offset)});
+        // Made in its place, as JsonMember is (json_rows.cpp).
+        RowValue& value = values_.emplace_back();
+        value.column = column;
+        value.text = Trimmed(member.value);
+        value.position = Unresolved(member.offset);
       }
     }
     // Applied in the order of the record, in which an export names them.
@@ -205,7 +243,10 @@ class Importer {
     if (!std::is_sorted(values_.begin(), values_.end(), before)) {
       std::sort(values_.begin(), values_.end(), before);
     }
-    TakeRow(number, numberPosition, Unresolved(row.offset));
+    const std::optional<int64_t> forum = ForumOf(number, numberPosition, Unresolved(row.offset));
+    if (!forum) return;
+    ReadRecord(*forum);
+    ApplyRow(*forum);
   }
 
   // The changes of a dry run, one line per field, in the order of the rows.
@@ -250,56 +291,61 @@ class Importer {
   }
 
   // The value as the export wrote it is no change, and is not checked;
-  // blanks around the stored value are no part of it either, as they are
-  // none of the value read. `many`: the row's views are made.
-  bool SameAsStored(bool many, const RowValue& value, std::string_view before) const {
-    const ForumField& field = ForumFields[value.column];
-    if (many) {
-      const std::string_view view = views_[static_cast<size_t>(value.column)];
-      return view == value.text || (view.starts_with(' ') && TrimBlanks(view) == value.text);
+  // blanks around the stored value (its view: `view`) are no part of it
+  // either, as they are none of the value read. Inline, as almost every
+  // value of an export is one or two bytes equal to the view.
+  static bool SameAsStored(std::string_view view, std::string_view value) {
+    if (view.size() == value.size()) {
+      return view.empty() ||
+             (view[0] == value[0] && std::memcmp(view.data(), value.data(), view.size()) == 0);
     }
-    if (EqualsValueView(field, before, value.text)) return true;
-    return IsTextKind(field.kind) && FieldBytes(field, before).starts_with(' ') &&
-           TrimBlanks(ValueView(field, before)) == value.text;
+    return view.starts_with(' ') && TrimBlanks(view) == value;
   }
 
-  void TakeRow(std::optional<std::string_view> numberText, const TextPosition& numberPosition,
-               const TextPosition& rowPosition) {
+  // The forum a row's Number names, which no row before named; nothing,
+  // with the fault said, when there is none.
+  std::optional<int64_t> ForumOf(std::optional<std::string_view> numberText,
+                                 const TextPosition& numberPosition,
+                                 const TextPosition& rowPosition) {
     if (!numberText) {
       Fault(rowPosition, "this row has no Number, which says its forum");
-      return;
+      return std::nullopt;
     }
     const std::optional<int64_t> number = ForumNumberOf(*numberText);
     const int64_t count = board_.data().forumCount();
     if (!number) {
       Fault(numberPosition, Quoted(*numberText) + " is no forum number");
-      return;
+      return std::nullopt;
     }
     if (*number < 1 || *number > count) {
       Fault(numberPosition, "there is no forum " + std::to_string(*number) +
                                 "; the board's forums are 1 to " + std::to_string(count));
-      return;
+      return std::nullopt;
     }
-    const int64_t forum = *number;
-    TextPosition& first = firstAt_[static_cast<size_t>(forum)];
+    TextPosition& first = firstAt_[static_cast<size_t>(*number)];
     if (first != NotGiven) {
-      Fault(numberPosition, "forum " + std::to_string(forum) + " is given twice, first on line " +
+      Fault(numberPosition, "forum " + std::to_string(*number) + " is given twice, first on line " +
                                 std::to_string(Where(first).line));
-      return;
+      return std::nullopt;
     }
     first = numberPosition;
+    return number;
+  }
 
+  // The forum's record as it is, and the views of its values.
+  void ReadRecord(int64_t forum) {
+    before_.assign(board_.data().Record(forum, scratch_));
+    views_.Make(before_);
+  }
+
+  // The row's values (values_) applied to the forum, whose record ReadRecord read.
+  void ApplyRow(int64_t forum) {
     BoardData& data = board_.data();
-    before_.assign(data.Record(forum, scratch_));
     const std::string& before = before_;
-    // A row of many values is compared with the views of the whole record.
-    const bool many = values_.size() >= ManyValues;
-    if (many) views_.Make(before);
     bool changed = false;
     for (const RowValue& value : values_) {
       const ForumField& field = ForumFields[value.column];
-      // The value as the export wrote it is no change, and is not checked.
-      if (SameAsStored(many, value, before)) continue;
+      if (SameAsStored(views_[static_cast<size_t>(value.column)], value.text)) continue;
       if (!field.changeable) {
         Refuse(value.position, field,
                Quoted(value.text) + " differs from the stored " + Quoted(ValueView(field, before)) +
@@ -342,6 +388,7 @@ class Importer {
   std::vector<int64_t> changedForums_;      // a dry run's changed forums, in the order given
   std::string changedBefore_;               // their records before the change, one after another
   int numberColumn_ = -1;
+  bool exportHeader_ = false;                       // the CSV header is the export's own
   std::vector<std::pair<int, size_t>> csvColumns_;  // field, then the CSV column
   std::vector<std::pair<std::string, int>> jsonNames_;
   std::vector<RowValue> values_;
@@ -351,49 +398,124 @@ class Importer {
   RecordValueViews views_;
 };
 
+// Whether a JSON text is, byte for byte, the export's rows of forums of the
+// board (in any order, some or all), each forum once: such a text changes
+// nothing, as its values are the stored ones, and it is not parsed. Each row
+// is compared with the row the export writes for the forum it names; the
+// text may come in pieces.
+class JsonExportMatch {
+ public:
+  explicit JsonExportMatch(const BoardData& data)
+      : data_(data), given_(static_cast<size_t>(data.forumCount()) + 1, false), row_(8192) {}
+
+  // Compares the whole rows at the start of `text`: all of them where the
+  // text `ended`, else those followed by at least a row's room of it (the
+  // rest waits for more). The bytes compared, or nothing at the first
+  // difference.
+  std::optional<size_t> Take(std::string_view text, bool ended) {
+    size_t at = 0;
+    if (!begun_) {
+      if (text.empty()) return ended ? std::nullopt : std::optional<size_t>(0);
+      if (text[0] != '[') return std::nullopt;
+      begun_ = true;
+      at = 1;
+    }
+    while (ended ? text.size() - at > rows_.EndText().size()
+                 : text.size() - at >= 2 * rows_.rowRoom()) {
+      const std::optional<size_t> row = Row(text.substr(at));
+      if (!row) return std::nullopt;
+      at += *row;
+    }
+    return at;
+  }
+  // After the last row: what ends the array.
+  bool Ends(std::string_view rest) const { return begun_ && rest == rows_.EndText(); }
+
+ private:
+  // The size of the row at the start of `text`, when it is the export's row
+  // of a forum not given before.
+  std::optional<size_t> Row(std::string_view text) {
+    const size_t comma = rows_.rows() > 0 ? 1 : 0;
+    if ((comma == 1 && !text.starts_with(',')) ||
+        !text.substr(comma).starts_with(rows_.RowOpen())) {
+      return std::nullopt;
+    }
+    const char* digits = text.data() + comma + rows_.RowOpen().size();
+    int64_t forum = 0;
+    if (std::from_chars(digits, text.data() + text.size(), forum).ec != std::errc() || forum < 1 ||
+        forum >= static_cast<int64_t>(given_.size()) || given_[static_cast<size_t>(forum)]) {
+      return std::nullopt;
+    }
+    given_[static_cast<size_t>(forum)] = true;
+    row_.Clear();
+    rows_.Row(row_, forum, data_.Record(forum, scratch_));
+    if (!text.starts_with(row_.text())) return std::nullopt;
+    return row_.size();
+  }
+
+  const BoardData& data_;
+  JsonRows rows_;
+  std::vector<bool> given_;  // by forum
+  TextChunk row_;
+  std::string scratch_;
+  bool begun_ = false;  // the '[' was there
+};
+
 // Reads the input through the reader its first character calls for: '['
 // begins JSON, and so does '{', an object where the array should be, which
 // the JSON reader then refuses in its own words; anything else is CSV. CSV
 // is read as it comes, one record at a time; JSON whole, up to MaxJsonBytes.
 class InputReader {
  public:
-  InputReader(Importer& importer, ToolContext& context, int input, std::string shown)
-      : importer_(importer), context_(context), input_(input), shown_(std::move(shown)) {}
+  // `named`: the input is a regular file the command opened, read by
+  // position from its start where it is read again.
+  InputReader(Importer& importer, const BoardData& data, int input, bool named)
+      : importer_(importer), data_(data), input_(input), named_(named) {}
 
-  // False when the file is bad or cannot be read, with that said.
-  bool Read() {
+  // Fails when the input cannot be read (the errno) or is too large (code
+  // 0, what says so after its name); the faults of its text are the
+  // importer's, which stops at the first that ends the reading.
+  Result<void> Read() {
     std::vector<char> buffer(ReadSize);
     std::string held;  // the first bytes, until the format is known
     std::optional<ExportFormat> format;
     bool ended = false;
     while (!format) {
-      size_t got = 0;
-      if (!ReadInto(buffer, got)) return false;
-      ended = got == 0;
-      held.append(buffer.data(), got);
+      Result<size_t> got = ReadSome(input_, buffer);
+      if (!got) return got.error();
+      ended = *got == 0;
+      held.append(buffer.data(), *got);
       format = FormatOf(held, ended);
     }
-    if (*format == ExportFormat::Json) return ReadJson(std::move(held), ended);
+    if (*format == ExportFormat::Json) return ReadJson(held, ended);
 
-    csv_.emplace(RowLimits{}, CsvSeparatorOf(held));
-    if (!FeedCsv(held)) return false;
+    CsvReader csv(RowLimits{}, CsvSeparatorOf(held));
+    csv.SetLineTaker([this](std::string_view line, const TextPosition& at) {
+      return importer_.TakeCsvLine(line, at);
+    });
+    const CsvReader::RecordHandler onRecord = [&](const CsvRecord& record) {
+      if (importer_.stopped()) return;
+      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv.header())) return;
+      importer_.TakeCsvRecord(record);
+    };
+    if (!Take(csv.Feed(held, onRecord))) return {};
     while (!ended) {
-      size_t got = 0;
-      if (!ReadInto(buffer, got)) return false;
-      ended = got == 0;
-      if (!ended && !FeedCsv(std::string_view(buffer.data(), got))) return false;
+      Result<size_t> got = ReadSome(input_, buffer);
+      if (!got) return got.error();
+      ended = *got == 0;
+      if (!ended && !Take(csv.Feed(std::string_view(buffer.data(), *got), onRecord))) return {};
     }
-    if (!Report(csv_->Finish(OnRecord())) || importer_.stopped()) return false;
+    if (!Take(csv.Finish(onRecord))) return {};
     // A CSV file of only a header is checked all the same.
-    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv_->header());
-    return !importer_.stopped();
+    if (!importer_.headerTaken()) importer_.TakeCsvHeader(csv.header());
+    return {};
   }
 
  private:
   // The format once the first character other than a byte order mark or
   // white space is there (or the input has ended).
   static std::optional<ExportFormat> FormatOf(std::string_view held, bool ended) {
-    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    constexpr std::string_view mark = Utf8ByteOrderMark;
     if (!ended && held.size() < mark.size() && mark.starts_with(held)) return std::nullopt;
     const size_t at = held.find_first_not_of(" \t\r\n", held.starts_with(mark) ? mark.size() : 0);
     if (at == std::string_view::npos && !ended) return std::nullopt;
@@ -401,67 +523,66 @@ class InputReader {
     return json ? ExportFormat::Json : ExportFormat::Csv;
   }
 
-  bool ReadInto(std::span<char> buffer, size_t& got) {
-    const Result<size_t> read = ReadSome(input_, buffer);
-    if (!read) {
-      got = 0;
-      context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
-                         SystemErrorText(read.code()) + "; nothing was written\n");
-      return false;
-    }
-    got = *read;
-    return true;
-  }
-
-  bool ReadJson(std::string held, bool ended) {
+  // A named file is first compared with the export as it is read, a block
+  // at a time, so that the unchanged export is never held; where it is not
+  // the export, it is read whole from its start again and parsed. Any other
+  // input is read whole first.
+  Result<void> ReadJson(std::string_view held, bool ended) {
     JsonText text;
-    const JsonReading reading = ReadJsonText(input_, held, ended, text);
-    if (reading.error != 0) {
-      context_.err.Write("quorbis import: cannot read " + shown_ + ": " +
-                         SystemErrorText(reading.error) + "; nothing was written\n");
-      return false;
+    if (named_) {
+      const Result<bool> same = MatchesExport();
+      if (!same) return same.error();
+      if (*same) return {};
+      if (Result<void> read = ReadJsonFile(input_, text); !read) return read;
+    } else {
+      if (Result<void> read = ReadJsonText(input_, held, ended, text); !read) return read;
+      JsonExportMatch match(data_);
+      const std::optional<size_t> rows = match.Take(text.text(), true);
+      if (rows && match.Ends(text.text().substr(*rows))) return {};
     }
-    if (!reading.tooLarge.empty()) return TooLarge(reading.tooLarge);
     importer_.SetJsonText(text.text());
-    const std::optional<InputError> error = ReadJsonRows(text, [this](const JsonRow& row) {
+    Take(ReadJsonRows(text, [this](const JsonRow& row) {
       if (!importer_.stopped()) importer_.TakeJsonRow(row);
-    });
-    if (error) importer_.Fault(error->position, error->message);
-    return !error && !importer_.stopped();
+    }));
+    return {};
   }
 
-  bool TooLarge(const std::string& size) {
-    context_.err.Write("quorbis import: " + shown_ + " holds " + size +
-                       " of JSON; a JSON file is read whole, up to 256 MiB (" +
-                       std::to_string(MaxJsonBytes) + " bytes); nothing was written\n");
-    return false;
-  }
-
-  bool FeedCsv(std::string_view chunk) {
-    return Report(csv_->Feed(chunk, OnRecord())) && !importer_.stopped();
-  }
-
-  CsvReader::RecordHandler OnRecord() {
-    return [this](const CsvRecord& record) {
-      if (importer_.stopped()) return;
-      if (!importer_.headerTaken() && !importer_.TakeCsvHeader(csv_->header())) return;
-      importer_.TakeCsvRecord(record);
-    };
-  }
-
-  bool Report(bool good) {
-    if (good) return true;
-    if (const std::optional<InputError>& error = csv_->error()) {
-      importer_.Fault(error->position, error->message);
+  // Whether the named file, read by position from its start, is the export.
+  Result<bool> MatchesExport() {
+    JsonExportMatch match(data_);
+    std::vector<char> buffer(JsonBlock);
+    size_t held = 0;  // bytes at the buffer's start not yet compared
+    for (int64_t offset = 0;;) {
+      const std::span<char> room(buffer.data() + held, buffer.size() - held);
+      const Result<size_t> got = ReadAt(input_, offset, room);
+      if (!got) return got.error();
+      offset += static_cast<int64_t>(*got);
+      held += *got;
+      const bool ended = *got < room.size();
+      const std::string_view text(buffer.data(), held);
+      const std::optional<size_t> taken = match.Take(text, ended);
+      if (!taken) return false;
+      if (ended) return match.Ends(text.substr(*taken));
+      std::memmove(buffer.data(), buffer.data() + *taken, held - *taken);
+      held -= *taken;
     }
-    return false;
   }
+
+  // A fault of the text, found by its reader, is the importer's; false when
+  // the reading ends.
+  bool Take(const Result<void>& read) {
+    if (!read) importer_.Fault(read.error().what);
+    return read && !importer_.stopped();
+  }
+
+  // The block a named JSON file is compared in: many rows, and room for the
+  // rows that wait for the rest of them.
+  static constexpr size_t JsonBlock = 512 * 1024;
 
   Importer& importer_;
-  ToolContext& context_;
+  const BoardData& data_;
   int input_;
-  std::string shown_;
-  std::optional<CsvReader> csv_;  // once the format is known
+  bool named_;
 };
 
 }  // namespace
@@ -494,13 +615,18 @@ int RunImport(const ToolArguments& arguments, ToolContext& context) {
   const int input = standardInput ? context.input : opened.get();
 
   Importer importer(*board, context, arguments.dryRun);
-  InputReader reader(importer, context, input, shown);
-  const bool good = reader.Read();
-  if (!good && importer.faults() == 0) return ToolRefused;  // said by the reader
-  if (!good || importer.faults() > 0) {
-    const int64_t faults = std::max<int64_t>(importer.faults(), 1);
-    context.err.Write("quorbis import: " + Counted(faults, "problem", "problems") + " in " + shown +
+  const Result<void> read = InputReader(importer, board->data(), input, !standardInput).Read();
+  if (!read) {
+    context.err.Write("quorbis import: " +
+                      (read.code() != 0
+                           ? "cannot read " + shown + ": " + SystemErrorText(read.code())
+                           : shown + " holds " + read.error().what) +
                       "; nothing was written\n");
+    if (importer.faults() == 0) return ToolRefused;
+  }
+  if (importer.faults() > 0) {
+    context.err.Write("quorbis import: " + Counted(importer.faults(), "problem", "problems") +
+                      " in " + shown + "; nothing was written\n");
     return ToolRefused;
   }
 

@@ -1,6 +1,7 @@
 #include "tools/formats/csv_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "support/text.h"
@@ -8,10 +9,36 @@
 
 namespace quorbis {
 
-bool CsvReader::Feed(std::string_view chunk, const RecordHandler& onRecord) {
-  return input_.Feed(
+namespace {
+
+// What a byte of a plain line is (see TakePlainLine).
+enum ByteKind : unsigned char { Plain = 0, Separator = 1, Stop = 2 };
+
+}  // namespace
+
+CsvReader::CsvReader(RowLimits limits, char separator) : limits_(limits), separator_(separator) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool stop = byte >= 0x80 || byte == '"' || byte == '\r' || byte == '\n';
+    byteKinds_[byte] = stop ? Stop : Plain;
+  }
+  byteKinds_[static_cast<unsigned char>(separator)] = Separator;
+}
+
+Result<void> CsvReader::Feed(std::string_view chunk, const RecordHandler& onRecord) {
+  Result<void> fed = input_.Feed(
       chunk, [&](char byte, const TextPosition& at) { return Step(byte, at, onRecord); },
       [&](std::string_view ahead, const TextPosition& at) { return TakePlain(ahead, at); });
+  // The piece is gone once this returns: a record it began keeps its fields.
+  if (fed && fieldCount_ > 0) KeepFields();
+  return fed;
+}
+
+void CsvReader::KeepFields() {
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    if (owned_[i]) continue;
+    texts_[i].assign(record_.fields[i].value);
+    owned_[i] = 1;
+  }
 }
 
 // What can be taken at once, as Step would take it byte by byte: a whole
@@ -35,21 +62,34 @@ size_t CsvReader::TakePlain(std::string_view ahead, const TextPosition& at) {
 size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) {
   const size_t columns = Columns();
   if (columns == 0) return 0;
-  // Where each field begins: 0, then after each comma.
-  fieldStarts_.resize(columns);
-  size_t fields = 1;
-  size_t size = 0;
-  for (; size < ahead.size(); ++size) {
-    const auto byte = static_cast<unsigned char>(ahead[size]);
-    if (byte == '\n' || byte == '\r') break;
-    if (byte >= 0x80 || byte == '"') return 0;
-    if (byte == separator_) {
-      if (fields == columns) return 0;
-      fieldStarts_[fields++] = size + 1;
-    }
-  }
   // The line's end must be there: else the rest of it comes in the next piece.
-  if (size == 0 || size == ahead.size() || size - (fields - 1) > limits_.maxRowBytes) return 0;
+  const void* feed = std::memchr(ahead.data(), '\n', ahead.size());
+  if (feed == nullptr) return 0;
+  const size_t line = static_cast<size_t>(static_cast<const char*>(feed) - ahead.data());
+  if (lineTaker_ && !unnamedLast_) {
+    if (const size_t taken = TakeWholeLine(ahead.substr(0, line), at); taken > 0) return taken;
+  }
+  // Where each field begins: 0, then after each comma. A byte's kind is
+  // looked up, and a comma counts a field without a branch of its own; the
+  // plain part ends at the first byte that stops a plain line.
+  fieldStarts_.resize(columns + 2);
+  size_t* starts = fieldStarts_.data();
+  starts[0] = 0;
+  size_t fields = 1;
+  size_t size = line;
+  for (size_t i = 0; i < line && fields <= columns; ++i) {
+    const unsigned char kind = byteKinds_[static_cast<unsigned char>(ahead[i])];
+    if (kind == Stop) {
+      size = i;
+      break;
+    }
+    starts[fields] = i + 1;
+    fields += kind;  // Separator is 1
+  }
+  if (size == 0 || (ahead[size] != '\n' && ahead[size] != '\r') || fields > columns ||
+      size - (fields - 1) > limits_.maxRowBytes) {
+    return 0;
+  }
 
   recordOpen_ = true;
   record_.position = at;
@@ -57,19 +97,42 @@ size_t CsvReader::TakePlainLine(std::string_view ahead, const TextPosition& at) 
   const bool lastBegun = fieldStarts_[fields - 1] < size;
   const size_t taken = lastBegun ? fields : fields - 1;
   if (record_.fields.size() < taken) record_.fields.resize(taken);
+  if (texts_.size() < taken) {
+    texts_.resize(taken);
+    owned_.resize(taken);
+  }
   for (size_t i = 0; i < taken; ++i) {
     const size_t start = fieldStarts_[i];
     const size_t end = i + 1 < fields ? fieldStarts_[i + 1] - 1 : size;
     CsvField& field = record_.fields[i];
-    field.value.assign(ahead.data() + start, end - start);
+    field.value = ahead.substr(start, end - start);
     field.position.offset = at.offset + start;
     field.position.line = at.line;
     field.position.column = at.column + static_cast<int64_t>(start);
+    owned_[i] = 0;
   }
   fieldCount_ = taken;
   state_ = lastBegun ? State::Unquoted : State::FieldStart;
   recordBytes_ = size - (fields - 1);
   return size;
+}
+
+// A line the line taker takes: the bytes before its line end, which Step
+// then reads as the end of a blank line. It is offered only where its
+// fields would be its bytes between commas: no quote, no CR but at its end,
+// no character of more than one byte, within the row's limit.
+size_t CsvReader::TakeWholeLine(std::string_view line, const TextPosition& at) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.empty() || line.size() > limits_.maxRowBytes) return 0;
+  unsigned char bytes = 0;  // every byte or'ed: ASCII when below 0x80
+  for (const char byte : line) bytes |= static_cast<unsigned char>(byte);
+  if (bytes >= 0x80 || line.find('"') != std::string_view::npos ||
+      line.find('\r') != std::string_view::npos) {
+    return 0;
+  }
+  if (!lineTaker_(line, at)) return 0;
+  ++record_.number;
+  return line.size();
 }
 
 // Inside a field, the bytes up to the next that ends it or needs a look of
@@ -87,7 +150,7 @@ size_t CsvReader::TakePlainBytes(std::string_view ahead) {
     if (!quoted && (byte == separator_ || byte == '\r')) break;
     ++size;
   }
-  CurrentField().value.append(ahead.data(), size);
+  if (size > 0) CurrentText().append(ahead.data(), size);
   recordBytes_ += size;
   return size;
 }
@@ -97,20 +160,33 @@ size_t CsvReader::TakePlainBytes(std::string_view ahead) {
 // row's values are many, and most outgrow what a text holds by itself).
 CsvField& CsvReader::NextField(const TextPosition& at) {
   if (fieldCount_ == record_.fields.size()) record_.fields.emplace_back();
+  if (fieldCount_ == texts_.size()) {
+    texts_.emplace_back();
+    owned_.push_back(0);
+  }
+  texts_[fieldCount_].clear();
+  owned_[fieldCount_] = 1;
   CsvField& field = record_.fields[fieldCount_++];
-  field.value.clear();
+  field.value = {};
   field.position = at;
   return field;
 }
 
-bool CsvReader::Finish(const RecordHandler& onRecord) {
-  if (!input_.Finish([&](char byte, const TextPosition& at) { return Step(byte, at, onRecord); })) {
-    return false;
+Result<void> CsvReader::Finish(const RecordHandler& onRecord) {
+  if (Result<void> finished = input_.Finish(
+          [&](char byte, const TextPosition& at) { return Step(byte, at, onRecord); });
+      !finished) {
+    return finished;
   }
+  End(onRecord);  // a fault is kept by input_
+  return input_.Outcome();
+}
+
+bool CsvReader::End(const RecordHandler& onRecord) {
   const TextPosition end = input_.Next();
   switch (state_) {
     case State::Quoted:
-      return input_.Fail(CurrentField().position,
+      return input_.Fail(record_.fields[fieldCount_ - 1].position,
                          "the quoted field that begins here is never closed; a closing quote is "
                          "missing");
     case State::CarriageReturn:
@@ -210,7 +286,7 @@ bool CsvReader::Append(char byte, const TextPosition& at) {
     return input_.Fail(at,
                        "this row is longer than " + std::to_string(limits_.maxRowBytes) + " bytes");
   }
-  CurrentField().value += byte;
+  CurrentText() += byte;
   return true;
 }
 
@@ -218,6 +294,9 @@ bool CsvReader::Append(char byte, const TextPosition& at) {
 bool CsvReader::EndRecord(const TextPosition& at, const RecordHandler& onRecord) {
   state_ = State::RecordStart;
   record_.fields.resize(fieldCount_);
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    if (owned_[i]) record_.fields[i].value = texts_[i];
+  }
   if (header_.fields.empty()) {
     if (!TakeHeader()) return false;
   } else {
@@ -261,7 +340,11 @@ bool CsvReader::TakeHeader() {
                          "the header names the column " + Quoted(field.value) + " twice");
     }
   }
+  // The header's names outlive the record they came in.
   header_ = record_;
+  headerNames_.clear();
+  for (const CsvField& field : record_.fields) headerNames_.emplace_back(field.value);
+  for (size_t i = 0; i < headerNames_.size(); ++i) header_.fields[i].value = headerNames_[i];
   return true;
 }
 

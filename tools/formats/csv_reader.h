@@ -12,17 +12,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
 #include "tools/formats/text_input.h"
 
 namespace quorbis {
 
+// A field's value is valid while the record is handed on: it lies in the
+// piece read where the field is plain and whole in it, else in the reader.
 struct CsvField {
-  std::string value;
+  std::string_view value;
   TextPosition position;  // of its first character (the opening quote, if quoted)
 };
 
@@ -36,20 +38,26 @@ class CsvReader {
  public:
   using RecordHandler = std::function<void(const CsvRecord&)>;
 
-  explicit CsvReader(RowLimits limits = {}, char separator = ',')
-      : limits_(limits), separator_(separator) {}
+  explicit CsvReader(RowLimits limits = {}, char separator = ',');
 
-  // Reads the next piece; each record it completes goes to `onRecord`. False
-  // once the file is found bad: error() says where and why, and nothing
+  // Asked first, with each line after the header that holds only ASCII
+  // bytes, no quote and no CR but the one before its LF (which `line` holds
+  // neither of): true when it takes the line whole as the record it is, which
+  // it may only where the line holds as many fields as the header. The line
+  // is then no record handed on, and the reading goes on after it.
+  using LineTaker = std::function<bool(std::string_view line, const TextPosition& at)>;
+  void SetLineTaker(LineTaker taker) { lineTaker_ = std::move(taker); }
+
+  // Reads the next piece; each record it completes goes to `onRecord`. Fails
+  // once the file is found bad, saying where and why, and then nothing
   // further is read or handed on.
-  bool Feed(std::string_view chunk, const RecordHandler& onRecord);
-  // The end of the file; a last record without a line end counts. False when
+  Result<void> Feed(std::string_view chunk, const RecordHandler& onRecord);
+  // The end of the file; a last record without a line end counts. Fails when
   // the file is bad, including a file without a header.
-  bool Finish(const RecordHandler& onRecord);
+  Result<void> Finish(const RecordHandler& onRecord);
 
   // The header once its line is read (no fields before).
   const CsvRecord& header() const { return header_; }
-  const std::optional<InputError>& error() const { return input_.error(); }
 
  private:
   enum class State { RecordStart, FieldStart, Unquoted, Quoted, QuoteInQuoted, CarriageReturn };
@@ -61,21 +69,31 @@ class CsvReader {
   size_t TakePlainLine(std::string_view ahead, const TextPosition& at);
   size_t TakePlainBytes(std::string_view ahead);
   CsvField& NextField(const TextPosition& at);
-  CsvField& CurrentField() { return record_.fields[fieldCount_ - 1]; }
+  std::string& CurrentText() { return texts_[fieldCount_ - 1]; }
+  void KeepFields();
+  bool End(const RecordHandler& onRecord);
   bool EndRecord(const TextPosition& at, const RecordHandler& onRecord);
   bool TakeHeader();
+  size_t TakeWholeLine(std::string_view line, const TextPosition& at);
   // The fields a row has: the header's, and a last one without a name.
   size_t Columns() const { return header_.fields.size() + (unnamedLast_ ? 1 : 0); }
 
+  LineTaker lineTaker_;
   RowLimits limits_;
   char separator_;            // between fields: a comma, or a semicolon as spreadsheets write
   bool unnamedLast_ = false;  // the header's last column has no name
   TextInput input_;
   State state_ = State::RecordStart;
   CsvRecord header_;
-  CsvRecord record_;                 // its fields are kept from record to record, the first
-  size_t fieldCount_ = 0;            // of them the current record's
-  std::vector<size_t> fieldStarts_;  // of each field of a plain line
+  CsvRecord record_;       // its fields are kept from record to record, the first
+  size_t fieldCount_ = 0;  // of them the current record's
+  // The text of each field of the current record that the reader holds
+  // (owned_), kept from record to record so that it keeps its memory.
+  std::vector<std::string> texts_;
+  std::vector<char> owned_;
+  std::vector<std::string> headerNames_;  // the header's fields' values
+  unsigned char byteKinds_[256];          // of a plain line: Plain, Separator or Stop
+  std::vector<size_t> fieldStarts_;       // of each field of a plain line
   size_t recordBytes_ = 0;
   bool recordOpen_ = false;      // a byte of the current record other than a line end was read
   TextPosition carriageReturn_;  // the CR awaiting its LF

@@ -1,13 +1,22 @@
 #include "tools/formats/json_faults.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "support/utf8.h"
 #include "tools/formats/message_text.h"
+#include "tools/formats/text_input.h"
 
 namespace quorbis {
 
 namespace {
+
+// A fault of the scan: the byte it stands at, and what is wrong.
+struct JsonFault {
+  size_t offset;
+  std::string message;
+};
 
 constexpr std::string_view ValueKinds = "; each value must be a string or an integer";
 
@@ -28,7 +37,7 @@ class Scan {
   Scan(std::string_view text, bool truncated) : text_(text), truncated_(truncated) {}
 
   std::optional<JsonFault> Run() {
-    at_ = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    at_ = text_.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
     SkipBlanks();
     if (AtEnd())
       return Fault("the file holds nothing; it must hold an array of objects, one per forum");
@@ -276,15 +285,17 @@ class Scan {
 
 }  // namespace
 
-std::optional<JsonFault> FindJsonFault(std::string_view text) {
+Result<void> CheckJsonShape(std::string_view text) {
   const std::optional<size_t> invalid = FindInvalidUtf8(text);
   std::optional<JsonFault> fault =
       Scan(text.substr(0, invalid.value_or(text.size())), invalid.has_value()).Run();
   if (invalid && (!fault || fault->offset >= *invalid)) {
-    return JsonFault{*invalid, "byte " + HexByte(static_cast<unsigned char>(text[*invalid])) +
-                                   " is not UTF-8 text; the file must be saved as UTF-8"};
+    fault = JsonFault{*invalid, "byte " + HexByte(static_cast<unsigned char>(text[*invalid])) +
+                                    " is not UTF-8 text; the file must be saved as UTF-8"};
   }
-  return fault;
+  if (!fault) return {};
+  return Error::Because(
+      InputError{TextPositions(text).At(fault->offset), std::move(fault->message)}.Describe());
 }
 
 }  // namespace quorbis

@@ -6,20 +6,15 @@
 // control characters, the numbers and the bytes that are not UTF-8.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "support/result.h"
 
 namespace quorbis {
 
-struct JsonFault {
-  size_t offset;  // of the byte the fault stands at
-  std::string message;
-};
-
-// The first fault of `text` (a byte order mark at its start is no fault),
-// or nothing when the text is of the shape.
-std::optional<JsonFault> FindJsonFault(std::string_view text);
+// Fails with the first fault of `text` (a byte order mark at its start is
+// no fault), said with its line and column; done when the text is of the
+// shape.
+Result<void> CheckJsonShape(std::string_view text);
 
 }  // namespace quorbis

@@ -11,6 +11,7 @@
 
 #include "support/file_info.h"
 #include "support/file_reading.h"
+#include "support/memory_advice.h"
 #include "tools/formats/json_faults.h"
 
 namespace quorbis {
@@ -26,7 +27,7 @@ void JsonText::Reserve(size_t size) {
   const size_t mapped = size + simdjson::SIMDJSON_PADDING;
   void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (room == MAP_FAILED) throw std::bad_alloc();
-  madvise(room, mapped, MADV_HUGEPAGE);  // a hint only: fewer faults where it is taken
+  AdviseHugePages(room, mapped);
   if (data_ != nullptr) {
     std::memcpy(room, data_, size_);
     munmap(data_, mapped_);
@@ -38,47 +39,62 @@ void JsonText::Reserve(size_t size) {
 
 size_t JsonText::paddedSize() const { return capacity_ + simdjson::SIMDJSON_PADDING; }
 
-JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
-  JsonReading reading;
+namespace {
+
+Error TooLarge(const std::string& size) {
+  return Error::Because(size + " of JSON; a JSON file is read whole, up to 256 MiB (" +
+                        std::to_string(MaxJsonBytes) + " bytes)");
+}
+
+}  // namespace
+
+namespace {
+
+// The input read whole into `text`: `held`, then what `next(room)` reads
+// (the bytes read into the room, 0 at the end).
+template <typename Next>
+Result<void> ReadWhole(int fd, std::string_view held, bool ended, JsonText& text, Next&& next) {
   const Result<struct stat> info = StatusOfOpen(fd);
   const uint64_t size = info && S_ISREG(info->st_mode) ? static_cast<uint64_t>(info->st_size) : 0;
-  if (size > MaxJsonBytes) {
-    reading.tooLarge = std::to_string(size) + " bytes";
-    return reading;
-  }
+  if (size > MaxJsonBytes) return TooLarge(std::to_string(size) + " bytes");
   text.Reserve(std::max<size_t>(held.size(), static_cast<size_t>(size)) + 1);
   std::copy(held.begin(), held.end(), text.data());
   size_t used = held.size();
   while (!ended) {
     if (used == text.capacity()) {
-      if (used > MaxJsonBytes) {
-        reading.tooLarge = "more than " + std::to_string(MaxJsonBytes) + " bytes";
-        return reading;
-      }
+      if (used > MaxJsonBytes)
+        return TooLarge("more than " + std::to_string(MaxJsonBytes) + " bytes");
       // The room grows with the text so far kept.
       text.SetSize(used);
       text.Reserve(std::min<size_t>(used * 2, MaxJsonBytes + 1));
     }
-    const Result<size_t> got =
-        ReadSome(fd, std::span<char>(text.data() + used, text.capacity() - used));
-    if (!got) {
-      reading.error = got.code();
-      return reading;
-    }
+    const Result<size_t> got = next(std::span<char>(text.data() + used, text.capacity() - used));
+    if (!got) return got.error();
     ended = *got == 0;
     used += *got;
   }
-  if (used > MaxJsonBytes) {
-    reading.tooLarge = std::to_string(used) + " bytes";
-    return reading;
-  }
+  if (used > MaxJsonBytes) return TooLarge(std::to_string(used) + " bytes");
   text.SetSize(used);
-  return reading;
+  return {};
+}
+
+}  // namespace
+
+Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text) {
+  return ReadWhole(fd, held, ended, text,
+                   [fd](std::span<char> room) { return ReadSome(fd, room); });
+}
+
+Result<void> ReadJsonFile(int fd, JsonText& text) {
+  int64_t offset = 0;
+  return ReadWhole(fd, {}, false, text, [fd, &offset](std::span<char> room) {
+    Result<size_t> got = ReadAt(fd, offset, room);
+    if (got) offset += static_cast<int64_t>(*got);
+    return got;
+  });
 }
 
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // -?(0|[1-9][0-9]*): an integer as JSON writes one.
 bool IsJsonInteger(std::string_view token) {
@@ -95,7 +111,8 @@ class RowReader {
   RowReader(const JsonText& input, const JsonRowHandler& onRow) : input_(input), onRow_(onRow) {}
 
   bool Read() {
-    const size_t start = input_.text().starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    const size_t start =
+        input_.text().starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
     const simdjson::padded_string_view padded(input_.padded() + start, input_.size() - start,
                                               input_.paddedSize() - start);
     ondemand::document document;
@@ -108,9 +125,11 @@ class RowReader {
       row_.offset = Offset(element.value_unsafe().raw_json_token());
       row_.members.clear();
       for (auto field : object) {
-        JsonMember member;
         ondemand::value value;
         if (field.error()) return false;
+        // Made in its place: one made aside and copied whole would be read
+        // wide right after its narrower writes, a stall a member.
+        JsonMember& member = row_.members.emplace_back();
         // The raw key (just past its quote) is there only until it is unescaped.
         const char* key = field.value_unsafe().key().raw();
         member.nameOffset = Offset(key) - 1;
@@ -118,7 +137,6 @@ class RowReader {
         if (member.name.data() == nullptr && field.unescaped_key().get(member.name)) return false;
         if (field.value().get(value)) return false;
         if (!ReadValue(value, member)) return false;
-        row_.members.push_back(member);
       }
       onRow_(row_);
     }
@@ -177,38 +195,14 @@ class RowReader {
 
 }  // namespace
 
-std::optional<InputError> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow) {
+Result<void> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow) {
   RowReader reader(text, onRow);
-  if (reader.Read()) return std::nullopt;
-  std::optional<JsonFault> fault = FindJsonFault(text.text());
+  if (reader.Read()) return {};
+  if (Result<void> shape = CheckJsonShape(text.text()); !shape) return shape;
   // The parser refused what the scan takes: said at the start, in its words.
-  if (!fault) fault = JsonFault{0, "the file is not JSON of the export's shape"};
-  return InputError{TextPositions(text.text()).At(fault->offset), std::move(fault->message)};
-}
-
-TextPositions::TextPositions(std::string_view text) : text_(text) {
-  start_ = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
-  counted_ = lineStart_ = start_;
-}
-
-TextPosition TextPositions::At(uint64_t offset) {
-  offset = std::min<uint64_t>(offset, text_.size());
-  if (offset < counted_) {
-    counted_ = lineStart_ = start_;
-    line_ = 1;
-  }
-  const std::string_view ahead = text_.substr(counted_, offset - counted_);
-  line_ += std::count(ahead.begin(), ahead.end(), '\n');
-  if (const size_t feed = ahead.rfind('\n'); feed != std::string_view::npos) {
-    lineStart_ = counted_ + feed + 1;
-  }
-  counted_ = offset;
-  // Every byte but a UTF-8 continuation byte begins a character.
-  const std::string_view before = text_.substr(lineStart_, offset - lineStart_);
-  const int64_t characters = std::count_if(before.begin(), before.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  return {offset, line_, characters + 1};
+  return Error::Because(
+      InputError{TextPositions(text.text()).At(0), "the file is not JSON of the export's shape"}
+          .Describe());
 }
 
 }  // namespace quorbis

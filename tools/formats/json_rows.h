@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
 #include "tools/formats/text_input.h"
 
 namespace quorbis {
@@ -72,33 +72,18 @@ class JsonText {
 
 // Reads the open input `fd` whole into `text`: `held`, its first bytes read
 // already, then the rest (none when `ended`); a regular file into room for
-// all of it at once. `error` is the errno of a failed read; `tooLarge` the
-// size, said in words ("300000000 bytes"), of an input above MaxJsonBytes.
-struct JsonReading {
-  int error = 0;
-  std::string tooLarge;
-};
-JsonReading ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text);
+// all of it at once. Fails with the errno of a failed read, or (code 0) for
+// an input above MaxJsonBytes, with what then says after the input's name
+// ("300000000 bytes of JSON; a JSON file is read whole, ...").
+Result<void> ReadJsonText(int fd, std::string_view held, bool ended, JsonText& text);
+// The same for the open regular file `fd`, read whole by position from its
+// start (its offset is not used).
+Result<void> ReadJsonFile(int fd, JsonText& text);
 
 // Reads the whole text; each object goes to `onRow` in order, its names and
-// values valid during the call. Returns the first fault, with where it stands.
+// values valid during the call. Fails with the first fault, said with its
+// line and column.
 using JsonRowHandler = std::function<void(const JsonRow&)>;
-std::optional<InputError> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow);
-
-// Turns byte offsets of a UTF-8 text into lines and columns as TextInput
-// counts them (a byte order mark at the start takes no column). Cheap for
-// offsets asked in increasing order; an earlier one counts from the start.
-class TextPositions {
- public:
-  explicit TextPositions(std::string_view text);
-  TextPosition At(uint64_t offset);
-
- private:
-  std::string_view text_;
-  uint64_t start_ = 0;      // of the first line: after a byte order mark
-  uint64_t counted_ = 0;    // line feeds are counted up to here
-  int64_t line_ = 1;        // the line `counted_` stands on
-  uint64_t lineStart_ = 0;  // where that line begins
-};
+Result<void> ReadJsonRows(const JsonText& text, const JsonRowHandler& onRow);
 
 }  // namespace quorbis

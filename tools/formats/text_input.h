@@ -10,9 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/result.h"
 #include "support/utf8.h"
 
 namespace quorbis {
+
+// What a UTF-8 text may begin with, and is no part of it.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Where a character stands: the offset of its first byte in the file, its
 // line (1 + the line feeds before it) and its column (1 + the characters
@@ -34,6 +38,23 @@ struct InputError {
   std::string Describe() const;  // "line 3, column 7: " and the message
 };
 
+// Turns byte offsets of a UTF-8 text into lines and columns as TextInput
+// counts them (a byte order mark at the start takes no column), for a
+// reader that keeps only offsets while it reads. Cheap for offsets asked in
+// increasing order; an earlier one counts from the start.
+class TextPositions {
+ public:
+  explicit TextPositions(std::string_view text);
+  TextPosition At(uint64_t offset);
+
+ private:
+  std::string_view text_;
+  uint64_t start_ = 0;      // of the first line: after a byte order mark
+  uint64_t counted_ = 0;    // line feeds are counted up to here
+  int64_t line_ = 1;        // the line `counted_` stands on
+  uint64_t lineStart_ = 0;  // where that line begins
+};
+
 // How much of a row a reader holds at once. A file of any length is read in
 // one pass; only one row is kept, and these bound it.
 struct RowLimits {
@@ -47,22 +68,23 @@ struct RowLimits {
 // (through Fail), ends the reading.
 class TextInput {
  public:
-  // `step(char byte, const TextPosition& at)` returns false after calling Fail.
-  // Returns false once the input is found bad.
-  template <typename Step>
-  bool Feed(std::string_view chunk, Step&& step);
-  // The same for a reader that takes runs of plain bytes at once: before
-  // each character, `plain(std::string_view ahead, const TextPosition& at)`
-  // says how many of the bytes ahead (the first standing at `at`) it has
-  // taken as they are. They must be ASCII bytes other than a line feed, each
-  // a character of its own, that it would have taken one by one through
-  // `step` without a fault; they are counted as if it had.
+  // Hands the chunk's bytes to `step(char byte, const TextPosition& at)`,
+  // which returns false after calling Fail; but first, before each
+  // character, `plain(std::string_view ahead, const TextPosition& at)` says
+  // how many of the bytes ahead (the first standing at `at`) it has taken as
+  // they are. They must be ASCII bytes other than a line feed, each a
+  // character of its own, that it would have taken one by one through `step`
+  // without a fault; they are counted as if it had. Fails once the input is
+  // found bad, with the first fault, said with its line and column.
   template <typename Step, typename Plain>
-  bool Feed(std::string_view chunk, Step&& step, Plain&& plain);
+  Result<void> Feed(std::string_view chunk, Step&& step, Plain&& plain);
   // The end of the text: a partial byte order mark is data after all, and a
   // character begun but not completed is a fault.
   template <typename Step>
-  bool Finish(Step&& step);
+  Result<void> Finish(Step&& step) {
+    FinishBytes(step);
+    return Outcome();
+  }
 
   // Where the next character would stand; after the last byte, the end.
   TextPosition Next() const {
@@ -72,9 +94,14 @@ class TextInput {
 
   // Records the fault and returns false, for `return input.Fail(...)`.
   bool Fail(const TextPosition& at, std::string message);
-  const std::optional<InputError>& error() const { return error_; }
+  // The first fault as a failure; done when there is none.
+  Result<void> Outcome() const;
 
  private:
+  template <typename Step>
+  bool FeedBytes(std::string_view chunk, Step& step);
+  template <typename Step>
+  bool FinishBytes(Step& step);
   template <typename Step>
   bool Pass(char byte, Step& step);
   // Counts the `size` plain bytes that end with `last` as passed.
@@ -83,8 +110,6 @@ class TextInput {
   bool DecideMark(Step& step);
   bool FailNotUtf8(const TextPosition& at, unsigned char byte);
 
-  static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
   std::string held_;  // the first bytes, until it is known whether they are a mark
   bool markDecided_ = false;
   Utf8Validator validator_;
@@ -92,19 +117,19 @@ class TextInput {
   int64_t line_ = 1;     // line and column of the last character begun
   int64_t column_ = 0;
   bool afterLineFeed_ = false;
-  TextPosition characterStart_;  // where the last character begun stands
-  unsigned char leadByte_ = 0;   // and its first byte
-  std::optional<InputError> error_;
+  TextPosition characterStart_;      // where the last character begun stands
+  unsigned char leadByte_ = 0;       // and its first byte
+  std::optional<InputError> fault_;  // the first, which ends the reading
 };
 
 template <typename Step>
-bool TextInput::Feed(std::string_view chunk, Step&& step) {
-  if (error_) return false;
+bool TextInput::FeedBytes(std::string_view chunk, Step& step) {
+  if (fault_) return false;
   if (!markDecided_) {
-    const size_t take = std::min(chunk.size(), ByteOrderMark.size() - held_.size());
+    const size_t take = std::min(chunk.size(), Utf8ByteOrderMark.size() - held_.size());
     held_.append(chunk.substr(0, take));
     chunk.remove_prefix(take);
-    if (held_.size() < ByteOrderMark.size()) return true;
+    if (held_.size() < Utf8ByteOrderMark.size()) return true;
     if (!DecideMark(step)) return false;
   }
   for (const char byte : chunk) {
@@ -114,12 +139,12 @@ bool TextInput::Feed(std::string_view chunk, Step&& step) {
 }
 
 template <typename Step, typename Plain>
-bool TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain) {
-  if (error_) return false;
+Result<void> TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain) {
+  if (fault_) return Outcome();
   if (!markDecided_) {
     // The first bytes, and those a byte order mark may still begin, one by one.
-    const size_t take = std::min(chunk.size(), ByteOrderMark.size());
-    if (!Feed(chunk.substr(0, take), step)) return false;
+    const size_t take = std::min(chunk.size(), Utf8ByteOrderMark.size());
+    if (!FeedBytes(chunk.substr(0, take), step)) return Outcome();
     chunk.remove_prefix(take);
   }
   for (size_t at = 0; at < chunk.size();) {
@@ -130,15 +155,15 @@ bool TextInput::Feed(std::string_view chunk, Step&& step, Plain&& plain) {
         continue;
       }
     }
-    if (!Pass(chunk[at], step)) return false;
+    if (!Pass(chunk[at], step)) return Outcome();
     ++at;
   }
-  return true;
+  return {};
 }
 
 template <typename Step>
-bool TextInput::Finish(Step&& step) {
-  if (error_) return false;
+bool TextInput::FinishBytes(Step& step) {
+  if (fault_) return false;
   if (!markDecided_ && !DecideMark(step)) return false;
   if (validator_.InsideCharacter()) return FailNotUtf8(characterStart_, leadByte_);
   return true;
@@ -147,8 +172,8 @@ bool TextInput::Finish(Step&& step) {
 template <typename Step>
 bool TextInput::DecideMark(Step& step) {
   markDecided_ = true;
-  if (held_ == ByteOrderMark) {
-    offset_ = ByteOrderMark.size();
+  if (held_ == Utf8ByteOrderMark) {
+    offset_ = Utf8ByteOrderMark.size();
     return true;
   }
   for (const char byte : held_) {
