@@ -580,10 +580,7 @@ TEST_F(ImportTest, TheSaveRefusesAFileChangedSinceItWasRead) {
     StringSink out;
     StringSink err;
     ToolContext context{programDir_, drives_, out, err, 0};
-    ToolArguments arguments;
-    arguments.command = ToolCommand::Import;
-    arguments.board = boardDir_;
-    std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
+    std::optional<ToolBoard> board = ToolBoard::Locate({"import", boardDir_}, context);
     ASSERT_TRUE(board && board->Lock() && board->Read(true));
     board->data().WriteField(2, Field("AllowHandles"), "Y");
     const std::string changed = board->data().bytes();

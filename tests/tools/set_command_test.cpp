@@ -91,10 +91,7 @@ TEST_F(SetTest, AChangePastTheForumsSinceTheReadIsNeverSavedOver) {
   StringSink out;
   StringSink err;
   ToolContext context{programDir_, drives_, out, err, 0};
-  ToolArguments arguments;
-  arguments.command = ToolCommand::Set;
-  arguments.board = boardDir_;
-  std::optional<ToolBoard> board = ToolBoard::Locate(BoardRequestOf(arguments), context);
+  std::optional<ToolBoard> board = ToolBoard::Locate({"set", boardDir_}, context);
   ASSERT_TRUE(board && board->Lock() && board->Read(true));
   EXPECT_EQ(board->data().bytes(), data.substr(0, 3 * RecordSize));
   board->data().WriteField(2, Field("AllowHandles"), "Y");
